@@ -27,12 +27,21 @@ void DebugWriter::line_break() {
   at_line_start_ = true;
 }
 
+void DebugWriter::start_value() {
+  if (frames_.empty()) return;
+  Frame& frame = frames_.back();
+  if (!frame.awaiting_value) panic("DebugWriter: value without field() or item()");
+  frame.awaiting_value = false;
+}
+
 void DebugWriter::text(std::string_view utf8) {
+  start_value();
   indent();
   escape_text(utf8, out_);
 }
 
 void DebugWriter::number(std::uint64_t value) {
+  start_value();
   char buffer[24];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   (void)ec;
@@ -40,20 +49,27 @@ void DebugWriter::number(std::uint64_t value) {
 }
 
 void DebugWriter::signed_number(std::int64_t value) {
+  start_value();
   char buffer[24];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   (void)ec;
   write(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
 }
 
-void DebugWriter::boolean(bool value) { write(value ? "true" : "false"); }
+void DebugWriter::boolean(bool value) {
+  start_value();
+  write(value ? "true" : "false");
+}
 
-void DebugWriter::name(std::string_view name) { write(name); }
+void DebugWriter::name(std::string_view name) {
+  start_value();
+  write(name);
+}
 
 void DebugWriter::enumeration(std::int32_t value, std::span<const EnumName> names) {
   for (const EnumName& entry : names) {
     if (entry.number == value) {
-      write(entry.name);
+      name(entry.name);
       return;
     }
   }
@@ -69,9 +85,12 @@ void DebugWriter::bytes(std::string_view bytes) {
   end_list();
 }
 
-void DebugWriter::none() { write("None"); }
+void DebugWriter::none() {
+  start_value();
+  write("None");
+}
 
-void DebugWriter::begin(Kind kind) { frames_.push_back(Frame{kind, 0}); }
+void DebugWriter::begin(Kind kind) { frames_.push_back(Frame{kind, 0, false}); }
 
 void DebugWriter::next_component(Kind kind) {
   if (frames_.empty()) panic("DebugWriter: component outside a composite");
@@ -79,6 +98,7 @@ void DebugWriter::next_component(Kind kind) {
   const bool matches = kind == Kind::Record ? frame.kind == Kind::Record
                                             : frame.kind != Kind::Record;
   if (!matches) panic("DebugWriter: field() and item() mixed up");
+  if (frame.awaiting_value) panic("DebugWriter: component without a value");
   const bool multi = layout_ == Layout::MultiLine;
   if (frame.components == 0) {
     // The opening bracket of records and tuples waits for the first component,
@@ -99,12 +119,14 @@ void DebugWriter::next_component(Kind kind) {
     write(", ");
   }
   ++frame.components;
+  frame.awaiting_value = true;
 }
 
 void DebugWriter::end(Kind kind) {
   if (frames_.empty() || frames_.back().kind != kind) {
     panic("DebugWriter: end of a composite that was not begun");
   }
+  if (frames_.back().awaiting_value) panic("DebugWriter: component without a value");
   const Frame frame = frames_.back();
   frames_.pop_back();
   if (frame.components == 0) {
@@ -124,6 +146,7 @@ void DebugWriter::end(Kind kind) {
 }
 
 void DebugWriter::begin_record(std::string_view name) {
+  start_value();
   write(name);
   begin(Kind::Record);
 }
@@ -137,6 +160,7 @@ void DebugWriter::field(std::string_view field_name) {
 void DebugWriter::end_record() { end(Kind::Record); }
 
 void DebugWriter::begin_tuple(std::string_view name) {
+  start_value();
   write(name);
   begin(Kind::Tuple);
 }
@@ -146,6 +170,7 @@ void DebugWriter::item() { next_component(Kind::Tuple); }
 void DebugWriter::end_tuple() { end(Kind::Tuple); }
 
 void DebugWriter::begin_list() {
+  start_value();
   write("[");
   begin(Kind::List);
 }

@@ -26,8 +26,10 @@ struct EnumName {
 // Every value is written by exactly one call: a scalar call, or a begin_* call,
 // its components, and the matching end_* call. Components are announced with
 // field(name) in a record and item() in a tuple or list, each followed by
-// exactly one value. Mismatched begin/end calls are a programming error and
-// panic.
+// exactly one value. Mismatched begin/end calls, a component without a value
+// and a value without a component are programming errors and panic. At the
+// top level any number of values may follow each other (a caller may put its
+// own text between them).
 //
 // Multi-line layout: the components of a composite stand one per line, each
 // followed by ",", indented four blanks deeper than the line that opened the
@@ -118,8 +120,10 @@ class DebugWriter {
   struct Frame {
     Kind kind;
     std::size_t components = 0;
+    bool awaiting_value = false;  // field()/item() called, value not yet begun
   };
 
+  void start_value();
   void begin(Kind kind);
   void next_component(Kind kind);
   void end(Kind kind);

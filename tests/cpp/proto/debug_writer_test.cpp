@@ -329,6 +329,15 @@ TEST(DebugWriter, MisuseIsAPanic) {
   w.begin_record("R");
   EXPECT_THROW(w.item(), Panic);
   EXPECT_THROW(w.end_list(), Panic);
+  EXPECT_THROW(w.text("value without a field"), Panic);
+  w.field("a");
+  EXPECT_THROW(w.field("b"), Panic);  // a has no value yet
+  EXPECT_THROW(w.end_record(), Panic);
+  w.number(1);
+  EXPECT_THROW(w.number(2), Panic);  // a second value for a
+  w.end_record();
+  EXPECT_TRUE(w.complete());
+  w.begin_list();
   EXPECT_FALSE(w.complete());
 }
 
