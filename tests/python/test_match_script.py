@@ -239,6 +239,16 @@ def test_integer_nulls_stay_null_and_large_integers_stay_exact(enclave):
     assert ("age", "integer") in enclave.types()
 
 
+def test_integer_keys_match_float_keys_by_value(enclave):
+    enclave.file("a.csv", "x,v\n1,p\n2,q\n3,r\n")
+    enclave.file("b.csv", "y,z\n1.0,1\n2,3\n3.5,3.5\n")
+    # One column of the first table compared with two of the second.
+    enclave.config({"and": [eq("a.x", "b.y"), eq("a.x", "b.z")]}, ["a.csv", "b.csv"])
+    enclave.run()
+    assert enclave.rows("dataset.csv") == [["1", "p", "1.0", "1.0"]]
+    assert enclave.types() == [("x", "integer"), ("v", "string"), ("y", "float"), ("z", "float")]
+
+
 def test_no_match_writes_an_empty_table_with_its_schema(enclave):
     users_and_orders(enclave, users=[["1", "a", "", "1"]], orders=[["2", "b", "", "1"]])
     enclave.config(eq("u.id", "o.id"), ["Users", "Orders"])
@@ -325,9 +335,72 @@ def test_bad_queries_and_inputs_are_safe_errors(enclave, query, paths, message):
     enclave.fails(message)
 
 
-def test_invalid_config_json(enclave):
-    (enclave.input / "matching_node_config.json").write_text("{not json")
-    enclave.fails("Failed to parse JSON config for Match node")
+@pytest.mark.parametrize(
+    "files, message",
+    [
+        ({"a.csv": "x,v\n1,2,3\n"}, "Failed to read the data of table a.csv"),
+        ({"T/types": '[{"name": "x", "type": "integer"}]', "T/dataset.csv": "1\n2.5\n"},
+         "Table T, Column x holds a value that is not an integer"),
+        ({"T/types": '[{"name": "x", "type": "integer"}]', "T/dataset.csv": "99999999999999999999\n"},
+         "Table T, Column x holds a value that is not an integer"),
+        ({"T/types": '[{"name": "x", "type": "float"}]', "T/dataset.csv": "abc\n"},
+         "Table T, Column x holds a value that is not a number"),
+        ({"T/types": '[{"name": "x", "type": "integer"}]', "T/dataset.csv": "1,2\n"},
+         "Table T has 2 columns but its schema has 1"),
+        ({"T/types": '{"x": 1}', "T/dataset.csv": "1\n"}, "Failed to read the schema of table T"),
+        ({"T/dataset.csv": "1\n"}, "Table T has no types schema file"),
+    ],
+)
+def test_unreadable_tables_are_safe_errors(enclave, files, message):
+    enclave.file("b.csv", "y\n1\n")
+    for name, text in files.items():
+        (enclave.input / name).parent.mkdir(exist_ok=True)
+        enclave.file(name, text)
+    first = next(iter(files)).split("/")[0]
+    enclave.config(eq("a.x", "b.y"), [first, "b.csv"])
+    enclave.fails(message)
+
+
+@pytest.mark.parametrize(
+    "files, message",
+    [
+        # Both statistics files would be users_statistics.csv.
+        ({"Users": "id\n1\n", "users": "id\n1\n"}, "The two data sets have the same table name users"),
+        # The shared column id of b.csv becomes id_b.csv, a name a.csv already has.
+        ({"a.csv": "id,id_b.csv\n1,2\n", "b.csv": "id\n1\n"},
+         "The matched table would have two columns named id_b.csv"),
+    ],
+)
+def test_outputs_that_would_overwrite_each_other_are_refused(enclave, files, message):
+    for name, text in files.items():
+        enclave.file(name, text)
+    enclave.config(eq("a.id", "b.id"), list(files))
+    enclave.fails(message)
+
+
+VALID_CONFIG = '"query": {"==": [{"var": "u.id"}, {"var": "o.id"}]}, "dependency_paths": ["Users", "Orders"]'
+
+
+@pytest.mark.parametrize(
+    "text, message",
+    [
+        ("{not json", "Failed to parse JSON config for Match node"),
+        ("[" * 100000, "Failed to parse JSON config for Match node"),
+        ("[]", "Match node config must be a JSON object"),
+        ('{"dependency_paths": []}', 'Match node config has no "query"'),
+        ('{"query": {}, "dependency_paths": "Users", "round": 100, "epsilon": 1, "sensitivity": 10}',
+         'Match node config: "dependency_paths" must be a list of texts'),
+        ("{" + VALID_CONFIG + ', "round": 0, "epsilon": 1, "sensitivity": 10}',
+         'Match node config: "round" must be a positive integer'),
+        ("{" + VALID_CONFIG + ', "round": 100, "epsilon": 1, "sensitivity": 10.0, "epsilon": -1}',
+         'Match node config: "epsilon" must be a positive number'),
+        ("{" + VALID_CONFIG + ', "round": 100, "epsilon": 1}', 'Match node config: "sensitivity" must be a positive number'),
+    ],
+)
+def test_invalid_configs_are_safe_errors(enclave, text, message):
+    users_and_orders(enclave, [["1", "a", "", "1"]], [["1", "a", "", "1"]])
+    (enclave.input / "matching_node_config.json").write_text(text)
+    enclave.fails(message)
 
 
 def test_run_as_a_program_reports_safe_errors_and_exits_1(tmp_path):

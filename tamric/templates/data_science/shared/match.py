@@ -149,11 +149,16 @@ class DataSet:
         else:
             self.frame = self._read_file()
 
-    def _read_text(self, header):
+    def _read_text(self):
+        """The cells of the data file as texts, the header line (if any) as a row.
+
+        Reading without a header makes a row with more cells than the first
+        line an error, where a header would turn the extra cells into an index.
+        """
         try:
             return pd.read_csv(
                 self.data_path,
-                header=0 if header else None,
+                header=None,
                 dtype=str,
                 # Only an empty cell is null: texts such as "NA" or "null"
                 # are values of the table.
@@ -168,10 +173,12 @@ class DataSet:
     def _read_file(self):
         if self.is_empty:
             return pd.DataFrame()
-        text = self._read_text(header=True)
-        if len(set(text.columns)) != len(text.columns):
+        text = self._read_text()
+        names = ["" if pd.isna(cell) else cell for cell in text.iloc[0]]
+        if len(set(names)) != len(names):
             raise MatchNodeError(f"Table {self.name} has two columns of the same name")
-        return pd.DataFrame({column: _infer_column(text[column]) for column in text.columns})
+        rows = text.iloc[1:].reset_index(drop=True)
+        return pd.DataFrame({name: _infer_column(rows.iloc[:, i]) for i, name in enumerate(names)})
 
     def _read_directory(self):
         types_path = os.path.join(self.path, TYPES_FILE)
@@ -188,7 +195,7 @@ class DataSet:
             return pd.DataFrame(
                 {name: pd.Series(dtype=_nullable_dtype(dtype)) for name, dtype in schema}
             )
-        text = self._read_text(header=False)
+        text = self._read_text()
         if text.shape[1] != len(schema):
             raise MatchNodeError(
                 f"Table {self.name} has {text.shape[1]} columns but its schema has {len(schema)}"
@@ -431,14 +438,31 @@ def result_columns(first, second):
         for dataset in (first, second)
         for column in dataset.frame.columns
     ]
+    seen = set()
     for name in names:
-        if names.count(name) > 1:
+        if name in seen:
             raise MatchNodeError(f"The matched table would have two columns named {name}")
+        seen.add(name)
     return names
 
 
-def _key_rows(frame, rows, columns, label):
-    return frame.loc[rows, _distinct(columns)].rename_axis(label).reset_index()
+def _key_dtype(left, right):
+    """The type both sides of a comparison are compared in."""
+    if _is_text(left):
+        return "object"
+    if pd.api.types.is_integer_dtype(left) and pd.api.types.is_integer_dtype(right):
+        return "Int64"
+    return "float64"
+
+
+def _key_rows(frame, rows, columns, dtypes, label):
+    """The key values of the rows, one column per comparison, with each row's label."""
+    keys = pd.DataFrame(
+        {f"k{i}": frame.loc[rows, column].astype(dtype) for i, (column, dtype) in enumerate(zip(columns, dtypes))},
+        index=rows,
+    )
+    keys[label] = rows
+    return keys
 
 
 def match(first, second, groups):
@@ -455,15 +479,18 @@ def match(first, second, groups):
     for group in groups:
         left_columns = [c + FIRST_SUFFIX for c in _side(group, 0)]
         right_columns = [c + SECOND_SUFFIX for c in _side(group, 1)]
+        dtypes = [_key_dtype(left[l].dtype, right[r].dtype) for l, r in zip(left_columns, right_columns)]
         left_rows = free_left[key_mask(left.loc[free_left], left_columns).to_numpy()]
         right_rows = free_right[key_mask(right.loc[free_right], right_columns).to_numpy()]
         pairs = pd.merge(
-            _key_rows(left, left_rows, left_columns, FIRST_ROW),
-            _key_rows(right, right_rows, right_columns, SECOND_ROW),
+            _key_rows(left, left_rows, left_columns, dtypes, FIRST_ROW),
+            _key_rows(right, right_rows, right_columns, dtypes, SECOND_ROW),
             how="inner",
-            left_on=left_columns,
-            right_on=right_columns,
+            on=[f"k{i}" for i in range(len(dtypes))],
         )[[FIRST_ROW, SECOND_ROW]]
+        # Distinct integers beyond 2**53 can meet as one float when compared
+        # with a float column; a row is still matched at most once.
+        pairs = pairs.drop_duplicates(FIRST_ROW).drop_duplicates(SECOND_ROW)
         parts.append(pd.concat(
             [
                 left.loc[pairs[FIRST_ROW]].reset_index(drop=True),
