@@ -395,12 +395,22 @@ VALID_CONFIG = '"query": {"==": [{"var": "u.id"}, {"var": "o.id"}]}, "dependency
         ("{" + VALID_CONFIG + ', "round": 100, "epsilon": 1, "sensitivity": 10.0, "epsilon": -1}',
          'Match node config: "epsilon" must be a positive number'),
         ("{" + VALID_CONFIG + ', "round": 100, "epsilon": 1}', 'Match node config: "sensitivity" must be a positive number'),
+        ("{" + VALID_CONFIG + ', "round": 100, "epsilon": NaN, "sensitivity": 10}',
+         'Match node config: "epsilon" must be a positive number'),
+        ("{" + VALID_CONFIG + ', "round": 100, "epsilon": 1, "sensitivity": ' + "9" * 400 + "}",
+         'Match node config: "epsilon" / "sensitivity" is out of range'),
+        ("{" + VALID_CONFIG + ', "round": 100, "epsilon": ' + "9" * 400 + ', "sensitivity": 1}',
+         'Match node config: "epsilon" / "sensitivity" is out of range'),
+        ("{" + VALID_CONFIG + ', "round": 100, "epsilon": 1e300, "sensitivity": 1e-300}', None),
     ],
 )
 def test_invalid_configs_are_safe_errors(enclave, text, message):
     users_and_orders(enclave, [["1", "a", "", "1"]], [["1", "a", "", "1"]])
     (enclave.input / "matching_node_config.json").write_text(text)
-    enclave.fails(message)
+    if message is None:
+        enclave.run()
+    else:
+        enclave.fails(message)
 
 
 def test_run_as_a_program_reports_safe_errors_and_exits_1(tmp_path):

@@ -59,6 +59,13 @@ class Settings:
         self.epsilon = epsilon
         self.sensitivity = sensitivity
 
+    def noise_probability(self):
+        """The success probability of each geometric draw of the noise."""
+        try:
+            return 1.0 - math.exp(-self.epsilon / self.sensitivity)
+        except OverflowError:  # a ratio beyond the float range
+            return math.nan
+
 
 def _is_number(value):
     return isinstance(value, (int, float)) and not isinstance(value, bool)
@@ -66,7 +73,8 @@ def _is_number(value):
 
 def _positive_setting(config, key, integer):
     value = config.get(key)
-    valid = _is_number(value) and math.isfinite(value) and value > 0
+    # Python's JSON reader gives ints of any size and accepts NaN and Infinity.
+    valid = _is_number(value) and (isinstance(value, int) or math.isfinite(value)) and value > 0
     if integer:
         valid = valid and isinstance(value, int)
     if not valid:
@@ -92,13 +100,16 @@ def read_config():
     paths = config.get("dependency_paths")
     if not isinstance(paths, list) or not all(isinstance(p, str) for p in paths):
         raise MatchNodeError('Match node config: "dependency_paths" must be a list of texts')
-    return Settings(
+    settings = Settings(
         query=config["query"],
         dependency_paths=paths,
         round_to=_positive_setting(config, "round", integer=True),
         epsilon=_positive_setting(config, "epsilon", integer=False),
         sensitivity=_positive_setting(config, "sensitivity", integer=False),
     )
+    if not 0 < settings.noise_probability() <= 1:
+        raise MatchNodeError('Match node config: "epsilon" / "sensitivity" is out of range')
+    return settings
 
 
 # --- Data sets --------------------------------------------------------------
@@ -409,7 +420,7 @@ def write_input_statistics(dataset, groups, index):
 
 def noisy_count(count, rng, settings):
     """The count plus two-sided geometric noise, rounded to a multiple of "round"."""
-    p = 1.0 - math.exp(-settings.epsilon / settings.sensitivity)
+    p = settings.noise_probability()
     noise = int(rng.geometric(p)) - int(rng.geometric(p))
     return int(np.rint((count + noise) / settings.round_to)) * settings.round_to
 
