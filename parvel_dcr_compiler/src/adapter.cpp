@@ -21,7 +21,7 @@ PyObject* result_or_abort(const char* function, PyObject* result) {
     }
   }
   PyErr_Clear();
-  raise_abort(function, message);
+  raise_abort(std::string(function) + "()", message);
   return nullptr;
 }
 

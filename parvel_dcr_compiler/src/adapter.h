@@ -173,6 +173,8 @@ struct Signature {
     put(")\n--\n\n", 6);
     return out;
   }();
+  // "name()", where an abort happened.
+  static std::string_view place() { return std::string_view(text.data(), Name.size + 2); }
 };
 
 template <typename Kind>
@@ -232,11 +234,11 @@ PyObject* entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kw
   try {
     return call<Name, Shape, Core, Prefix, Params...>(bound, std::make_index_sequence<arity>{});
   } catch (const Panic& error) {
-    raise_abort(Name.text, error.what());
+    raise_abort(Signature<Name>::place(), error.what());
   } catch (const std::exception& error) {
-    raise_abort(Name.text, error.what());
+    raise_abort(Signature<Name>::place(), error.what());
   } catch (...) {
-    raise_abort(Name.text, "unknown C++ exception");
+    raise_abort(Signature<Name>::place(), "unknown C++ exception");
   }
   return nullptr;
 }

@@ -93,11 +93,11 @@ bool create_abort_exception_type() {
 
 PyObject* abort_exception_type() { return g_abort_type; }
 
-void raise_abort(const char* function, std::string_view message) {
+void raise_abort(std::string_view place, std::string_view message) {
   PyErr_Clear();
   std::string diagnostic = "_tamric_py: ";
-  diagnostic += function;
-  diagnostic += "() aborted: ";
+  diagnostic += place;
+  diagnostic += " aborted: ";
   diagnostic += message;
   diagnostic += '\n';
   // sys.stderr when there is one, so that the host application sees it where

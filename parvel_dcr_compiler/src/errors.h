@@ -53,9 +53,10 @@ void raise_os_error(std::string_view message);
 PyObject* abort_exception_type();
 bool create_abort_exception_type();
 
-// Writes the abort's diagnostic to the standard error stream and raises the
-// abort exception. Replaces any Python error already set.
-void raise_abort(const char* function, std::string_view message);
+// Writes the abort's diagnostic (its place, such as "compile_x()", and its
+// message) to the standard error stream and raises the abort exception with
+// the message. Replaces any Python error already set.
+void raise_abort(std::string_view place, std::string_view message);
 
 // Replaces a pending TypeError from converting a parameter by one that names
 // the parameter; other errors stay as they are.

@@ -35,7 +35,7 @@ bool add_object(PyObject* module, PyObject* object) {
     if (!all || PyObject_SetAttrString(module, "__all__", all.get()) < 0) return false;
   }
   if (PyList_Append(all.get(), name.get()) < 0) {
-    raise_abort(PyModule_GetName(module), "failed to append a name to __all__");
+    raise_abort("the import", "failed to append a name to __all__");
     return false;
   }
   return PyObject_SetAttr(module, name.get(), object) == 0;

@@ -111,6 +111,35 @@ def test_sub_interpreter_import_is_refused_and_module_keeps_working():
     assert t.text_to_bytes("still") == b"still"
 
 
+def _run_python(code):
+    import subprocess
+
+    env = dict(os.environ)
+    env["PYTHONPATH"] = os.pathsep.join([os.path.dirname(m.__file__), _testhooks_dir()])
+    return subprocess.run([sys.executable, "-W", "error", "-c", code], env=env,
+                          capture_output=True, text=True, timeout=120)
+
+
+def test_import_draws_no_warning():
+    done = _run_python("import _tamric_py, _tamric_py_testhooks; print(len(_tamric_py.__all__))")
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == "4\n"
+
+
+def test_the_first_interpreter_to_import_keeps_the_module():
+    done = _run_python(
+        "import sys, _xxsubinterpreters as s\n"
+        "i = s.create()\n"
+        "s.run_string(i, f'import sys; sys.path[:0] = {sys.path!r}; import _tamric_py')\n"
+        "try:\n"
+        "    import _tamric_py\n"
+        "except ImportError as e:\n"
+        "    print('refused:', e)\n")
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.startswith("refused: ")
+    assert "does not support sub-interpreters" in done.stdout
+
+
 # --- classes ------------------------------------------------------------------
 
 
@@ -453,6 +482,7 @@ def test_result_conversions():
     assert type(t.text_to_str_list("a")) is list
     assert t.two_texts_to_bool("x", "x") is True
     assert t.two_texts_to_bool("x", "y") is False
+    assert t.lambda_core("l") == ["l", "l"]
     assert type(t.compile_room("r")) is t.DataScienceDataRoomCompileOutput
 
 
@@ -465,6 +495,7 @@ FAILING = [
     (lambda s: t.text_and_texts_to_str(s, ["a"]), "Failed to join: "),
     (lambda s: t.byte_sequences_to_str(b"", [], s.encode()), "Failed to verify: "),
     (lambda s: t.compile_room(s), "Failed to compile: "),
+    (lambda s: t.lambda_core(s), "Failed in place: "),
     (lambda s: t.compile_commit(s, t.compile_room("r").commit_context), "Failed to compile: "),
 ]
 
@@ -526,7 +557,7 @@ def test_panic_raises_abort_writes_stderr_and_module_keeps_working(call, prefix,
     assert not isinstance(info.value, Exception)
     assert info.value.args == ("invariant broken",)
     err = capsys.readouterr().err
-    assert "aborted" in err and "invariant broken" in err
+    assert "() aborted: invariant broken" in err
     assert t.text_to_bytes("after") == b"after"
 
 
@@ -538,6 +569,7 @@ def test_abort_type_derives_directly_from_base_exception():
 
 @pytest.mark.parametrize("call,message", [
     (lambda: t.text_to_bytes("throw:std exception"), "std exception"),
+    (lambda: t.lambda_core("panic:in place"), "in place"),
     (lambda: t.not_utf8("x"), "failed to create the result"),
     (lambda: t.text_to_str_list("panic:in list"), "in list"),
 ])

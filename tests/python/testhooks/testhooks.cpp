@@ -173,6 +173,13 @@ PyMethodDef g_functions[] = {
     function<"verification_compile_text", TextToStr, &verification_compile_text, "",
              "message">(),
     function<"not_utf8", TextToStr, &not_utf8, "", "input">(),
+    // A small adaptation of a core can be written in place.
+    function<"lambda_core", TextToStrList,
+             [](std::string input) -> Result<std::vector<std::string>> {
+               if (auto reacted = react(input); !reacted) return reacted.error();
+               return std::vector<std::string>{input, input};
+             },
+             "Failed in place: ", "input">(),
     end_of_functions(),
 };
 
