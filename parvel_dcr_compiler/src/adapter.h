@@ -13,6 +13,8 @@
 // - a core returning Result<T, CompileError> fails with OSError(prefix + message);
 // - a core returning Result<T, OsError> fails with OSError(message) and takes
 //   an empty prefix (bodies with several steps build their own messages);
+// - a core returning Result<T, E> for another error type E fails with
+//   OSError(prefix + error_text(e)), error_text found next to E;
 // - a core returning a plain value cannot fail;
 // - tamric::Panic (and any other C++ exception) becomes the abort exception.
 #pragma once
