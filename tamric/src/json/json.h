@@ -700,6 +700,35 @@ void EnumSchema<N>::write(std::string& out, const T& value) const {
   append_string(out, names[index]);
 }
 
+// --- untagged known-or-unknown choices ------------------------------------------------
+
+template <typename S, typename K>
+bool UntaggedSchema<S, K>::read(ValueIn& in, const Value& v, S& out) const {
+  auto& known = out.*ptr;
+  ValueIn attempt;
+  K value{};
+  if (json::read(attempt, v, value)) {
+    known = std::move(value);
+    return true;
+  }
+  known.reset();
+  if (unknown == Unknown::AnyValue || v.is_null()) return true;
+  return in.fail("data did not match any variant of untagged enum " + std::string(name));
+}
+
+template <typename S, typename K>
+bool UntaggedSchema<S, K>::read(Reader& r, S& out) const {
+  Value v;
+  if (!parse_value_at(r, v)) return false;
+  ValueIn in;
+  return read(in, v, out) || r.fail_here(std::move(in.error.message));
+}
+
+template <typename S, typename K>
+void UntaggedSchema<S, K>::write(std::string& out, const S& value) const {
+  json::write(out, value.*ptr);
+}
+
 // --- entry points ----------------------------------------------------------------------
 
 // Reads a whole document: one value of T, then only whitespace.
