@@ -14,16 +14,6 @@ namespace tamric::json {
 
 namespace detail {
 
-// Applies f(std::integral_constant<size_t, I>) for the I equal to index.
-template <std::size_t N, typename F>
-bool dispatch(std::size_t index, F&& f) {
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    bool ok = false;
-    (void)((index == I ? (ok = f(std::integral_constant<std::size_t, I>{}), true) : false) || ...);
-    return ok;
-  }(std::make_index_sequence<N>{});
-}
-
 // After the members were read: the first missing required member's index
 // (or N); absent optional members are reset, defaulted ones take their
 // default.
