@@ -274,7 +274,36 @@ constexpr auto json_schema(json::Tag<Version>) {
   return json::custom<Version>(&read_version, &read_version_value, &write_version);
 }
 
+struct Release {
+  std::string name;
+  std::string version;  // "major.minor" checked by hand, kept as text
+  bool operator==(const Release&) const = default;
+};
+bool read_version_text(json::Reader& r, std::string& out) {
+  Version v;
+  if (!read_version(r, v)) return false;
+  out = std::to_string(v.major) + "." + std::to_string(v.minor);
+  return true;
+}
+bool read_version_text_value(json::ValueIn& in, const json::Value& v, std::string& out) {
+  Version parsed;
+  if (!read_version_value(in, v, parsed)) return false;
+  out = v.as_string();
+  return true;
+}
+void write_version_text(std::string& out, const std::string& v) { json::write(out, "v" + v); }
+constexpr auto json_schema(json::Tag<Release>) {
+  return json::record("Release", json::member("name", &Release::name),
+                      json::member_with("version", &Release::version,
+                                        json::custom<std::string>(&read_version_text, &read_version_text_value,
+                                                                  &write_version_text)));
+}
+
 TEST(Custom, HandWrittenShape) {
+  EXPECT_EQ(outcome<Release>(R"({"name":"n","version":"01.2"})"), R"(OK {"name":"n","version":"v1.2"})");
+  EXPECT_EQ(outcome<Release>(R"(["n","1"])"), "invalid value: string \"1\", expected a version at line 1 column 8");
+  EXPECT_EQ(outcome<Release>(R"({"name":"n"})"), "missing field `version` at line 1 column 12");
+  EXPECT_EQ(value_outcome<Release>(R"(["n",2])"), "invalid type: integer `2`, expected a version");
   EXPECT_EQ(outcome<std::vector<Version>>(R"(["1.2","10.0"])"), R"(OK ["1.2","10.0"])");
   EXPECT_EQ(outcome<Version>("[]"), "invalid type: sequence, expected a version at line 1 column 0");
   EXPECT_EQ(outcome<Version>(R"("99999999999.1")"),
