@@ -62,6 +62,18 @@ const std::string kEnvironmentNode =
     R"({"id":"e","name":"E","kind":{"computation":{"kind":{"environment":{"kind":{"python":)"
     R"({"staticContentSpecificationId":"a","scriptingSpecificationId":"b","requirementsTxtContent":"c"}}}}}}})";
 
+// An unknown member is parsed in full (a syntax error in it is reported) but
+// skipped without counting against the nesting limit.
+TEST(NodeV9, SkipsUnknownMembersOfAnyDepth) {
+  const std::string deep = std::string(200, '[') + std::string(200, ']');
+  check_cases<NodeV9>({
+      {R"({"extra":)" + deep + R"(,"id":"n","name":"N","kind":{"computation":{"kind":{"post":)" + kPost + "}}}}",
+       kPostNode},
+      {R"({"id":"n","extra":[1,]^})", "!expected value"},
+      {R"({"id":"n","extra":{"a" 1^}})", "!expected `:`"},
+  });
+}
+
 TEST(NodeV2, ReadsWritesAndRefuses) {
   check_common_node_cases<NodeV2>("NodeV2");
   check_cases<NodeV2>({
