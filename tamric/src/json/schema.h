@@ -238,6 +238,36 @@ constexpr auto enumeration(S... names) {
   return EnumSchema<sizeof...(S)>{{std::string_view(names)...}};
 }
 
+// --- untagged known-or-unknown choices --------------------------------------------
+
+// What reads as Unknown when the value does not read as the known type.
+enum class Unknown {
+  Null,      // only JSON null; anything else fails with "data did not match
+             // any variant of untagged enum <Name>" (the inner error dropped)
+  AnyValue,  // every well-formed value
+};
+
+// A struct whose std::optional<K> member holds the known value, empty for
+// Unknown. The value is read whole (nesting limit applies), then read as K
+// from the parsed value, so K's errors are those of the value reader. Unknown
+// is written as null.
+template <typename S, typename K>
+struct UntaggedSchema {
+  std::string_view name;
+  std::optional<K> S::*ptr;
+  Unknown unknown;
+
+  bool read(Reader& r, S& out) const;
+  bool read(ValueIn& in, const Value& v, S& out) const;
+  void write(std::string& out, const S& value) const;
+};
+
+template <typename S, typename K>
+constexpr auto known_or_unknown(std::string_view name, std::optional<K> S::*ptr,
+                                Unknown unknown = Unknown::Null) {
+  return UntaggedSchema<S, K>{name, ptr, unknown};
+}
+
 // --- hand-written readers and writers -------------------------------------------
 
 // For the rare type no schema expresses. Each reader returns false after

@@ -27,20 +27,19 @@ class Value {
  public:
   enum class Type : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
-  Value() = default;
-  Value(std::nullptr_t) {}  // NOLINT
-  Value(bool b) : data_(b) {}  // NOLINT
-  Value(Number n) : data_(n) {}  // NOLINT
+  // Defined below, once Member is complete.
+  Value();
+  Value(std::nullptr_t);  // NOLINT
+  Value(bool b);  // NOLINT
+  Value(Number n);  // NOLINT
   template <typename I>
     requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-  Value(I i)  // NOLINT
-      : data_(std::is_signed_v<I> ? Number::from_i64(static_cast<std::int64_t>(i))
-                                  : Number::from_u64(static_cast<std::uint64_t>(i))) {}
-  Value(double f) : data_(Number::from_f64(f)) {}  // NOLINT
-  Value(std::string s) : data_(std::move(s)) {}  // NOLINT
-  Value(const char* s) : data_(std::string(s)) {}  // NOLINT
-  Value(Array a) : data_(std::move(a)) {}  // NOLINT
-  Value(Object o) : data_(std::move(o)) {}  // NOLINT
+  Value(I i);  // NOLINT
+  Value(double f);  // NOLINT
+  Value(std::string s);  // NOLINT
+  Value(const char* s);  // NOLINT
+  Value(Array a);  // NOLINT
+  Value(Object o);  // NOLINT
 
   Type type() const { return static_cast<Type>(data_.index()); }
   bool is_null() const { return type() == Type::Null; }
@@ -77,6 +76,21 @@ struct Member {
   Value value;
   bool operator==(const Member&) const = default;
 };
+
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : data_(b) {}
+inline Value::Value(Number n) : data_(n) {}
+template <typename I>
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
+inline Value::Value(I i)
+    : data_(std::is_signed_v<I> ? Number::from_i64(static_cast<std::int64_t>(i))
+                                : Number::from_u64(static_cast<std::uint64_t>(i))) {}
+inline Value::Value(double f) : data_(Number::from_f64(f)) {}
+inline Value::Value(std::string s) : data_(std::move(s)) {}
+inline Value::Value(const char* s) : data_(std::string(s)) {}
+inline Value::Value(Array a) : data_(std::move(a)) {}
+inline Value::Value(Object o) : data_(std::move(o)) {}
 
 // Reads one value at the reader's position (nesting limit applies).
 bool parse_value_at(Reader& r, Value& out);

@@ -106,3 +106,23 @@ inline constexpr auto tamric::json::schema<tamric::json_demo::TableMapping> =
 template <>
 inline constexpr auto tamric::json::schema<tamric::json_demo::Pair> =
     tamric::json::tagged_union("Pair", tamric::json::payload("r"), tamric::json::unit("u"));
+
+namespace tamric::json_demo {
+
+struct RequirementOrUnknown {
+  std::optional<Kind> known;
+  bool operator==(const RequirementOrUnknown&) const = default;
+};
+constexpr auto json_schema(json::Tag<RequirementOrUnknown>) {
+  return json::known_or_unknown("RequirementOrUnknown", &RequirementOrUnknown::known);
+}
+
+struct ComputeOrUnknown {
+  std::optional<R> known;
+  bool operator==(const ComputeOrUnknown&) const = default;
+};
+constexpr auto json_schema(json::Tag<ComputeOrUnknown>) {
+  return json::known_or_unknown("ComputeOrUnknown", &ComputeOrUnknown::known, json::Unknown::AnyValue);
+}
+
+}  // namespace tamric::json_demo

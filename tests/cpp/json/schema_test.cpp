@@ -219,6 +219,25 @@ TEST(Enumerations, Read) {
   EXPECT_EQ(json::to_string(std::vector<Color>{Color::Blue, Color::Red}), R"(["BLUE","RED"])");
 }
 
+// --- untagged known-or-unknown choices ----------------------------------------------------
+
+TEST(Untagged, KnownOrUnknown) {
+  EXPECT_EQ(outcome<RequirementOrUnknown>(R"({"r":{"a":1}})"), R"(OK {"r":{"a":1}})");
+  EXPECT_EQ(outcome<RequirementOrUnknown>("null"), "OK null");
+  // The inner error is dropped; the message stands after the value.
+  EXPECT_EQ(outcome<RequirementOrUnknown>(R"( {"r":{"a":"x"}} )"),
+            "data did not match any variant of untagged enum RequirementOrUnknown at line 1 column 16");
+  EXPECT_EQ(outcome<RequirementOrUnknown>(R"("r")"),
+            "data did not match any variant of untagged enum RequirementOrUnknown at line 1 column 3");
+  EXPECT_EQ(value_outcome<RequirementOrUnknown>("5"),
+            "data did not match any variant of untagged enum RequirementOrUnknown");
+  // Syntax errors inside are not hidden.
+  EXPECT_EQ(outcome<RequirementOrUnknown>(R"({"r":{"a":1,}})"), "trailing comma at line 1 column 13");
+  EXPECT_EQ(outcome<ComputeOrUnknown>(R"({"a":1,"a":2})"), "OK null");
+  EXPECT_EQ(outcome<ComputeOrUnknown>(R"([1])"), R"(OK {"a":1})");
+  EXPECT_EQ(outcome<std::vector<ComputeOrUnknown>>(R"([{"a":1},"v4",null])"), R"(OK [{"a":1},null,null])");
+}
+
 // --- value reader --------------------------------------------------------------------------
 
 TEST(Values, KeepDocumentOrderAndDuplicates) {
