@@ -28,6 +28,10 @@ void check_common_node_cases(const std::string& type) {
       {R"({"kind":{"computation":[{"post":)" + kPost + R"(}]},"name":"N","extra":[{"x":1}],"id":"n"})", kPostNode},
       {R"({"id":"n","name":"N","kind":{"computation":{"note":"x","kind":{"post":)" + kPost + "}}}}", kPostNode},
       {R"({"id":"","name":"","kind":{"leaf":{"isRequired":false,"kind":{"raw":{}}}}})", "="},
+      // Texts keep what their escapes stand for and are written with the
+      // writer's escaping.
+      {R"({"id":"\u006e","name":"a\"b\\c\n\u0001\u00e9\/","kind":{"leaf":{"isRequired":false,"kind":{"raw":{}}}}})",
+       "{\"id\":\"n\",\"name\":\"a\\\"b\\\\c\\n\\u0001\u00e9/\",\"kind\":{\"leaf\":{\"isRequired\":false,\"kind\":{\"raw\":{}}}}}"},
       {R"({"id":"n","name":"N","kind":{"computation":{"kind":{"sql":{"specificationId":"s","statement":"q",)"
        R"("privacyFilter":null,"dependencies":[]}}}}})",
        "="},
