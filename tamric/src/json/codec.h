@@ -61,6 +61,16 @@ template <typename T>
 inline constexpr bool is_integer_v = std::is_integral_v<T> && !std::is_same_v<T, bool> &&
                                      !std::is_same_v<T, char>;
 
+// Applies f(std::integral_constant<size_t, I>) for the I equal to index.
+template <std::size_t N, typename F>
+bool dispatch(std::size_t index, F&& f) {
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    bool ok = false;
+    (void)((index == I ? (ok = f(std::integral_constant<std::size_t, I>{}), true) : false) || ...);
+    return ok;
+  }(std::make_index_sequence<N>{});
+}
+
 template <typename I>
 constexpr const char* integer_name() {
   if constexpr (std::is_signed_v<I>) {

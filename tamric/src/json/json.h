@@ -50,7 +50,7 @@ std::string to_string(const T& value) {
 // The value tree of what to_string writes.
 template <typename T>
 Value to_value(const T& value) {
-  auto parsed = parse_value(to_string(value));
+  auto parsed = parse_own_value(to_string(value));
   if (!parsed.has_value()) panic("the writer produced unreadable JSON: " + parsed.error().display());
   return std::move(parsed).value();
 }

@@ -14,14 +14,22 @@ namespace tamric::json {
 
 namespace detail {
 
-// Applies f(std::integral_constant<size_t, I>) for the I equal to index.
-template <std::size_t N, typename F>
-bool dispatch(std::size_t index, F&& f) {
-  return [&]<std::size_t... I>(std::index_sequence<I...>) {
-    bool ok = false;
-    (void)((index == I ? (ok = f(std::integral_constant<std::size_t, I>{}), true) : false) || ...);
-    return ok;
-  }(std::make_index_sequence<N>{});
+template <typename M, typename T>
+bool read_member(const M& m, Reader& r, T& out) {
+  if constexpr (std::is_same_v<typename M::Codec, NoCodec>) {
+    return json::read(r, out.*(m.ptr));
+  } else {
+    return m.codec.read(r, out.*(m.ptr));
+  }
+}
+
+template <typename M, typename T>
+bool read_member(const M& m, ValueIn& in, const Value& v, T& out) {
+  if constexpr (std::is_same_v<typename M::Codec, NoCodec>) {
+    return json::read(in, v, out.*(m.ptr));
+  } else {
+    return m.codec.read(in, v, out.*(m.ptr));
+  }
 }
 
 // After the members were read: the first missing required member's index
@@ -73,7 +81,7 @@ bool RecordSchema<Ms...>::read(Reader& r, T& out) const {
       seen[index] = true;
       if (!r.parse_colon()) return false;
       bool ok = detail::dispatch<size>(index, [&](auto i) {
-        return json::read(r, out.*(std::get<decltype(i)::value>(members).ptr));
+        return detail::read_member(std::get<decltype(i)::value>(members), r, out);
       });
       if (!ok) return false;
     }
@@ -97,7 +105,7 @@ bool RecordSchema<Ms...>::read(Reader& r, T& out) const {
       seen[index] = true;
       ++read_count;
       bool ok = detail::dispatch<size>(index, [&](auto i) {
-        return json::read(r, out.*(std::get<decltype(i)::value>(members).ptr));
+        return detail::read_member(std::get<decltype(i)::value>(members), r, out);
       });
       if (!ok) return false;
     }
@@ -137,7 +145,7 @@ bool RecordSchema<Ms...>::read(ValueIn& in, const Value& v, T& out) const {
       if (seen[index]) return in.fail("duplicate field `" + std::string(names[index]) + "`");
       seen[index] = true;
       bool ok = detail::dispatch<size>(index, [&](auto i) {
-        return json::read(in, m.value, out.*(std::get<decltype(i)::value>(members).ptr));
+        return detail::read_member(std::get<decltype(i)::value>(members), in, m.value, out);
       });
       if (!ok) return false;
     }
@@ -155,7 +163,7 @@ bool RecordSchema<Ms...>::read(ValueIn& in, const Value& v, T& out) const {
             if (!ok || short_at != size) return;
             const auto& m = std::get<I>(members);
             if (I < items.size()) {
-              ok = json::read(in, items[I], out.*(m.ptr));
+              ok = detail::read_member(m, in, items[I], out);
             } else if constexpr (std::decay_t<decltype(m)>::kind == MemberKind::Defaulted) {
               out.*(m.ptr) = m.default_value();
             } else {
@@ -195,7 +203,11 @@ void RecordSchema<Ms...>::write(std::string& out, const T& value) const {
               first = false;
               append_string(out, m.name);
               out += ':';
-              json::write(out, field);
+              if constexpr (std::is_same_v<typename M::Codec, NoCodec>) {
+                json::write(out, field);
+              } else {
+                m.codec.write(out, field);
+              }
             }(),
             ...);
       },
