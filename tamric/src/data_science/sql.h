@@ -25,7 +25,7 @@ constexpr auto json_schema(json::Tag<TableMapping>) {
 
 struct SqlNodePrivacyFilter {
   // Read as any signed value; a compiler refuses a negative count before it
-  // reaches the worker's unsigned field (see check_minimum_rows_count).
+  // reaches the worker's unsigned field (see shared::minimum_rows_count).
   std::int64_t minimum_rows_count = 0;
   bool operator==(const SqlNodePrivacyFilter&) const = default;
 };
