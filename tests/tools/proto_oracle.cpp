@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <iostream>
 #include <map>
 #include <set>
@@ -26,6 +27,7 @@
 #include "proto/attestation_specification.h"
 #include "proto/configuration_commit.h"
 #include "proto/data_room.h"
+#include "proto/worker_configuration.h"
 
 namespace tamric::proto {
 namespace {
@@ -34,7 +36,8 @@ template <typename... M>
 struct TypeList {};
 
 // The top-level messages of the oracle.
-using Roots = TypeList<DataRoom, ConfigurationCommit, AttestationSpecification>;
+using Roots = TypeList<DataRoom, ConfigurationCommit, AttestationSpecification, ContainerWorkerConfiguration,
+                       StaticContentConfiguration, SqlWorkerConfiguration, SyntheticDataWorkerConfiguration>;
 
 // --- values as JSON ----------------------------------------------------------
 
@@ -85,6 +88,8 @@ void dump_value(std::string& out, const typename Kind::value_type& v) {
       char buf[40];
       std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(v));
       out += buf;
+      // Keep it a JSON float, so that -0.0 keeps its sign.
+      if (std::string_view(buf).find_first_of(".e") == std::string_view::npos) out += ".0";
     }
   } else if constexpr (std::is_enum_v<typename Kind::value_type>) {
     out += std::to_string(static_cast<std::int32_t>(v));
@@ -394,6 +399,72 @@ ConfigurationCommit rich_commit() {
   return c;
 }
 
+void add_worker_samples(Samples& s) {
+  s.add("empty container", ContainerWorkerConfiguration{});
+  ContainerTaskConfiguration task;
+  task.command = {"python", "", "/input/script.py", "ü✓"};
+  task.mount_points = {{"script.py", "script"}, {}, {"requirements.txt", ""}};
+  task.output_path = "/output";
+  task.include_logs_on_error = true;
+  task.include_logs_on_success = true;
+  task.minimum_container_memory_size = 18446744073709551615ULL;
+  task.extra_chunk_cache_size_to_available_memory_ratio = 0.3F;
+  task.network_access.emplace().rule = ContainerNetworkAccessUnrestricted{};
+  s.add("rich container", ContainerWorkerConfiguration{task});
+  ContainerTaskConfiguration zeros;
+  zeros.minimum_container_memory_size = 0;
+  zeros.extra_chunk_cache_size_to_available_memory_ratio = -0.0F;
+  zeros.network_access.emplace();
+  s.add("container with present zeros", ContainerWorkerConfiguration{zeros});
+  ContainerTaskConfiguration restricted;
+  restricted.network_access.emplace().rule = ContainerNetworkAccessList{{"example.org:443", ""}};
+  restricted.extra_chunk_cache_size_to_available_memory_ratio = std::numeric_limits<float>::infinity();
+  s.add("restricted container", ContainerWorkerConfiguration{restricted});
+  s.add("empty task", ContainerWorkerConfiguration{ContainerTaskConfiguration{}});
+
+  s.add("static content not set", StaticContentConfiguration{});
+  s.add("static content empty case", StaticContentConfiguration{EmptyStaticContent{}});
+  s.add("static content empty file", StaticContentConfiguration{StaticContent{}});
+  s.add("static content", StaticContentConfiguration{StaticContent{std::string("\x00\xff#!", 4)}});
+
+  s.add("sql not set", SqlWorkerConfiguration{});
+  s.add("sql validation without schema", SqlWorkerConfiguration{SqlValidationConfiguration{}});
+  SqlValidationConfiguration validation;
+  SqlNamedColumn named;
+  named.name = "";
+  SqlNamedColumn typed;
+  typed.name = "amount";
+  typed.column_type = SqlColumnType{SqlPrimitiveType::Float, true};
+  SqlNamedColumn odd;
+  odd.column_type = SqlColumnType{static_cast<SqlPrimitiveType>(-3), false};
+  validation.table_schema = SqlTableSchema{{named, typed, odd, SqlNamedColumn{}}};
+  s.add("sql validation", SqlWorkerConfiguration{validation});
+  SqlComputationConfiguration computation;
+  computation.statement = "SELECT * FROM t WHERE name = 'ä'";
+  computation.privacy_filter = SqlPrivacyFilter{10};
+  computation.constraints = {SqlConstraint{"c"}, SqlConstraint{}};
+  computation.table_dependency_mappings = {{"t", "node-1"}, {"", ""}};
+  s.add("sql computation", SqlWorkerConfiguration{computation});
+  SqlComputationConfiguration zero_filter;
+  zero_filter.privacy_filter = SqlPrivacyFilter{};
+  s.add("sql privacy filter at zero", SqlWorkerConfiguration{zero_filter});
+
+  s.add("synthetic data empty", SyntheticDataWorkerConfiguration{});
+  SyntheticDataWorkerConfiguration synthetic;
+  synthetic.columns = {{0, SqlColumnType{SqlPrimitiveType::Integer, false}, SyntheticDataMask{0}},
+                       {2, SqlColumnType{SqlPrimitiveType::String, true}, SyntheticDataMask{10}},
+                       {-7, std::nullopt, std::nullopt}};
+  synthetic.output_original_data_statistics = true;
+  synthetic.epsilon = 1.25F;
+  s.add("synthetic data", synthetic);
+  SyntheticDataWorkerConfiguration nan_epsilon;
+  nan_epsilon.epsilon = std::numeric_limits<float>::quiet_NaN();
+  s.add("synthetic data NaN epsilon", nan_epsilon);
+  SyntheticDataWorkerConfiguration tiny;
+  tiny.epsilon = -1e-40F;  // subnormal
+  s.add("synthetic data subnormal epsilon", tiny);
+}
+
 void add_samples(Samples& s) {
   s.add("empty data room", DataRoom{});
   s.add("rich data room", rich_room());
@@ -407,6 +478,7 @@ void add_samples(Samples& s) {
   s.add("empty commit", ConfigurationCommit{});
   s.add("rich commit", rich_commit());
   for (const auto& spec : attestation_specifications()) s.add("attestation specification", spec);
+  add_worker_samples(s);
 }
 
 int run(int argc, char** argv) {
