@@ -27,6 +27,7 @@
 #include "proto/attestation_specification.h"
 #include "proto/configuration_commit.h"
 #include "proto/data_room.h"
+#include "proto/sink_configuration.h"
 #include "proto/worker_configuration.h"
 
 namespace tamric::proto {
@@ -37,7 +38,9 @@ struct TypeList {};
 
 // The top-level messages of the oracle.
 using Roots = TypeList<DataRoom, ConfigurationCommit, AttestationSpecification, ContainerWorkerConfiguration,
-                       StaticContentConfiguration, SqlWorkerConfiguration, SyntheticDataWorkerConfiguration>;
+                       StaticContentConfiguration, SqlWorkerConfiguration, SyntheticDataWorkerConfiguration,
+                       S3SinkWorkerConfiguration, ObjectStorageImportWorkerConfiguration,
+                       ConnectorWorkerConfiguration, DatasetSinkWorkerConfiguration>;
 
 // --- values as JSON ----------------------------------------------------------
 
@@ -465,6 +468,68 @@ void add_worker_samples(Samples& s) {
   s.add("synthetic data subnormal epsilon", tiny);
 }
 
+void add_sink_samples(Samples& s) {
+  s.add("empty S3 sink", S3SinkWorkerConfiguration{});
+  S3SinkWorkerConfiguration sink;
+  sink.endpoint = "https://bucket.s3.eu-central-1.amazonaws.com";
+  sink.region = "eu-central-1";
+  S3Upload all;
+  all.dependency = "report";
+  all.packaging = S3ZipPackaging{S3ZipAllFiles{}};
+  S3Upload single;
+  single.dependency = "report";
+  single.packaging = S3ZipPackaging{S3ZipSingleFile{"key.zip", "a.csv"}};
+  S3Upload raw;
+  raw.packaging = S3RawPackaging{"raw-key"};
+  S3Upload unset_zip;
+  unset_zip.packaging = S3ZipPackaging{};
+  sink.uploads = {all, single, raw, unset_zip, S3Upload{}};
+  sink.credentials = S3UserCredentials{"credentials"};
+  sink.extra = "";
+  s.add("rich S3 sink", sink);
+  S3SinkWorkerConfiguration gcs;
+  gcs.provider = ObjectStorageProvider::Gcs;
+  gcs.credentials = S3ManagedCredentials{};
+  s.add("GCS export with managed credentials", gcs);
+  S3SinkWorkerConfiguration odd;
+  odd.provider = static_cast<ObjectStorageProvider>(-2);
+  odd.credentials = S3ManagedCredentials{-5};
+  odd.extra = "x";
+  s.add("S3 sink with unnamed provider", odd);
+
+  s.add("empty import", ObjectStorageImportWorkerConfiguration{});
+  s.add("GCS import", ObjectStorageImportWorkerConfiguration{ObjectStorageLocation{"b", "", "k"}, "c",
+                                                             ObjectStorageProvider::Gcs});
+  s.add("import with empty location",
+        ObjectStorageImportWorkerConfiguration{ObjectStorageLocation{}, "", ObjectStorageProvider::Aws});
+
+  s.add("empty connector", ConnectorWorkerConfiguration{});
+  s.add("Azure import", ConnectorWorkerConfiguration{"c", ConnectorImport{}});
+  s.add("export without target", ConnectorWorkerConfiguration{"", ConnectorExport{}});
+  s.add("Azure raw export", ConnectorWorkerConfiguration{"c", ConnectorExport{AzureExport{"d", "", AzureRawPackaging{}}}});
+  s.add("Azure zip export",
+        ConnectorWorkerConfiguration{"c", ConnectorExport{AzureExport{"d", "p", AzureZipPackaging{AzureZipSingleFile{}}}}});
+  s.add("Azure zip export without selection",
+        ConnectorWorkerConfiguration{"", ConnectorExport{AzureExport{"", "", AzureZipPackaging{}}}});
+
+  s.add("empty dataset sink", DatasetSinkWorkerConfiguration{});
+  DatasetSinkWorkerConfiguration sinks;
+  sinks.inputs = {
+      DatasetSinkWorkerInput{"d", "n", DatasetSinkRawInput{}},
+      DatasetSinkWorkerInput{"d", "", DatasetSinkZipSelection{DatasetSinkZipAll{}}},
+      DatasetSinkWorkerInput{"", "", DatasetSinkZipSelection{DatasetSinkZipFiles{}}},
+      DatasetSinkWorkerInput{"", "n", DatasetSinkZipSelection{DatasetSinkZipFiles{{{"a.csv", std::string("n")}}}}},
+      DatasetSinkWorkerInput{
+          "", "", DatasetSinkZipSelection{DatasetSinkZipFiles{{{"a", std::nullopt}, {"", std::string()}}}}},
+      DatasetSinkWorkerInput{"", "", DatasetSinkZipSelection{}},
+      DatasetSinkWorkerInput{},
+  };
+  sinks.encryption_key_dependency = "key";
+  sinks.dataset_import_id = "";
+  sinks.is_key_hex_encoded = true;
+  s.add("rich dataset sink", sinks);
+}
+
 void add_samples(Samples& s) {
   s.add("empty data room", DataRoom{});
   s.add("rich data room", rich_room());
@@ -479,6 +544,7 @@ void add_samples(Samples& s) {
   s.add("rich commit", rich_commit());
   for (const auto& spec : attestation_specifications()) s.add("attestation specification", spec);
   add_worker_samples(s);
+  add_sink_samples(s);
 }
 
 int run(int argc, char** argv) {
