@@ -418,6 +418,13 @@ TEST(DataScienceDispatchRouting, VerifyDataRoomRecompilesAndCompares) {
   EXPECT_EQ(verified->to_json(), compiled->high_level);
   EXPECT_EQ(verified->version_index(), 12u);
 
+  // Unknown members verify as if absent, and the returned text lacks them.
+  std::string with_unknown = compiled->high_level;
+  with_unknown.replace(with_unknown.find(R"("id":"c2")"), 9, R"("unknown":{"a":[]},"id":"c2")");
+  auto unknown = Fake::verify_data_room(compiled->data_room, compiled->commits, with_unknown);
+  ASSERT_TRUE(unknown.has_value()) << unknown.error().text();
+  EXPECT_EQ(unknown->to_json(), compiled->high_level);
+
   auto decode = [](const std::string& bytes) {
     return *proto::decode_length_delimited<proto::ConfigurationCommit>(bytes);
   };
