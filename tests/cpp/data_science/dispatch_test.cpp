@@ -54,10 +54,12 @@ const std::string kEmptyRoomBytes = proto::encode_length_delimited(proto::DataRo
 
 // --- this build: every version is refused, explicitly ------------------------------------
 
+// Versions whose documents are built have compilers and tests of their own.
 template <std::size_t... I>
 void check_unsupported(std::index_sequence<I...>) {
   (
       [] {
+        if constexpr (has_documents_v<I>) return;
         const std::string tag(kVersionTags[I]);
         SCOPED_TRACE(tag);
         const std::string message =
