@@ -15,9 +15,9 @@ import json
 import math
 import os
 import struct
+import shutil
 import subprocess
 import sys
-import tempfile
 
 import pytest
 
@@ -52,7 +52,9 @@ def classes():
     """Message name -> generated class, for every message of api/**/*.proto."""
     protos = sorted(glob.glob(os.path.join(API_DIR, "**", "*.proto"), recursive=True))
     assert protos, "no .proto files under api/"
-    out = tempfile.mkdtemp(prefix="proto_oracle_", dir=BUILD_DIR)
+    out = os.path.join(BUILD_DIR, "proto_oracle")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
     subprocess.run(["protoc", "-I", API_DIR, "--python_out=" + out, *protos], check=True)
     sys.path.insert(0, out)
     found = {}

@@ -253,6 +253,20 @@ constexpr Oneof<Owner, Variant, Cases...> oneof(const char* name, std::optional<
   return {name, member, {cases...}};
 }
 
+// What an entry of a table is, for code that walks tables.
+template <typename E>
+inline constexpr bool is_field_v = false;
+template <typename Kind, typename Owner, typename Member>
+inline constexpr bool is_field_v<Field<Kind, Owner, Member>> = true;
+template <typename E>
+inline constexpr bool is_map_v = false;
+template <typename K, typename V, typename Owner>
+inline constexpr bool is_map_v<MapField<K, V, Owner>> = true;
+template <typename E>
+inline constexpr bool is_oneof_v = false;
+template <typename Owner, typename Variant, typename... Cases>
+inline constexpr bool is_oneof_v<Oneof<Owner, Variant, Cases...>> = true;
+
 // Calls f(entry) for every entry of T's table, in text order. An entry is a
 // Field (label, kind, number, name, get), a MapField or a Oneof (name, get,
 // visit).

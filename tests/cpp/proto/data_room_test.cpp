@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "proto/data_room.h"
@@ -172,6 +173,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"a start group on a known field", "01 23",
                   "failed to decode Protobuf message: DataRoom.governance_protocol: invalid wire type: StartGroup "
                   "(expected LengthDelimited)"}));
+
+Result<std::string> room_id(std::string_view bytes) {
+  DataRoom room = TRY(decode_length_delimited<DataRoom>(bytes));
+  return room.id;
+}
+
+TEST(DecodeError, PropagatesThroughTryAsACompileError) {
+  EXPECT_EQ(*room_id(unhex("03 0a 01 72")), "r");
+  auto failed = room_id(unhex("03 12 01 ff"));
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_EQ(failed.error().message,
+            "failed to decode Protobuf message: DataRoom.name: invalid string value: data is not UTF-8 encoded");
+}
 
 TEST(DecodeError, ConvertsToCompileErrorWithItsText) {
   auto r = decode_length_delimited<DataRoom>(unhex("03 12 01 ff"));

@@ -197,9 +197,10 @@ TEST(Tables, EntriesComeInTextOrderWithTheirNames) {
   n.node = ComputeNodeAirlock{};
   std::vector<std::string> seen;
   for_each_field<ComputeNode>([&](const auto& entry) {
-    std::string line = entry.name;
     using E = std::remove_cvref_t<decltype(entry)>;
-    if constexpr (requires { entry.visit(entry.get(n), [](const auto&, auto, const auto&) {}); }) {
+    static_assert(is_field_v<E> || is_oneof_v<E>);
+    std::string line = entry.name;
+    if constexpr (is_oneof_v<E>) {
       entry.visit(entry.get(n), [&](const auto& c, auto, const auto&) { line += std::string("=") + c.case_name; });
     } else {
       line += std::string(":") + E::kind::proto_type;
