@@ -1,0 +1,24 @@
+// Compiling and verifying one commit of a v5 interactive room: the steps and
+// messages of version 4 over the v5 types.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data_science/v4/commit.h"
+#include "data_science/v5/context.h"
+
+namespace tamric::data_science::v5::commit {
+
+using CommitCompileOutputV5 = v4::commit::CommitCompileOutputOf<DataScienceCommitV5>;
+using v4::VerificationError;
+
+std::vector<std::string> known_history_pins(const CommitCompileContextV5& context, std::string_view room_id);
+
+Result<CommitCompileOutputV5> compile(DataScienceCommitV5 commit, CommitCompileContextV5 context);
+
+Result<DataScienceCommitV5, VerificationError> verify(proto::ConfigurationCommit given, DataScienceCommitV5 commit,
+                                                      CommitCompileContextV5 context);
+
+}  // namespace tamric::data_science::v5::commit

@@ -1,0 +1,41 @@
+// The JSON documents of format version 5: those of version 4 with one more
+// configuration flag and their own type names.
+#pragma once
+
+#include "data_science/v4/documents.h"
+
+namespace tamric::data_science::v5 {
+
+struct DataScienceDataRoomConfigurationV5 : v4::ConfigurationMembers {
+  bool enable_allow_empty_files_in_validation = false;
+  bool operator==(const DataScienceDataRoomConfigurationV5&) const = default;
+};
+
+constexpr auto json_schema(json::Tag<DataScienceDataRoomConfigurationV5>) {
+  using C = DataScienceDataRoomConfigurationV5;
+  return v4::configuration_schema<C>(
+      "DataScienceDataRoomConfigurationV5",
+      json::member("enableAllowEmptyFilesInValidation", &C::enable_allow_empty_files_in_validation));
+}
+
+using DataScienceCommitV5 = v4::DataScienceCommitOf<5>;
+using InteractiveDataScienceDataRoomV5 =
+    v4::InteractiveDataScienceDataRoomOf<DataScienceDataRoomConfigurationV5, DataScienceCommitV5>;
+using DataScienceDataRoomV5 =
+    v4::DataScienceDataRoomOf<DataScienceDataRoomConfigurationV5, InteractiveDataScienceDataRoomV5>;
+
+}  // namespace tamric::data_science::v5
+
+namespace tamric::data_science::v4 {
+
+// Declared where ADL finds them for the templates' specialisations.
+constexpr auto json_schema(json::Tag<v5::DataScienceCommitV5>) { return commit_schema<5>("DataScienceCommitV5"); }
+constexpr auto json_schema(json::Tag<v5::InteractiveDataScienceDataRoomV5>) {
+  return interactive_schema<v5::DataScienceDataRoomConfigurationV5, v5::DataScienceCommitV5>(
+      "InteractiveDataScienceDataRoomV5");
+}
+constexpr auto json_schema(json::Tag<v5::DataScienceDataRoomV5>) {
+  return room_schema<v5::DataScienceDataRoomV5>("DataScienceDataRoomV5");
+}
+
+}  // namespace tamric::data_science::v4

@@ -1,0 +1,80 @@
+// Interim: the version 6 documents as the v5 upgrade step produces them,
+// until version 6's own documents land; then the upgrade returns those and
+// this file goes. Read and written like the v4 and v5 documents.
+#pragma once
+
+#include "data_science/v5/documents.h"
+
+namespace tamric::data_science::v5::interim_v6 {
+
+struct DataScienceDataRoomConfigurationV6 {
+  std::string id;
+  std::string title;
+  std::string description;
+  std::vector<Participant> participants;
+  std::vector<NodeV6> nodes;
+  bool enable_development = false;
+  std::string enclave_root_certificate_pem;
+  std::vector<compiler::EnclaveSpecification> enclave_specifications;
+  std::optional<std::string> dcr_secret_id_base64;
+  bool enable_serverside_wasm_validation = false;
+  bool enable_test_datasets = false;
+  bool enable_post_worker = false;
+  bool enable_sqlite_worker = false;
+  bool enable_safe_python_worker_stacktrace = false;
+  bool enable_allow_empty_files_in_validation = false;
+  bool enable_airlock = false;
+  bool operator==(const DataScienceDataRoomConfigurationV6&) const = default;
+};
+
+constexpr auto json_schema(json::Tag<DataScienceDataRoomConfigurationV6>) {
+  using C = DataScienceDataRoomConfigurationV6;
+  return json::record(
+      "DataScienceDataRoomConfigurationV6", json::member("id", &C::id), json::member("title", &C::title),
+      json::member("description", &C::description), json::member("participants", &C::participants),
+      json::member("nodes", &C::nodes), json::member("enableDevelopment", &C::enable_development),
+      json::member("enclaveRootCertificatePem", &C::enclave_root_certificate_pem),
+      json::member("enclaveSpecifications", &C::enclave_specifications),
+      json::optional_member("dcrSecretIdBase64", &C::dcr_secret_id_base64),
+      json::member("enableServersideWasmValidation", &C::enable_serverside_wasm_validation),
+      json::member("enableTestDatasets", &C::enable_test_datasets),
+      json::member("enablePostWorker", &C::enable_post_worker),
+      json::member("enableSqliteWorker", &C::enable_sqlite_worker),
+      json::member("enableSafePythonWorkerStacktrace", &C::enable_safe_python_worker_stacktrace),
+      json::member("enableAllowEmptyFilesInValidation", &C::enable_allow_empty_files_in_validation),
+      json::member("enableAirlock", &C::enable_airlock));
+}
+
+struct DataScienceCommitV6 {
+  std::string id;
+  std::string name;
+  std::string enclave_data_room_id;
+  std::string history_pin;
+  DataScienceCommitKindV6 kind;
+  bool operator==(const DataScienceCommitV6&) const = default;
+};
+
+constexpr auto json_schema(json::Tag<DataScienceCommitV6>) {
+  using C = DataScienceCommitV6;
+  return json::record("DataScienceCommitV6", json::member("id", &C::id), json::member("name", &C::name),
+                      json::member("enclaveDataRoomId", &C::enclave_data_room_id),
+                      json::member("historyPin", &C::history_pin), json::member("kind", &C::kind));
+}
+
+using InteractiveDataScienceDataRoomV6 =
+    v4::InteractiveDataScienceDataRoomOf<DataScienceDataRoomConfigurationV6, DataScienceCommitV6>;
+using DataScienceDataRoomV6 = v4::DataScienceDataRoomOf<DataScienceDataRoomConfigurationV6, InteractiveDataScienceDataRoomV6>;
+
+}  // namespace tamric::data_science::v5::interim_v6
+
+namespace tamric::data_science::v4 {
+
+constexpr auto json_schema(json::Tag<v5::interim_v6::InteractiveDataScienceDataRoomV6>) {
+  return interactive_schema<v5::interim_v6::DataScienceDataRoomConfigurationV6, v5::interim_v6::DataScienceCommitV6>(
+      "InteractiveDataScienceDataRoomV6");
+}
+constexpr auto json_schema(json::Tag<v5::interim_v6::DataScienceDataRoomV6>) {
+  return room_schema<v5::interim_v6::DataScienceDataRoomV6>("DataScienceDataRoomV6");
+}
+
+}  // namespace tamric::data_science::v4
