@@ -2,10 +2,6 @@
 // commit compile context of its room.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "data_science/v4/context.h"
 #include "data_science/v4/documents.h"
@@ -15,27 +11,13 @@
 
 namespace tamric::data_science::v4::commit {
 
-template <typename Commit>
+template <typename Context>
 struct CommitCompileOutputOf {
-  Commit commit;  // handed back as it was passed in
+  typename Context::commit_type commit;  // handed back as it was passed in
   proto::ConfigurationCommit configuration_commit;
-  CommitCompileContextOf<Commit> context;  // the next context
+  Context context;  // the next context
 };
-using CommitCompileOutputV4 = CommitCompileOutputOf<DataScienceCommitV4>;
-
-// SHA-256 of the room id, then the pin of every history entry.
-std::vector<std::string> known_history_pins(const CommitCompileContextV4& context, std::string_view room_id);
-
-// The user as the pinned state knew them (nothing when they were no
-// participant then), or "History pin does not refer to an existing history".
-Result<std::optional<Participant>> resolve_history_pin(const CommitCompileContextV4& context,
-                                                       std::string_view room_id, std::string_view pin,
-                                                       std::string_view user);
-
-// SHA-256 over the room id and the digests of every history entry's commit
-// and of the new one: the new pin always extends the latest state.
-std::string compute_history_pin(std::string_view room_id, const std::vector<CommitHistoryEntryV4>& history,
-                                const proto::ConfigurationCommit& commit);
+using CommitCompileOutputV4 = CommitCompileOutputOf<CommitCompileContextV4>;
 
 // Takes both over; the context is used up either way.
 Result<CommitCompileOutputV4> compile(DataScienceCommitV4 commit, CommitCompileContextV4 context);

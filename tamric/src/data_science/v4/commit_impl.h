@@ -1,4 +1,4 @@
-// The commit compilation of versions 4 and 5 over their commit type; only
+// The commit compilation of versions 4 and 5 over their context type; only
 // v4/commit.cpp and v5/commit.cpp include it.
 #pragma once
 
@@ -8,70 +8,27 @@
 #include <utility>
 #include <vector>
 
-#include "codec/hex.h"
-#include "codec/sha256.h"
+#include "data_science/shared/history_pin.h"
+#include "data_science/shared/permissions.h"
 #include "data_science/v4/commit.h"
-#include "data_science/v4/interim_helpers.h"
+#include "data_science/v4/commit/history_pin.h"
+#include "data_science/v4/shared/history.h"
 #include "proto/text_form.h"
 
 namespace tamric::data_science::v4::commit {
 
-template <typename Commit>
-std::vector<std::string> known_history_pins_of(const CommitCompileContextOf<Commit>& context,
-                                               std::string_view room_id) {
-  std::vector<std::string> pins;
-  pins.reserve(context.history.size() + 1);
-  const auto initial = codec::sha256(room_id);
-  pins.emplace_back(reinterpret_cast<const char*>(initial.data()), initial.size());
-  for (const auto& entry : context.history) pins.push_back(entry.history_pin);
-  return pins;
-}
-
-template <typename Commit>
-Result<std::optional<Participant>> resolve_history_pin_of(const CommitCompileContextOf<Commit>& context,
-                                                          std::string_view room_id, std::string_view pin,
-                                                          std::string_view user) {
-  const shared::ParticipantIndex* state = nullptr;
-  if (pin.size() == 32) {
-    const auto initial = codec::sha256(room_id);
-    if (pin == std::string_view(reinterpret_cast<const char*>(initial.data()), initial.size())) {
-      state = &context.participants_by_user;
-    } else {
-      for (const auto& entry : context.history) {
-        if (entry.history_pin == pin) {
-          state = &entry.participants_by_user;
-          break;
-        }
-      }
-    }
-  }
-  if (state == nullptr) return fail("History pin does not refer to an existing history");
-  auto it = state->find(std::string(user));
-  if (it == state->end()) return std::optional<Participant>{};
-  return std::optional<Participant>{it->second};
-}
-
-template <typename Commit>
-std::string compute_history_pin_of(std::string_view room_id, const std::vector<CommitHistoryEntryOf<Commit>>& history,
-                                   const proto::ConfigurationCommit& commit) {
-  std::vector<const proto::ConfigurationCommit*> commits;
-  commits.reserve(history.size() + 1);
-  for (const auto& entry : history) commits.push_back(&entry.configuration_commit);
-  commits.push_back(&commit);
-  return interim::compute_history_pin(room_id, commits);
-}
-
-template <typename Commit>
-Result<CommitCompileOutputOf<Commit>> compile_with(Commit commit, CommitCompileContextOf<Commit> context,
-                                                   const VersionCompilers& version) {
-  const Commit source = commit;
-  auto room_id = codec::hex_decode(commit.enclave_data_room_id);
-  if (!room_id) return fail("Failed to decode enclave_data_room_id: " + room_id.error().message);
-  const auto pins = known_history_pins_of(context, *room_id);
-  auto pin = codec::hex_decode(commit.history_pin);
-  if (!pin) return fail("Failed to decode history_pin: " + pin.error().message);
-  const auto found = std::find(pins.begin(), pins.end(), *pin);
-  if (pin->size() != 32 || found == pins.end()) return fail("History pin does not refer to an existing history");
+template <typename Context>
+Result<CommitCompileOutputOf<Context>> compile_with(typename Context::commit_type commit, Context context,
+                                                    const VersionCompilers& version) {
+  using Entry = typename Context::history_entry_type;
+  const auto source = commit;
+  const std::string room_id = TRY(data_science::shared::decode_enclave_data_room_id(commit.enclave_data_room_id));
+  const auto pins = shared::known_history_pins(context, room_id);
+  const std::string pin = TRY(data_science::shared::decode_history_pin(commit.history_pin));
+  const auto found = std::find_if(pins.begin(), pins.end(), [&](const codec::Sha256Digest& known) {
+    return data_science::shared::history_pin_bytes(known) == pin;
+  });
+  if (pin.size() != 32 || found == pins.end()) return fail(data_science::shared::kUnknownHistoryPin);
   const bool on_latest = found + 1 == pins.end();
 
   auto& add = std::get<0>(commit.kind.value);
@@ -84,15 +41,17 @@ Result<CommitCompileOutputOf<Commit>> compile_with(Commit commit, CommitCompileC
 
   shared::Elements additions;
   for (auto& specification : add.enclave_specifications) {
-    TRY(interim::add_enclave_specification(std::move(specification), additions, context.worker_protocols));
+    TRY(data_science::shared::add_enclave_specification(std::move(specification), additions,
+                                                        context.worker_protocols));
   }
   TRY(version.compile_node(std::move(node), additions, context.worker_protocols, context.nodes));
 
   shared::Elements changes;
   auto compile_into = [&](Participant participant, shared::Elements& into) -> Status {
-    return version.compile_participant(std::move(participant),
-                                       interim::base_user_permissions(context.enable_development, context.interactive),
-                                       into, context.nodes);
+    return version.compile_participant(
+        std::move(participant),
+        data_science::shared::base_user_permissions(context.enable_development, context.interactive), into,
+        context.nodes);
   };
   for (const auto& analyst : add.analysts) {
     const ParticipantPermission grant{AnalystPermission{node_id}};
@@ -110,9 +69,9 @@ Result<CommitCompileOutputOf<Commit>> compile_with(Commit commit, CommitCompileC
       continue;
     }
     // A commit on an older state changes what the user held in that state;
-    // a user who joined later is added afresh, with the id the later commit
-    // already used.
-    auto pinned = TRY(resolve_history_pin_of(context, *room_id, *pin, analyst));
+    // a user who joined later is added afresh there, under the element id
+    // that the later commit already used.
+    auto pinned = TRY(resolve_history_pin(context, room_id, pin, analyst));
     if (pinned) {
       pinned->permissions.push_back(grant);
       TRY(compile_into(std::move(*pinned), changes));
@@ -124,8 +83,8 @@ Result<CommitCompileOutputOf<Commit>> compile_with(Commit commit, CommitCompileC
   proto::ConfigurationCommit configuration_commit;
   configuration_commit.id = commit.id;
   configuration_commit.name = commit.name;
-  configuration_commit.data_room_id = *room_id;
-  configuration_commit.data_room_history_pin = *pin;
+  configuration_commit.data_room_id = room_id;
+  configuration_commit.data_room_history_pin = pin;
   configuration_commit.modifications.reserve(additions.size() + changes.size());
   for (auto& element : additions) {
     configuration_commit.modifications.push_back({proto::AddModification{std::move(element)}});
@@ -134,15 +93,17 @@ Result<CommitCompileOutputOf<Commit>> compile_with(Commit commit, CommitCompileC
     configuration_commit.modifications.push_back({proto::ChangeModification{std::move(element)}});
   }
 
-  std::string next_pin = compute_history_pin_of(*room_id, context.history, configuration_commit);
-  context.history.push_back(CommitHistoryEntryOf<Commit>{
-      source, configuration_commit, interim::index_participants_by_user(context.participants), std::move(next_pin)});
-  return CommitCompileOutputOf<Commit>{source, std::move(configuration_commit), std::move(context)};
+  auto next_pin = compute_history_pin(room_id, context.history, configuration_commit);
+  Entry entry{source, configuration_commit, {}, next_pin};
+  data_science::shared::index_participants_by_user(context.participants, entry.participants_by_user);
+  context.history.push_back(std::move(entry));
+  return CommitCompileOutputOf<Context>{source, std::move(configuration_commit), std::move(context)};
 }
 
-template <typename Commit>
-Result<Commit, VerificationError> verify_with(proto::ConfigurationCommit given, Commit commit,
-                                              CommitCompileContextOf<Commit> context, const VersionCompilers& version) {
+template <typename Context>
+Result<typename Context::commit_type, VerificationError> verify_with(proto::ConfigurationCommit given,
+                                                                     typename Context::commit_type commit,
+                                                                     Context context, const VersionCompilers& version) {
   auto compiled = compile_with(std::move(commit), std::move(context), version);
   if (!compiled) return Unexpected<VerificationError>{VerificationError{std::move(compiled.error())}};
   if (!(compiled->configuration_commit == given)) {

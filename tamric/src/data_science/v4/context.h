@@ -1,43 +1,21 @@
-// The state that passes from a room compilation to its first commit
-// compilation and from each commit compilation to the next, for versions 4
-// and 5 (which differ only in the commit type they hold).
+// The commit compile context of version 4 (the family's record over NodeV2
+// and v4 commits), and what a version hands to the compilation steps that
+// versions 4 and 5 share.
 #pragma once
 
-#include <string>
 #include <vector>
 
+#include "data_science/commit_compile_context.h"
 #include "data_science/participant.h"
-#include "data_science/v4/documents.h"
 #include "data_science/v4/shared/maps.h"
 #include "error.h"
-#include "proto/configuration_commit.h"
 #include "proto/permission.h"
 
 namespace tamric::data_science::v4 {
 
-template <typename Commit>
-struct CommitHistoryEntryOf {
-  Commit commit;  // as it was passed in
-  proto::ConfigurationCommit configuration_commit;
-  shared::ParticipantIndex participants_by_user;  // the participants after this commit
-  std::string history_pin;                        // 32 bytes: the state ending with this commit
-};
+using CommitHistoryEntryV4 = data_science::CommitHistoryEntryV4;
+using CommitCompileContextV4 = data_science::CommitCompileContextV4;
 
-template <typename Commit>
-struct CommitCompileContextOf {
-  shared::NodeMap nodes;
-  shared::WorkerProtocols worker_protocols;
-  std::vector<Participant> participants;           // as of the latest state, in the order added
-  shared::ParticipantIndex participants_by_user;  // the initial configuration's; never changed by commits
-  std::vector<CommitHistoryEntryOf<Commit>> history;
-  bool enable_development = false;
-  bool interactive = false;
-};
-
-using CommitHistoryEntryV4 = CommitHistoryEntryOf<DataScienceCommitV4>;
-using CommitCompileContextV4 = CommitCompileContextOf<DataScienceCommitV4>;
-
-// What a version hands to the compilation steps it shares with version 4.
 struct VersionCompilers {
   Status (*compile_node)(NodeV2 node, shared::Elements& elements, const shared::WorkerProtocols& worker_protocols,
                          const shared::NodeMap& nodes);

@@ -21,15 +21,18 @@ v5::DataScienceDataRoomConfigurationV5 upgrade_configuration(DataScienceDataRoom
 
 Result<std::pair<proto::DataRoom, CommitCompileContextV4>> compile_configuration(
     DataScienceDataRoomConfigurationV4 configuration, bool interactive) {
-  return compile_configuration_with<DataScienceCommitV4>(std::move(configuration), interactive, kVersion);
+  return compile_configuration_with<CommitCompileContextV4>(std::move(configuration), interactive, kVersion);
 }
 
 Result<DataRoomCompileOutputV4> compile(DataScienceDataRoomV4 room) {
-  return compile_with<DataScienceDataRoomV4, DataScienceCommitV4>(std::move(room), kVersion);
+  return compile_with<DataScienceDataRoomV4, CommitCompileContextV4>(std::move(room), kVersion);
 }
 
-Result<DataScienceDataRoomV4, VerificationError> verify(LowLevelDataRoom given, DataScienceDataRoomV4 room) {
-  return verify_with<DataScienceDataRoomV4, DataScienceCommitV4>(std::move(given), std::move(room), kVersion);
+Result<DataScienceDataRoomV4, VerificationError> verify(proto::DataRoom given_room,
+                                                        std::vector<proto::ConfigurationCommit> given_commits,
+                                                        DataScienceDataRoomV4 room) {
+  return verify_with<DataScienceDataRoomV4, CommitCompileContextV4>(given_room, given_commits, std::move(room),
+                                                                    kVersion);
 }
 
 v5::DataScienceDataRoomV5 upgrade(DataScienceDataRoomV4 room) {

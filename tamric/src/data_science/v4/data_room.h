@@ -15,20 +15,14 @@
 
 namespace tamric::data_science::v4::data_room {
 
-template <typename Room, typename Commit>
+template <typename Room, typename Context>
 struct DataRoomCompileOutputOf {
   proto::DataRoom data_room;
   std::vector<proto::ConfigurationCommit> commits;  // one per commit, in order; none for a static room
   Room room;                                        // handed back unchanged
-  CommitCompileContextOf<Commit> context;           // after the last commit
+  Context context;                                  // after the last commit
 };
-using DataRoomCompileOutputV4 = DataRoomCompileOutputOf<DataScienceDataRoomV4, DataScienceCommitV4>;
-
-// A low-level room as verification is given it.
-struct LowLevelDataRoom {
-  proto::DataRoom data_room;
-  std::vector<proto::ConfigurationCommit> commits;
-};
+using DataRoomCompileOutputV4 = DataRoomCompileOutputOf<DataScienceDataRoomV4, CommitCompileContextV4>;
 
 Result<std::pair<proto::DataRoom, CommitCompileContextV4>> compile_configuration(
     DataScienceDataRoomConfigurationV4 configuration, bool interactive);
@@ -36,7 +30,9 @@ Result<std::pair<proto::DataRoom, CommitCompileContextV4>> compile_configuration
 Result<DataRoomCompileOutputV4> compile(DataScienceDataRoomV4 room);
 
 // Compiles the room again and compares; on success the room comes back.
-Result<DataScienceDataRoomV4, VerificationError> verify(LowLevelDataRoom given, DataScienceDataRoomV4 room);
+Result<DataScienceDataRoomV4, VerificationError> verify(proto::DataRoom given_room,
+                                                        std::vector<proto::ConfigurationCommit> given_commits,
+                                                        DataScienceDataRoomV4 room);
 
 // The same room in version 5: "enableAllowEmptyFilesInValidation" false.
 v5::DataScienceDataRoomV5 upgrade(DataScienceDataRoomV4 room);

@@ -8,19 +8,21 @@
 #include "codec/base64.h"
 #include "data_science/v4/commit_impl.h"
 #include "data_science/v4/data_room.h"
-#include "data_science/v4/interim_helpers.h"
+#include "data_science/shared/enclave_specification.h"
+#include "data_science/shared/participants.h"
+#include "data_science/shared/permissions.h"
 #include "proto/text_form.h"
 
 namespace tamric::data_science::v4::data_room {
 
-template <typename Commit, typename Configuration>
-Result<std::pair<proto::DataRoom, CommitCompileContextOf<Commit>>> compile_configuration_with(
-    Configuration configuration, bool interactive, const VersionCompilers& version) {
+template <typename Context, typename Configuration>
+Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(Configuration configuration, bool interactive,
+                                                                       const VersionCompilers& version) {
   shared::Elements elements;
-  CommitCompileContextOf<Commit> context;
+  Context context;
   for (const auto& node : configuration.nodes) context.nodes.insert_or_assign(node.id, node);
   for (auto& specification : configuration.enclave_specifications) {
-    TRY(interim::add_enclave_specification(std::move(specification), elements, context.worker_protocols));
+    TRY(data_science::shared::add_enclave_specification(std::move(specification), elements, context.worker_protocols));
   }
   for (auto& node : configuration.nodes) {
     TRY(version.compile_node(std::move(node), elements, context.worker_protocols, context.nodes));
@@ -35,10 +37,10 @@ Result<std::pair<proto::DataRoom, CommitCompileContextOf<Commit>>> compile_confi
   elements.push_back(proto::ConfigurationElement{"authentication_method", std::move(authentication)});
   for (const auto& participant : configuration.participants) {
     TRY(version.compile_participant(
-        participant, interim::base_user_permissions(configuration.enable_development, interactive), elements,
+        participant, data_science::shared::base_user_permissions(configuration.enable_development, interactive), elements,
         context.nodes));
   }
-  context.participants_by_user = interim::index_participants_by_user(configuration.participants);
+  data_science::shared::index_participants_by_user(configuration.participants, context.participants_by_user);
   context.participants = std::move(configuration.participants);
   context.enable_development = configuration.enable_development;
   context.interactive = interactive;
@@ -54,17 +56,17 @@ Result<std::pair<proto::DataRoom, CommitCompileContextOf<Commit>>> compile_confi
   return std::pair{std::move(room), std::move(context)};
 }
 
-template <typename Room, typename Commit>
-Result<DataRoomCompileOutputOf<Room, Commit>> compile_with(Room room, const VersionCompilers& version) {
-  DataRoomCompileOutputOf<Room, Commit> out;
+template <typename Room, typename Context>
+Result<DataRoomCompileOutputOf<Room, Context>> compile_with(Room room, const VersionCompilers& version) {
+  DataRoomCompileOutputOf<Room, Context> out;
   if (const auto* configuration = std::get_if<0>(&room.value)) {
-    auto [data_room, context] = TRY(compile_configuration_with<Commit>(*configuration, false, version));
+    auto [data_room, context] = TRY(compile_configuration_with<Context>(*configuration, false, version));
     out.data_room = std::move(data_room);
     out.context = std::move(context);
   } else {
     const auto& interactive = std::get<1>(room.value);
     auto [data_room, context] =
-        TRY(compile_configuration_with<Commit>(interactive.initial_configuration, true, version));
+        TRY(compile_configuration_with<Context>(interactive.initial_configuration, true, version));
     out.data_room = std::move(data_room);
     for (const auto& commit : interactive.commits) {
       auto compiled = TRY(commit::compile_with(commit, std::move(context), version));
@@ -77,13 +79,15 @@ Result<DataRoomCompileOutputOf<Room, Commit>> compile_with(Room room, const Vers
   return out;
 }
 
-template <typename Room, typename Commit>
-Result<Room, VerificationError> verify_with(LowLevelDataRoom given, Room room, const VersionCompilers& version) {
-  auto compiled = compile_with<Room, Commit>(std::move(room), version);
+template <typename Room, typename Context>
+Result<Room, VerificationError> verify_with(const proto::DataRoom& given_room,
+                                            const std::vector<proto::ConfigurationCommit>& given_commits, Room room,
+                                            const VersionCompilers& version) {
+  auto compiled = compile_with<Room, Context>(std::move(room), version);
   if (!compiled) return Unexpected<VerificationError>{VerificationError{std::move(compiled.error())}};
-  if (!(compiled->data_room == given.data_room) || !(compiled->commits == given.commits)) {
+  if (!(compiled->data_room == given_room) || !(compiled->commits == given_commits)) {
     std::string text = "Expected: ";
-    proto::debug_text(given.data_room, given.commits, proto::Layout::SingleLine, text);
+    proto::debug_text(given_room, given_commits, proto::Layout::SingleLine, text);
     text += " but got: ";
     proto::debug_text(compiled->data_room, compiled->commits, proto::Layout::SingleLine, text);
     return Unexpected<VerificationError>{VerificationError{std::move(text)}};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/enclave_specification.h"
+#include "data_science/commit.h"
 #include "data_science/commit_kind.h"
 #include "data_science/node.h"
 #include "data_science/participant.h"
@@ -56,34 +57,8 @@ constexpr auto configuration_schema(std::string_view name, Extra... extra) {
       json::member("enableSafePythonWorkerStacktrace", &C::enable_safe_python_worker_stacktrace), extra...);
 }
 
-struct DataScienceDataRoomConfigurationV4 : ConfigurationMembers {
-  bool operator==(const DataScienceDataRoomConfigurationV4&) const = default;
-};
-
-constexpr auto json_schema(json::Tag<DataScienceDataRoomConfigurationV4>) {
-  return configuration_schema<DataScienceDataRoomConfigurationV4>("DataScienceDataRoomConfigurationV4");
-}
-
-// One commit of an interactive room; Version only tells the versions' commit
-// types apart (their messages name them).
-template <int Version>
-struct DataScienceCommitOf {
-  std::string id;
-  std::string name;
-  std::string enclave_data_room_id;  // hexadecimal, decoded by the commit compiler
-  std::string history_pin;           // hexadecimal, decoded by the commit compiler
-  DataScienceCommitKindV2 kind;
-  bool operator==(const DataScienceCommitOf&) const = default;
-};
-
-template <int Version>
-constexpr auto commit_schema(std::string_view name) {
-  using C = DataScienceCommitOf<Version>;
-  return json::record(name, json::member("id", &C::id), json::member("name", &C::name),
-                      json::member("enclaveDataRoomId", &C::enclave_data_room_id),
-                      json::member("historyPin", &C::history_pin), json::member("kind", &C::kind));
-}
-
+// Interim: the room shapes, until the family's versioned documents land; then
+// the aliases below name those.
 template <typename Configuration, typename Commit>
 struct InteractiveDataScienceDataRoomOf {
   Configuration initial_configuration;
@@ -101,9 +76,10 @@ constexpr auto interactive_schema(std::string_view name) {
 }
 
 // {"static": configuration} or {"interactive": interactive room}.
-template <typename Configuration, typename Interactive>
+template <typename Configuration, typename Commit>
 struct DataScienceDataRoomOf {
-  std::variant<Configuration, Interactive> value;
+  using interactive_type = InteractiveDataScienceDataRoomOf<Configuration, Commit>;
+  std::variant<Configuration, interactive_type> value;
   bool operator==(const DataScienceDataRoomOf&) const = default;
 
   bool is_interactive() const { return value.index() == 1; }
@@ -119,12 +95,27 @@ constexpr auto room_schema(std::string_view name) {
   return json::tagged_union(name, &Room::value, json::payload("static"), json::payload("interactive"));
 }
 
-using DataScienceCommitV4 = DataScienceCommitOf<4>;
-using InteractiveDataScienceDataRoomV4 =
-    InteractiveDataScienceDataRoomOf<DataScienceDataRoomConfigurationV4, DataScienceCommitV4>;
-using DataScienceDataRoomV4 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV4, InteractiveDataScienceDataRoomV4>;
+}  // namespace tamric::data_science::v4
 
-constexpr auto json_schema(json::Tag<DataScienceCommitV4>) { return commit_schema<4>("DataScienceCommitV4"); }
+namespace tamric::data_science {
+
+struct DataScienceDataRoomConfigurationV4 : v4::ConfigurationMembers {
+  bool operator==(const DataScienceDataRoomConfigurationV4&) const = default;
+};
+
+constexpr auto json_schema(json::Tag<DataScienceDataRoomConfigurationV4>) {
+  return v4::configuration_schema<DataScienceDataRoomConfigurationV4>("DataScienceDataRoomConfigurationV4");
+}
+
+}  // namespace tamric::data_science
+
+namespace tamric::data_science::v4 {
+
+using DataScienceCommitV4 = data_science::DataScienceCommitV4;
+using DataScienceDataRoomConfigurationV4 = data_science::DataScienceDataRoomConfigurationV4;
+using DataScienceDataRoomV4 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV4, DataScienceCommitV4>;
+using InteractiveDataScienceDataRoomV4 = DataScienceDataRoomV4::interactive_type;
+
 constexpr auto json_schema(json::Tag<InteractiveDataScienceDataRoomV4>) {
   return interactive_schema<DataScienceDataRoomConfigurationV4, DataScienceCommitV4>(
       "InteractiveDataScienceDataRoomV4");

@@ -10,10 +10,6 @@ namespace {
 constexpr v4::VersionCompilers kVersion{&shared::compile_node, &shared::compile_participant};
 }  // namespace
 
-std::vector<std::string> known_history_pins(const CommitCompileContextV5& context, std::string_view room_id) {
-  return v4::commit::known_history_pins_of(context, room_id);
-}
-
 Result<CommitCompileOutputV5> compile(DataScienceCommitV5 commit, CommitCompileContextV5 context) {
   return v4::commit::compile_with(std::move(commit), std::move(context), kVersion);
 }

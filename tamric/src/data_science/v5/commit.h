@@ -2,19 +2,14 @@
 // messages of version 4 over the v5 types.
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "data_science/v4/commit.h"
 #include "data_science/v5/context.h"
+#include "data_science/v5/documents.h"
 
 namespace tamric::data_science::v5::commit {
 
-using CommitCompileOutputV5 = v4::commit::CommitCompileOutputOf<DataScienceCommitV5>;
+using CommitCompileOutputV5 = v4::commit::CommitCompileOutputOf<CommitCompileContextV5>;
 using v4::VerificationError;
-
-std::vector<std::string> known_history_pins(const CommitCompileContextV5& context, std::string_view room_id);
 
 Result<CommitCompileOutputV5> compile(DataScienceCommitV5 commit, CommitCompileContextV5 context);
 

@@ -54,17 +54,19 @@ interim_v6::DataScienceDataRoomConfigurationV6 upgrade_configuration(DataScience
 
 Result<std::pair<proto::DataRoom, CommitCompileContextV5>> compile_configuration(
     DataScienceDataRoomConfigurationV5 configuration, bool interactive) {
-  return v4::data_room::compile_configuration_with<DataScienceCommitV5>(std::move(configuration), interactive,
+  return v4::data_room::compile_configuration_with<CommitCompileContextV5>(std::move(configuration), interactive,
                                                                        kVersion);
 }
 
 Result<DataRoomCompileOutputV5> compile(DataScienceDataRoomV5 room) {
-  return v4::data_room::compile_with<DataScienceDataRoomV5, DataScienceCommitV5>(std::move(room), kVersion);
+  return v4::data_room::compile_with<DataScienceDataRoomV5, CommitCompileContextV5>(std::move(room), kVersion);
 }
 
-Result<DataScienceDataRoomV5, VerificationError> verify(LowLevelDataRoom given, DataScienceDataRoomV5 room) {
-  return v4::data_room::verify_with<DataScienceDataRoomV5, DataScienceCommitV5>(std::move(given), std::move(room),
-                                                                              kVersion);
+Result<DataScienceDataRoomV5, VerificationError> verify(proto::DataRoom given_room,
+                                                        std::vector<proto::ConfigurationCommit> given_commits,
+                                                        DataScienceDataRoomV5 room) {
+  return v4::data_room::verify_with<DataScienceDataRoomV5, CommitCompileContextV5>(given_room, given_commits,
+                                                                                   std::move(room), kVersion);
 }
 
 interim_v6::DataScienceDataRoomV6 upgrade(DataScienceDataRoomV5 room) {

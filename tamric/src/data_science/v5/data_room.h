@@ -12,8 +12,7 @@
 
 namespace tamric::data_science::v5::data_room {
 
-using DataRoomCompileOutputV5 = v4::data_room::DataRoomCompileOutputOf<DataScienceDataRoomV5, DataScienceCommitV5>;
-using v4::data_room::LowLevelDataRoom;
+using DataRoomCompileOutputV5 = v4::data_room::DataRoomCompileOutputOf<DataScienceDataRoomV5, CommitCompileContextV5>;
 using v4::VerificationError;
 
 Result<std::pair<proto::DataRoom, CommitCompileContextV5>> compile_configuration(
@@ -21,7 +20,9 @@ Result<std::pair<proto::DataRoom, CommitCompileContextV5>> compile_configuration
 
 Result<DataRoomCompileOutputV5> compile(DataScienceDataRoomV5 room);
 
-Result<DataScienceDataRoomV5, VerificationError> verify(LowLevelDataRoom given, DataScienceDataRoomV5 room);
+Result<DataScienceDataRoomV5, VerificationError> verify(proto::DataRoom given_room,
+                                                        std::vector<proto::ConfigurationCommit> given_commits,
+                                                        DataScienceDataRoomV5 room);
 
 interim_v6::DataScienceDataRoomV6 upgrade(DataScienceDataRoomV5 room);
 

@@ -4,7 +4,7 @@
 
 #include "data_science/v4/documents.h"
 
-namespace tamric::data_science::v5 {
+namespace tamric::data_science {
 
 struct DataScienceDataRoomConfigurationV5 : v4::ConfigurationMembers {
   bool enable_allow_empty_files_in_validation = false;
@@ -18,18 +18,20 @@ constexpr auto json_schema(json::Tag<DataScienceDataRoomConfigurationV5>) {
       json::member("enableAllowEmptyFilesInValidation", &C::enable_allow_empty_files_in_validation));
 }
 
-using DataScienceCommitV5 = v4::DataScienceCommitOf<5>;
-using InteractiveDataScienceDataRoomV5 =
-    v4::InteractiveDataScienceDataRoomOf<DataScienceDataRoomConfigurationV5, DataScienceCommitV5>;
-using DataScienceDataRoomV5 =
-    v4::DataScienceDataRoomOf<DataScienceDataRoomConfigurationV5, InteractiveDataScienceDataRoomV5>;
+}  // namespace tamric::data_science
+
+namespace tamric::data_science::v5 {
+
+using DataScienceCommitV5 = data_science::DataScienceCommitV5;
+using DataScienceDataRoomConfigurationV5 = data_science::DataScienceDataRoomConfigurationV5;
+using DataScienceDataRoomV5 = v4::DataScienceDataRoomOf<DataScienceDataRoomConfigurationV5, DataScienceCommitV5>;
+using InteractiveDataScienceDataRoomV5 = DataScienceDataRoomV5::interactive_type;
 
 }  // namespace tamric::data_science::v5
 
 namespace tamric::data_science::v4 {
 
 // Declared where ADL finds them for the templates' specialisations.
-constexpr auto json_schema(json::Tag<v5::DataScienceCommitV5>) { return commit_schema<5>("DataScienceCommitV5"); }
 constexpr auto json_schema(json::Tag<v5::InteractiveDataScienceDataRoomV5>) {
   return interactive_schema<v5::DataScienceDataRoomConfigurationV5, v5::DataScienceCommitV5>(
       "InteractiveDataScienceDataRoomV5");

@@ -45,25 +45,9 @@ constexpr auto json_schema(json::Tag<DataScienceDataRoomConfigurationV6>) {
       json::member("enableAirlock", &C::enable_airlock));
 }
 
-struct DataScienceCommitV6 {
-  std::string id;
-  std::string name;
-  std::string enclave_data_room_id;
-  std::string history_pin;
-  DataScienceCommitKindV6 kind;
-  bool operator==(const DataScienceCommitV6&) const = default;
-};
-
-constexpr auto json_schema(json::Tag<DataScienceCommitV6>) {
-  using C = DataScienceCommitV6;
-  return json::record("DataScienceCommitV6", json::member("id", &C::id), json::member("name", &C::name),
-                      json::member("enclaveDataRoomId", &C::enclave_data_room_id),
-                      json::member("historyPin", &C::history_pin), json::member("kind", &C::kind));
-}
-
-using InteractiveDataScienceDataRoomV6 =
-    v4::InteractiveDataScienceDataRoomOf<DataScienceDataRoomConfigurationV6, DataScienceCommitV6>;
-using DataScienceDataRoomV6 = v4::DataScienceDataRoomOf<DataScienceDataRoomConfigurationV6, InteractiveDataScienceDataRoomV6>;
+using DataScienceCommitV6 = data_science::DataScienceCommitV6;
+using DataScienceDataRoomV6 = v4::DataScienceDataRoomOf<DataScienceDataRoomConfigurationV6, DataScienceCommitV6>;
+using InteractiveDataScienceDataRoomV6 = DataScienceDataRoomV6::interactive_type;
 
 }  // namespace tamric::data_science::v5::interim_v6
 

@@ -7,6 +7,7 @@
 #include "codec/sha256.h"
 #include "data_science/v4/data_room.h"
 #include "fixtures.h"
+#include "data_science/shared/history_pin.h"
 #include "data_science/v5/data_room.h"
 #include "proto/codec.h"
 #include "proto/text_form.h"
@@ -73,6 +74,11 @@ Strings node_grants(const proto::UserPermission& u) {
   return out;
 }
 
+template <typename Entry>
+std::string pin_of(const Entry& entry) {
+  return data_science::shared::history_pin_bytes(entry.history_pin);
+}
+
 std::string digest_bytes(const std::string& bytes) {
   const auto d = codec::sha256(bytes);
   return std::string(reinterpret_cast<const char*>(d.data()), d.size());
@@ -95,7 +101,7 @@ TEST(DataScienceV4Commit, MergeCases) {
   std::string encoded;
   proto::encode(first->configuration_commit, encoded);
   const std::string p1 = digest_bytes(kRoomId + digest_bytes(encoded));
-  EXPECT_EQ(first->context.history[0].history_pin, p1);
+  EXPECT_EQ(pin_of(first->context.history[0]), p1);
   EXPECT_EQ(first->context.participants.back().user, "new@x");
 
   // A second commit on the initial state merges: the pinned state's grants,
@@ -108,7 +114,7 @@ TEST(DataScienceV4Commit, MergeCases) {
   EXPECT_EQ(hex(second->configuration_commit.data_room_history_pin), p0);
   std::string encoded2;
   proto::encode(second->configuration_commit, encoded2);
-  EXPECT_EQ(second->context.history[1].history_pin,
+  EXPECT_EQ(pin_of(second->context.history[1]),
             digest_bytes(kRoomId + digest_bytes(encoded) + digest_bytes(encoded2)));
   // The context holds every grant.
   const auto& participants = second->context.participants;
@@ -128,7 +134,7 @@ TEST(DataScienceV4Commit, MergeCases) {
   auto conflict = v4::commit::compile(make_commit("c3", p0, "s2", "[]"), second->context);
   ASSERT_FALSE(conflict.has_value());
   EXPECT_EQ(conflict.error().message, "Merge conflict: Trying to add node that was added previously");
-  auto exists = v4::commit::compile(make_commit("c3", hex(second->context.history[1].history_pin), "r", "[]"),
+  auto exists = v4::commit::compile(make_commit("c3", hex(pin_of(second->context.history[1])), "r", "[]"),
                                     second->context);
   ASSERT_FALSE(exists.has_value());
   EXPECT_EQ(exists.error().message, "Node with id r already exists");
@@ -200,12 +206,13 @@ TEST(DataScienceV4Verify, RoomAndCommits) {
 
   // The compiled room verifies against its own JSON, through its encodings.
   const auto room = *proto::decode_length_delimited<proto::DataRoom>(proto::encode_length_delimited(compiled->data_room));
-  auto ok = v4::data_room::verify({room, compiled->commits}, read<DataScienceDataRoomV4>(text));
+  auto ok = v4::data_room::verify(room, compiled->commits, read<DataScienceDataRoomV4>(text));
   ASSERT_TRUE(ok.has_value());
   EXPECT_EQ(json::to_string(*ok), text);
 
-  auto mismatch = [&](v4::data_room::LowLevelDataRoom given, const std::string& high) {
-    auto r = v4::data_room::verify(given, read<DataScienceDataRoomV4>(high));
+  using Commits = std::vector<proto::ConfigurationCommit>;
+  auto mismatch = [&](const proto::DataRoom& given_room, const Commits& given_commits, const std::string& high) {
+    auto r = v4::data_room::verify(given_room, given_commits, read<DataScienceDataRoomV4>(high));
     EXPECT_FALSE(r.has_value());
     if (r.has_value()) return std::string();
     const auto* message = std::get_if<std::string>(&r.error().value);
@@ -215,30 +222,30 @@ TEST(DataScienceV4Verify, RoomAndCommits) {
   const std::string expected_text = "Expected: " + proto::debug_text(room, compiled->commits, proto::Layout::SingleLine);
   // Commits reordered, one missing.
   std::vector<proto::ConfigurationCommit> swapped{compiled->commits[1], compiled->commits[0]};
-  EXPECT_EQ(mismatch({room, swapped}, text),
+  EXPECT_EQ(mismatch(room, swapped, text),
             "Expected: " + proto::debug_text(room, swapped, proto::Layout::SingleLine) + " but got: " +
                 proto::debug_text(compiled->data_room, compiled->commits, proto::Layout::SingleLine));
-  EXPECT_EQ(mismatch({room, {compiled->commits[0]}}, text).rfind("Expected: (DataRoom { ", 0), 0u);
+  EXPECT_EQ(mismatch(room, {compiled->commits[0]}, text).rfind("Expected: (DataRoom { ", 0), 0u);
   auto no_governance = room;
   no_governance.governance_protocol.reset();
-  EXPECT_NE(mismatch({no_governance, compiled->commits}, text).find("governance_protocol: None"), std::string::npos);
+  EXPECT_NE(mismatch(no_governance, compiled->commits, text).find("governance_protocol: None"), std::string::npos);
   // One byte changed on the high-level side: the title.
   std::string retitled = text;
   retitled.replace(retitled.find("\"Room\""), 6, "\"Roon\"");
-  const std::string changed = mismatch({room, compiled->commits}, retitled);
+  const std::string changed = mismatch(room, compiled->commits, retitled);
   EXPECT_EQ(changed.rfind(expected_text + " but got: (DataRoom { id: \"room\", name: \"Roon\"", 0), 0u) << changed;
   // One byte changed on the low-level side: a node name inside a commit's encoding.
   std::string commit_bytes = proto::encode_length_delimited(compiled->commits[0]);
   commit_bytes[commit_bytes.find("S1") + 1] = '9';
   auto altered = *proto::decode_length_delimited<proto::ConfigurationCommit>(commit_bytes);
-  const std::string m = mismatch({room, {altered, compiled->commits[1]}}, text);
+  const std::string m = mismatch(room, {altered, compiled->commits[1]}, text);
   EXPECT_EQ(m.rfind("Expected: (DataRoom { ", 0), 0u);
   EXPECT_LT(m.find("node_name: \"S9\""), m.find(" but got: "));
   EXPECT_GT(m.find("node_name: \"S1\""), m.find(" but got: "));
   // A room that does not compile: a compile failure, nothing compared.
   std::string broken = text;
   broken.replace(broken.find(R"({"dataOwner":{"nodeId":"r"}})"), 28, R"({"dataOwner":{"nodeId":"q"}})");
-  auto failed = v4::data_room::verify({room, compiled->commits}, read<DataScienceDataRoomV4>(broken));
+  auto failed = v4::data_room::verify(room, compiled->commits, read<DataScienceDataRoomV4>(broken));
   ASSERT_FALSE(failed.has_value());
   ASSERT_TRUE(std::holds_alternative<CompileError>(failed.error().value));
   EXPECT_EQ(std::get<CompileError>(failed.error().value).message, "No node found for 'q'");
@@ -279,12 +286,12 @@ TEST(DataScienceV5Verify, RoomThroughV5) {
                            R"(],"enableAutomergeFeature":true}})";
   auto compiled = v5::data_room::compile(read<v5::DataScienceDataRoomV5>(text));
   ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
-  auto ok = v5::data_room::verify({compiled->data_room, compiled->commits}, read<v5::DataScienceDataRoomV5>(text));
+  auto ok = v5::data_room::verify(compiled->data_room, compiled->commits, read<v5::DataScienceDataRoomV5>(text));
   ASSERT_TRUE(ok.has_value());
   EXPECT_EQ(json::to_string(*ok), text);
   // The context continues with a further commit.
   auto next = v5::commit::compile(
-      read<v5::DataScienceCommitV5>(commit("c2", kRoomHex, hex(compiled->context.history[0].history_pin),
+      read<v5::DataScienceCommitV5>(commit("c2", kRoomHex, hex(pin_of(compiled->context.history[0])),
                                            raw_leaf("n", "N"), "[]")),
       compiled->context);
   ASSERT_TRUE(next.has_value()) << next.error().message;

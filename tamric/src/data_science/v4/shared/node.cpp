@@ -5,15 +5,14 @@
 #include "data_science/shared/file_name.h"
 #include "data_science/shared/privacy_filter.h"
 #include "data_science/v4/interim_helpers.h"
+#include "data_science/v4/shared/lookups.h"
+#include "data_science/v4/shared/sqlite_worker.h"
 #include "proto/codec.h"
 #include "validation/v2/mod.h"
 
 namespace tamric::data_science::v4::shared {
 
 namespace {
-
-using interim::format_no_enclave_specification_found;
-using interim::format_no_node_found;
 
 template <class... F>
 struct Overloaded : F... {
@@ -96,14 +95,12 @@ Status compile_sqlite(const NodeV2& node, const SqliteComputationNode& sqlite, E
   std::vector<std::string> names;
   names.reserve(resolved.size());
   for (const auto& r : resolved) {
-    std::string name = TRY(interim::find_node(r.node_id, nodes));
+    std::string name = TRY(find_node(r.node_id, nodes));
     TRY(data_science::shared::check_file_name(name));
     names.push_back(std::move(name));
   }
 
-  std::vector<interim::TableDependency> tables;
-  for (const auto& r : resolved) tables.push_back({r.table_name, r.output});
-  const auto sql_configuration = interim::build_sqlite_worker_configuration(sqlite.statement, tables);
+  const proto::SqlWorkerConfiguration sql_configuration{build_sqlite_worker_configuration(sqlite.statement, resolved)};
   const proto::StaticContentConfiguration static_content{
       proto::StaticContent{proto::encode_length_delimited(sql_configuration)}};
   elements.push_back(branch_element(configuration_id, configuration_name,
@@ -212,7 +209,7 @@ Result<std::vector<proto::ContainerMountPoint>> dependency_mount_points(
   std::vector<proto::ContainerMountPoint> out;
   out.reserve(outputs.size());
   for (const auto& [id, output] : outputs) {
-    std::string name = TRY(interim::find_node(id, nodes));
+    std::string name = TRY(find_node(id, nodes));
     TRY(data_science::shared::check_file_name(name));
     out.push_back({std::move(name), output});
   }

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "data_science/v4/interim_helpers.h"
+#include "data_science/v4/shared/lookups.h"
 
 namespace tamric::data_science::v4::shared {
 
@@ -65,13 +65,13 @@ Status compile_participant(Participant participant, std::vector<proto::Permissio
   std::vector<proto::Permission> permissions = std::move(base_permissions);
   for (const auto& entry : participant.permissions) {
     if (const auto* owner = std::get_if<DataOwnerPermission>(&entry.value)) {
-      auto leaf_id = interim::resolve_leaf_node_id(owner->node_id, nodes);
-      if (!leaf_id) return fail(interim::format_no_node_found(owner->node_id));
+      auto leaf_id = resolve_leaf_node_id(owner->node_id, nodes);
+      if (!leaf_id) return fail(format_no_node_found(owner->node_id));
       permissions.push_back(proto::Permission::leaf_crud(*leaf_id));
       grant_compute(permissions, permission_compute_node_id(nodes.at(owner->node_id)));
     } else if (const auto* analyst = std::get_if<AnalystPermission>(&entry.value)) {
       auto node = nodes.find(analyst->node_id);
-      if (node == nodes.end()) return fail(interim::format_no_node_found(analyst->node_id));
+      if (node == nodes.end()) return fail(format_no_node_found(analyst->node_id));
       grant_compute(permissions, permission_compute_node_id(node->second));
     } else {
       permissions.push_back(proto::Permission{proto::UpdateDataRoomStatusPermission{}});
