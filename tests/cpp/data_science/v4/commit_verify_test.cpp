@@ -326,10 +326,11 @@ TEST(DataScienceUpgrade, V4ToV5ToV6) {
 
   const std::string static_v4 = R"({"static":)" + configuration("[]", "[]") + "}";
   const auto static_v5 = v4::data_room::upgrade(read<DataScienceDataRoomV4>(static_v4));
-  ASSERT_FALSE(static_v5.is_interactive());
-  EXPECT_EQ(static_cast<const v4::ConfigurationMembers&>(static_v5.configuration()),
-            static_cast<const v4::ConfigurationMembers&>(read<DataScienceDataRoomV4>(static_v4).configuration()));
-  EXPECT_FALSE(static_v5.configuration().enable_allow_empty_files_in_validation);
+  ASSERT_EQ(static_v5.value.index(), 0u);
+  const auto& configuration_v5 = std::get<0>(static_v5.value);
+  EXPECT_EQ(static_cast<const v4::ConfigurationMembers&>(configuration_v5),
+            static_cast<const v4::ConfigurationMembers&>(std::get<0>(read<DataScienceDataRoomV4>(static_v4).value)));
+  EXPECT_FALSE(configuration_v5.enable_allow_empty_files_in_validation);
 }
 
 }  // namespace
