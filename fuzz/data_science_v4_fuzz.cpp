@@ -1,0 +1,47 @@
+// v4 and v5 data science rooms from arbitrary text: read, compile, verify
+// against their own compilation, upgrade. A value or an error, never a crash;
+// a room that compiles always verifies against itself, and its written form
+// compiles to the same room.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "data_science/v4/data_room.h"
+#include "data_science/v5/data_room.h"
+#include "error.h"
+#include "json/json.h"
+
+namespace {
+
+template <typename Room, typename Compile, typename Verify>
+void check(std::string_view text, Compile compile, Verify verify) {
+  auto room = tamric::json::from_str<Room>(text);
+  if (!room.has_value()) return;
+  auto compiled = compile(*room);
+  auto rewritten = tamric::json::from_str<Room>(tamric::json::to_string(*room));
+  if (!rewritten.has_value()) tamric::panic("written room does not read back");
+  auto again = compile(std::move(*rewritten));
+  if (compiled.has_value() != again.has_value()) tamric::panic("written room compiles differently");
+  if (!compiled.has_value()) return;
+  if (!(compiled->data_room == again->data_room) || !(compiled->commits == again->commits)) {
+    tamric::panic("compilation is not repeatable");
+  }
+  if (!verify(compiled->data_room, compiled->commits, std::move(*room)).has_value()) {
+    tamric::panic("compiled room does not verify");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  namespace ds = tamric::data_science;
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  check<ds::v4::DataScienceDataRoomV4>(text, ds::v4::data_room::compile, ds::v4::data_room::verify);
+  check<ds::v5::DataScienceDataRoomV5>(text, ds::v5::data_room::compile, ds::v5::data_room::verify);
+  if (auto room = tamric::json::from_str<ds::v4::DataScienceDataRoomV4>(text); room.has_value()) {
+    auto v6 = ds::v5::data_room::upgrade(ds::v4::data_room::upgrade(std::move(*room)));
+    (void)tamric::json::to_string(v6);
+  }
+  return 0;
+}

@@ -1,0 +1,109 @@
+// The commit compilation of versions 4 and 5 over their context type; only
+// v4/commit.cpp and v5/commit.cpp include it.
+#pragma once
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data_science/shared/history_pin.h"
+#include "data_science/shared/permissions.h"
+#include "data_science/v4/commit.h"
+#include "data_science/v4/commit/history_pin.h"
+#include "data_science/v4/shared/history.h"
+
+namespace tamric::data_science::v4::commit {
+
+template <typename Context>
+Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_with(typename Context::commit_type commit, Context context,
+                                                    const VersionCompilers& version) {
+  using Entry = typename Context::history_entry_type;
+  const auto source = commit;
+  const std::string room_id = TRY(data_science::shared::decode_enclave_data_room_id(commit.enclave_data_room_id));
+  const auto pins = shared::known_history_pins(context, room_id);
+  const std::string pin = TRY(data_science::shared::decode_history_pin(commit.history_pin));
+  const auto found = std::find_if(pins.begin(), pins.end(), [&](const codec::Sha256Digest& known) {
+    return data_science::shared::history_pin_bytes(known) == pin;
+  });
+  if (pin.size() != 32 || found == pins.end()) return fail(data_science::shared::kUnknownHistoryPin);
+  const bool on_latest = found + 1 == pins.end();
+
+  auto& add = std::get<0>(commit.kind.value);
+  NodeV2& node = add.node;
+  const std::string node_id = node.id;
+  if (!on_latest && context.nodes.contains(node_id)) {
+    return fail("Merge conflict: Trying to add node that was added previously");
+  }
+  if (!context.nodes.emplace(node_id, node).second) return fail("Node with id " + node_id + " already exists");
+
+  shared::Elements additions;
+  for (auto& specification : add.enclave_specifications) {
+    TRY(data_science::shared::add_enclave_specification(std::move(specification), additions,
+                                                        context.worker_protocols));
+  }
+  TRY(version.compile_node(std::move(node), additions, context.worker_protocols, context.nodes));
+
+  shared::Elements changes;
+  auto compile_into = [&](Participant participant, shared::Elements& into) -> Status {
+    return version.compile_participant(
+        std::move(participant),
+        data_science::shared::base_user_permissions(context.enable_development, context.interactive), into,
+        context.nodes);
+  };
+  for (const auto& analyst : add.analysts) {
+    const ParticipantPermission grant{AnalystPermission{node_id}};
+    auto existing = std::find_if(context.participants.begin(), context.participants.end(),
+                                 [&](const Participant& p) { return p.user == analyst; });
+    if (existing == context.participants.end()) {
+      Participant joined{analyst, {grant}};
+      context.participants.push_back(joined);
+      TRY(compile_into(std::move(joined), additions));
+      continue;
+    }
+    existing->permissions.push_back(grant);
+    if (on_latest) {
+      TRY(compile_into(*existing, changes));
+      continue;
+    }
+    // A commit on an older state changes what the user held in that state;
+    // a user who joined later is added afresh there, under the element id
+    // that the later commit already used.
+    auto pinned = TRY(resolve_history_pin(context, room_id, pin, analyst));
+    if (pinned) {
+      pinned->permissions.push_back(grant);
+      TRY(compile_into(std::move(*pinned), changes));
+    } else {
+      TRY(compile_into(Participant{analyst, {grant}}, additions));
+    }
+  }
+
+  proto::ConfigurationCommit configuration_commit;
+  configuration_commit.id = commit.id;
+  configuration_commit.name = commit.name;
+  configuration_commit.data_room_id = room_id;
+  configuration_commit.data_room_history_pin = pin;
+  configuration_commit.modifications.reserve(additions.size() + changes.size());
+  for (auto& element : additions) {
+    configuration_commit.modifications.push_back({proto::AddModification{std::move(element)}});
+  }
+  for (auto& element : changes) {
+    configuration_commit.modifications.push_back({proto::ChangeModification{std::move(element)}});
+  }
+
+  auto next_pin = compute_history_pin(room_id, context.history, configuration_commit);
+  Entry entry{source, configuration_commit, {}, next_pin};
+  data_science::shared::index_participants_by_user(context.participants, entry.participants_by_user);
+  context.history.push_back(std::move(entry));
+  return CommitCompileOutputOf<typename Context::commit_type, Context>{source, std::move(configuration_commit), std::move(context)};
+}
+
+template <typename Context>
+Result<typename Context::commit_type, VerificationError> verify_with(proto::ConfigurationCommit given,
+                                                                     typename Context::commit_type commit,
+                                                                     Context context, const VersionCompilers& version) {
+  return verify_recompiled_commit(given, compile_with(std::move(commit), std::move(context), version));
+}
+
+}  // namespace tamric::data_science::v4::commit

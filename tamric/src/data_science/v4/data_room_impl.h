@@ -1,0 +1,88 @@
+// The room compilation of versions 4 and 5 over their document types; only
+// v4/data_room.cpp and v5/data_room.cpp include it.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "codec/base64.h"
+#include "data_science/v4/commit_impl.h"
+#include "data_science/v4/data_room.h"
+#include "data_science/shared/enclave_specification.h"
+#include "data_science/shared/participants.h"
+#include "data_science/shared/permissions.h"
+
+namespace tamric::data_science::v4::data_room {
+
+template <typename Context, typename Configuration>
+Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(Configuration configuration, bool interactive,
+                                                                       const VersionCompilers& version) {
+  shared::Elements elements;
+  Context context;
+  for (const auto& node : configuration.nodes) context.nodes.insert_or_assign(node.id, node);
+  for (auto& specification : configuration.enclave_specifications) {
+    TRY(data_science::shared::add_enclave_specification(std::move(specification), elements, context.worker_protocols));
+  }
+  for (auto& node : configuration.nodes) {
+    TRY(version.compile_node(std::move(node), elements, context.worker_protocols, context.nodes));
+  }
+  proto::AuthenticationMethod authentication;
+  authentication.pv_pki = proto::PkiPolicy{std::move(configuration.enclave_root_certificate_pem)};
+  if (configuration.dcr_secret_id_base64) {
+    auto secret = codec::base64_decode(*configuration.dcr_secret_id_base64);
+    if (!secret) return fail("Failed to decode dcr secret id: " + secret.error().message);
+    authentication.dcr_secret = proto::DcrSecretPolicy{std::move(*secret)};
+  }
+  elements.push_back(proto::ConfigurationElement{"authentication_method", std::move(authentication)});
+  for (const auto& participant : configuration.participants) {
+    TRY(version.compile_participant(
+        participant, data_science::shared::base_user_permissions(configuration.enable_development, interactive), elements,
+        context.nodes));
+  }
+  data_science::shared::index_participants_by_user(configuration.participants, context.participants_by_user);
+  context.participants = std::move(configuration.participants);
+  context.enable_development = configuration.enable_development;
+  context.interactive = interactive;
+
+  proto::DataRoom room;
+  room.id = std::move(configuration.id);
+  room.name = std::move(configuration.title);
+  room.description = std::move(configuration.description);
+  room.governance_protocol = proto::GovernanceProtocol{
+      interactive ? proto::GovernanceProtocol::Policy{proto::AffectedDataOwnersApprovePolicy{}}
+                  : proto::GovernanceProtocol::Policy{proto::StaticDataRoomPolicy{}}};
+  room.initial_configuration = proto::DataRoomConfiguration{std::move(elements)};
+  return std::pair{std::move(room), std::move(context)};
+}
+
+template <typename Room, typename Context>
+Result<RoomCompileOutputOf<Room, Context>> compile_with(Room room, const VersionCompilers& version) {
+  RoomCompileOutputOf<Room, Context> out;
+  if (const auto* configuration = std::get_if<0>(&room.value)) {
+    auto [data_room, context] = TRY(compile_configuration_with<Context>(*configuration, false, version));
+    out.data_room = std::move(data_room);
+    out.context = std::move(context);
+  } else {
+    const auto& interactive = std::get<1>(room.value);
+    auto [data_room, context] =
+        TRY(compile_configuration_with<Context>(interactive.initial_configuration, true, version));
+    out.data_room = std::move(data_room);
+    for (const auto& commit : interactive.commits) {
+      auto compiled = TRY(commit::compile_with(commit, std::move(context), version));
+      out.commits.push_back(std::move(compiled.configuration_commit));
+      context = std::move(compiled.context);
+    }
+    out.context = std::move(context);
+  }
+  out.room = std::move(room);
+  return out;
+}
+
+template <typename Room, typename Context>
+Result<Room, VerificationError> verify_with(const proto::DataRoom& given_room,
+                                            const std::vector<proto::ConfigurationCommit>& given_commits, Room room,
+                                            const VersionCompilers& version) {
+  return verify_recompiled_room(given_room, given_commits, compile_with<Room, Context>(std::move(room), version));
+}
+
+}  // namespace tamric::data_science::v4::data_room

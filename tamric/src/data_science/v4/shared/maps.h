@@ -1,0 +1,24 @@
+// The collections that the v4 and v5 compilers build and consult: the
+// family's maps, keyed as the commit compile context keeps them.
+#pragma once
+
+#include <vector>
+
+#include "data_science/node.h"
+#include "data_science/shared/enclave_specification.h"
+#include "data_science/shared/node_map.h"
+#include "data_science/shared/participants.h"
+#include "proto/data_room.h"
+
+namespace tamric::data_science::v4::shared {
+
+// Grows by appending only; its order is the compiled room's.
+using Elements = std::vector<proto::ConfigurationElement>;
+// Node id -> node; a repeated id keeps the later node.
+using NodeMap = data_science::shared::NodeMap<NodeV2>;
+// Enclave specification id -> worker protocol.
+using WorkerProtocols = data_science::shared::WorkerProtocols;
+// User -> participant; a repeated user keeps the later participant.
+using ParticipantIndex = data_science::shared::ParticipantsByUser;
+
+}  // namespace tamric::data_science::v4::shared

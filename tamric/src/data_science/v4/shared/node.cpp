@@ -1,0 +1,252 @@
+#include "data_science/v4/shared/node.h"
+
+#include <variant>
+
+#include "data_science/shared/file_name.h"
+#include "data_science/shared/privacy_filter.h"
+#include "data_science/v4/interim_helpers.h"
+#include "data_science/v4/shared/lookups.h"
+#include "data_science/v4/shared/sqlite_worker.h"
+#include "proto/codec.h"
+#include "validation/v2/mod.h"
+
+namespace tamric::data_science::v4::shared {
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+Result<std::uint32_t> worker_protocol(std::string_view id, const WorkerProtocols& worker_protocols) {
+  auto it = worker_protocols.find(std::string(id));
+  if (it == worker_protocols.end()) return fail(format_no_enclave_specification_found(id));
+  return it->second;
+}
+
+proto::ConfigurationElement leaf_element(std::string id, std::string name, bool is_required) {
+  proto::ComputeNode node{std::move(name), proto::ComputeNodeLeaf{is_required}, std::nullopt};
+  return proto::ConfigurationElement{std::move(id), std::move(node)};
+}
+
+proto::ConfigurationElement branch_element(std::string id, std::string name, std::string config,
+                                           std::vector<std::string> dependencies, proto::ComputeNodeFormat format,
+                                           std::uint32_t protocol, std::string specification_id) {
+  proto::ComputeNodeBranch branch{std::move(config), std::move(dependencies), format,
+                                  proto::ComputeNodeProtocol{protocol}, std::move(specification_id)};
+  proto::ComputeNode node{std::move(name), std::move(branch), std::nullopt};
+  return proto::ConfigurationElement{std::move(id), std::move(node)};
+}
+
+Status compile_table_leaf(const NodeV2& node, const LeafNodeV2& leaf, const TableLeafNodeV2& table,
+                          Elements& elements, const WorkerProtocols& worker_protocols,
+                          ValidationBuilder build_validation_node) {
+  const std::string leaf_id = node.id + "_leaf";
+  elements.push_back(leaf_element(leaf_id, node.name + "_leaf", leaf.is_required));
+  const auto& validation_node = table.validation_node;
+  auto python = worker_protocols.find(validation_node.python_specification_id);
+  if (python == worker_protocols.end()) {
+    return fail("No python enclave specification found for '" + validation_node.python_specification_id + "'");
+  }
+  std::vector<validation_config::ColumnValidationV0> columns;
+  columns.reserve(table.columns.size());
+  for (const auto& column : table.columns) columns.push_back(column.validation);
+  const std::string config = interim::validation_config_file(columns, validation_node.validation);
+  // Both enclaves run with the python specification's protocol; the static
+  // content specification need not be known at all.
+  return build_validation_node(elements, node.id, leaf_id, config, validation_node.static_content_specification_id,
+                               python->second, validation_node.python_specification_id, python->second);
+}
+
+Status compile_sql(const NodeV2& node, const SqlComputationNode& sql, Elements& elements,
+                   const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
+  std::vector<std::string> dependencies;
+  proto::SqlComputationConfiguration computation;
+  for (const auto& mapping : sql.dependencies) {
+    auto output = find_node_output(mapping.node_id, nodes);
+    if (!output) return fail(format_no_node_found(mapping.node_id));
+    std::string table_output = add_node_dependency(std::move(*output), dependencies);
+    computation.table_dependency_mappings.push_back({mapping.table_name, std::move(table_output)});
+  }
+  const std::uint32_t protocol = TRY(worker_protocol(sql.specification_id, worker_protocols));
+  computation.statement = sql.statement;
+  if (sql.privacy_filter) {
+    computation.privacy_filter = proto::SqlPrivacyFilter{TRY(data_science::shared::minimum_rows_count(*sql.privacy_filter))};
+  }
+  const proto::SqlWorkerConfiguration configuration{std::move(computation)};
+  elements.push_back(branch_element(node.id, node.name, proto::encode_length_delimited(configuration),
+                                    std::move(dependencies), proto::ComputeNodeFormat::Zip, protocol,
+                                    sql.specification_id));
+  return ok();
+}
+
+Status compile_sqlite(const NodeV2& node, const SqliteComputationNode& sqlite, Elements& elements,
+                      const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
+  const std::uint32_t static_protocol = TRY(worker_protocol(sqlite.static_content_specification_id, worker_protocols));
+  auto resolved = TRY(resolve_table_mappings(sqlite.dependencies, nodes));
+  // The container finds each table at /input/<node name> and its own
+  // configuration at /input/<name>_configuration.
+  const std::string configuration_name = node.name + "_configuration";
+  const std::string configuration_id = node.id + "_configuration";
+  TRY(data_science::shared::check_file_name_prefix(node.name));
+  std::vector<std::string> names;
+  names.reserve(resolved.size());
+  for (const auto& r : resolved) {
+    std::string name = TRY(find_node(r.node_id, nodes));
+    TRY(data_science::shared::check_file_name(name));
+    names.push_back(std::move(name));
+  }
+
+  const proto::SqlWorkerConfiguration sql_configuration{build_sqlite_worker_configuration(sqlite.statement, resolved)};
+  const proto::StaticContentConfiguration static_content{
+      proto::StaticContent{proto::encode_length_delimited(sql_configuration)}};
+  elements.push_back(branch_element(configuration_id, configuration_name,
+                                    proto::encode_length_delimited(static_content), {},
+                                    proto::ComputeNodeFormat::Raw, static_protocol,
+                                    sqlite.static_content_specification_id));
+
+  const std::uint32_t sqlite_protocol = TRY(worker_protocol(sqlite.sqlite_specification_id, worker_protocols));
+  proto::ContainerTaskConfiguration task;
+  task.command = {"run-sql-worker"};
+  for (std::size_t i = 0; i < resolved.size(); ++i) {
+    task.command.push_back("--input");
+    task.command.push_back(names[i]);
+    task.mount_points.push_back({names[i], resolved[i].output});
+  }
+  task.command.push_back("--config");
+  task.command.push_back(configuration_name);
+  task.mount_points.push_back({configuration_name, configuration_id});
+  std::vector<std::string> dependencies;
+  for (const auto& m : task.mount_points) dependencies.push_back(m.dependency);
+  for (const auto& r : resolved) {
+    dependencies.insert(dependencies.end(), r.extra_dependencies.begin(), r.extra_dependencies.end());
+  }
+  task.output_path = "/output";
+  task.include_logs_on_error = sqlite.enable_logs_on_error;
+  task.include_logs_on_success = sqlite.enable_logs_on_success;
+  task.minimum_container_memory_size = 2147483648ULL;
+  task.extra_chunk_cache_size_to_available_memory_ratio = 1.0F;
+  const proto::ContainerWorkerConfiguration container{std::move(task)};
+  elements.push_back(branch_element(node.id + "_container", node.name, proto::encode_length_delimited(container),
+                                    std::move(dependencies), proto::ComputeNodeFormat::Zip, sqlite_protocol,
+                                    sqlite.sqlite_specification_id));
+  return ok();
+}
+
+// Interim: the remaining kinds have their own compilers still to come.
+Status not_yet_supported(std::string_view kind) {
+  return fail("Data science v4 and v5 computations of kind '" + std::string(kind) +
+              "' are not supported by this build yet");
+}
+
+}  // namespace
+
+NodeOutput node_output(const NodeV2& node) {
+  return std::visit(
+      Overloaded{
+          [&](const LeafNodeV2& leaf) -> NodeOutput {
+            if (std::holds_alternative<RawLeafNode>(leaf.kind.value)) return {node.id, {}};
+            return {node.id + "_validation", {node.id + "_validation_check"}};
+          },
+          [&](const ComputationNodeV2& computation) -> NodeOutput {
+            switch (computation.kind.value.index()) {
+              case 1:  // sqlite
+              case 2:  // scripting
+              case 3:  // syntheticData
+                return {node.id + "_container", {}};
+              case 5:  // match
+                return {node.id + "_match_node", {}};
+              default:  // sql, s3Sink, post
+                return {node.id, {}};
+            }
+          },
+      },
+      node.kind.value);
+}
+
+std::optional<NodeOutput> find_node_output(std::string_view id, const NodeMap& nodes) {
+  auto it = nodes.find(std::string(id));
+  if (it == nodes.end()) return std::nullopt;
+  return node_output(it->second);
+}
+
+std::string add_node_dependency(NodeOutput output, std::vector<std::string>& dependencies) {
+  dependencies.push_back(output.output);
+  for (auto& extra : output.extra_dependencies) dependencies.push_back(std::move(extra));
+  return std::move(output.output);
+}
+
+Result<std::vector<ResolvedTableMapping>> resolve_table_mappings(const std::vector<TableMapping>& mappings,
+                                                                  const NodeMap& nodes) {
+  std::vector<ResolvedTableMapping> out;
+  out.reserve(mappings.size());
+  for (const auto& mapping : mappings) {
+    auto output = find_node_output(mapping.node_id, nodes);
+    if (!output) return fail(format_no_node_found(mapping.node_id));
+    out.push_back({mapping.node_id, std::move(output->output), std::move(output->extra_dependencies),
+                   mapping.table_name});
+  }
+  return out;
+}
+
+Result<std::vector<std::pair<std::string, std::string>>> resolve_dependency_outputs(
+    const std::vector<std::string>& ids, const NodeMap& nodes, std::vector<std::string>& dependencies) {
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(ids.size());
+  for (const auto& id : ids) {
+    auto output = find_node_output(id, nodes);
+    if (!output) return fail("Node not found");
+    out.emplace_back(id, add_node_dependency(std::move(*output), dependencies));
+  }
+  return out;
+}
+
+Result<std::vector<proto::ContainerMountPoint>> dependency_mount_points(
+    const std::vector<std::pair<std::string, std::string>>& outputs, const NodeMap& nodes) {
+  std::vector<proto::ContainerMountPoint> out;
+  out.reserve(outputs.size());
+  for (const auto& [id, output] : outputs) {
+    std::string name = TRY(find_node(id, nodes));
+    TRY(data_science::shared::check_file_name(name));
+    out.push_back({std::move(name), output});
+  }
+  return out;
+}
+
+Status compile_node_with(NodeV2 node, Elements& elements, const WorkerProtocols& worker_protocols,
+                         const NodeMap& nodes, ValidationBuilder build_validation_node) {
+  if (const auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value)) {
+    if (std::holds_alternative<RawLeafNode>(leaf->kind.value)) {
+      elements.push_back(leaf_element(node.id, node.name, leaf->is_required));
+      return ok();
+    }
+    return compile_table_leaf(node, *leaf, std::get<TableLeafNodeV2>(leaf->kind.value), elements, worker_protocols,
+                              build_validation_node);
+  }
+  const auto& kind = std::get<ComputationNodeV2>(node.kind.value).kind.value;
+  switch (kind.index()) {
+    case 0:
+      return compile_sql(node, std::get<0>(kind), elements, worker_protocols, nodes);
+    case 1:
+      return compile_sqlite(node, std::get<1>(kind), elements, worker_protocols, nodes);
+    case 2:
+      return not_yet_supported("scripting");
+    case 3:
+      return not_yet_supported("syntheticData");
+    case 4:
+      return not_yet_supported("s3Sink");
+    case 5:
+      return not_yet_supported("match");
+    default:
+      return not_yet_supported("post");
+  }
+}
+
+Status compile_node(NodeV2 node, Elements& elements, const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
+  return compile_node_with(std::move(node), elements, worker_protocols, nodes, &validation::v2::build_validation_node);
+}
+
+}  // namespace tamric::data_science::v4::shared

@@ -1,0 +1,86 @@
+#include "data_science/v4/shared/participant.h"
+
+#include <variant>
+
+#include "data_science/v4/shared/lookups.h"
+
+namespace tamric::data_science::v4::shared {
+
+namespace {
+
+bool is_table_leaf(const NodeV2& node) {
+  const auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value);
+  return leaf != nullptr && std::holds_alternative<TableLeafNodeV2>(leaf->kind.value);
+}
+
+void grant_compute(std::vector<proto::Permission>& permissions, const std::string& id) {
+  permissions.push_back(proto::Permission::execute_compute(id));
+  permissions.push_back(proto::Permission::retrieve_compute_result(id));
+}
+
+}  // namespace
+
+std::string permission_compute_node_id(const NodeV2& node) {
+  if (const auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value)) {
+    if (std::holds_alternative<RawLeafNode>(leaf->kind.value)) return node.id;
+    return node.id + "_validation";
+  }
+  switch (std::get<ComputationNodeV2>(node.kind.value).kind.value.index()) {
+    case 1:  // sqlite
+    case 2:  // scripting
+    case 3:  // syntheticData
+      return node.id + "_container";
+    case 5:  // match
+      return node.id + "_match_filter_node";
+    default:  // sql, s3Sink, post
+      return node.id;
+  }
+}
+
+void add_validation_permissions(const Participant& participant, Elements& elements, const NodeMap& nodes) {
+  proto::UserPermission* target = nullptr;
+  for (auto it = elements.rbegin(); it != elements.rend() && target == nullptr; ++it) {
+    if (!it->element) continue;
+    if (auto* user = std::get_if<proto::UserPermission>(&*it->element); user && user->email == participant.user) {
+      target = user;
+    }
+  }
+  if (target == nullptr) return;
+  for (const auto& entry : participant.permissions) {
+    const auto* owner = std::get_if<DataOwnerPermission>(&entry.value);
+    if (owner == nullptr) continue;
+    auto node = nodes.find(owner->node_id);
+    if (node == nodes.end() || !is_table_leaf(node->second)) continue;
+    const std::string check = owner->node_id + "_validation_check";
+    const std::string report = owner->node_id + "_validation_report";
+    target->permissions.push_back(proto::Permission::retrieve_compute_result(check));
+    target->permissions.push_back(proto::Permission::execute_compute(check));
+    target->permissions.push_back(proto::Permission::retrieve_compute_result(report));
+    target->permissions.push_back(proto::Permission::execute_compute(report));
+  }
+}
+
+Status compile_participant(Participant participant, std::vector<proto::Permission> base_permissions,
+                           Elements& elements, const NodeMap& nodes) {
+  std::vector<proto::Permission> permissions = std::move(base_permissions);
+  for (const auto& entry : participant.permissions) {
+    if (const auto* owner = std::get_if<DataOwnerPermission>(&entry.value)) {
+      auto leaf_id = resolve_leaf_node_id(owner->node_id, nodes);
+      if (!leaf_id) return fail(format_no_node_found(owner->node_id));
+      permissions.push_back(proto::Permission::leaf_crud(*leaf_id));
+      grant_compute(permissions, permission_compute_node_id(nodes.at(owner->node_id)));
+    } else if (const auto* analyst = std::get_if<AnalystPermission>(&entry.value)) {
+      auto node = nodes.find(analyst->node_id);
+      if (node == nodes.end()) return fail(format_no_node_found(analyst->node_id));
+      grant_compute(permissions, permission_compute_node_id(node->second));
+    } else {
+      permissions.push_back(proto::Permission{proto::UpdateDataRoomStatusPermission{}});
+    }
+  }
+  proto::UserPermission user{participant.user, std::move(permissions), "authentication_method"};
+  elements.push_back(proto::ConfigurationElement{"participant_" + participant.user, std::move(user)});
+  add_validation_permissions(participant, elements, nodes);
+  return ok();
+}
+
+}  // namespace tamric::data_science::v4::shared

@@ -1,0 +1,28 @@
+// Compiling, verifying and upgrading a whole v5 data room: the steps and
+// messages of version 4 over the v5 types.
+#pragma once
+
+#include <utility>
+
+#include "data_science/v4/data_room.h"
+#include "data_science/v5/commit.h"
+#include "data_science/v5/context.h"
+#include "data_science/v5/documents.h"
+#include "data_science/v5/v6_documents.h"
+
+namespace tamric::data_science::v5::data_room {
+
+using DataRoomCompileOutputV5 = RoomCompileOutputOf<DataScienceDataRoomV5, CommitCompileContextV5>;
+
+Result<std::pair<proto::DataRoom, CommitCompileContextV5>> compile_configuration(
+    DataScienceDataRoomConfigurationV5 configuration, bool interactive);
+
+Result<DataRoomCompileOutputV5> compile(DataScienceDataRoomV5 room);
+
+Result<DataScienceDataRoomV5, VerificationError> verify(proto::DataRoom given_room,
+                                                        std::vector<proto::ConfigurationCommit> given_commits,
+                                                        DataScienceDataRoomV5 room);
+
+interim_v6::DataScienceDataRoomV6 upgrade(DataScienceDataRoomV5 room);
+
+}  // namespace tamric::data_science::v5::data_room

@@ -1,0 +1,20 @@
+// Version 5 compiles nodes as version 4 does, with the table validation
+// builder of validation format version 3.
+#pragma once
+
+#include "data_science/v4/shared/node.h"
+
+namespace tamric::data_science::v5::shared {
+
+using v4::shared::add_node_dependency;
+using v4::shared::dependency_mount_points;
+using v4::shared::find_node_output;
+using v4::shared::node_output;
+using v4::shared::NodeOutput;
+using v4::shared::resolve_dependency_outputs;
+using v4::shared::resolve_table_mappings;
+
+Status compile_node(NodeV2 node, v4::shared::Elements& elements, const v4::shared::WorkerProtocols& worker_protocols,
+                    const v4::shared::NodeMap& nodes);
+
+}  // namespace tamric::data_science::v5::shared

@@ -1,0 +1,144 @@
+#include "validation/shared/frame.h"
+
+#include <utility>
+
+#include "templates/embedded.h"
+#include "validation/shared/environment.h"
+
+namespace tamric::validation::shared {
+
+namespace {
+
+std::string concat(std::string_view a, std::string_view b) {
+  std::string out;
+  out.reserve(a.size() + b.size());
+  out.append(a);
+  out.append(b);
+  return out;
+}
+
+worker::ContainerMountPoint mount(std::string_view path, std::string_view node) {
+  worker::ContainerMountPoint point;
+  point.path = std::string(path);
+  point.dependency = std::string(node);
+  return point;
+}
+
+// The environment builder has no failure of its own.
+void add_environment(std::vector<proto::ConfigurationElement>& elements, std::string_view environment_id,
+                     const VersionTraits& traits, const Enclaves& enclaves) {
+  env::add_environment_creation_nodes(environment_id, elements, templates::get(traits.requirements),
+                                      enclaves.static_content_specification_id,
+                                      enclaves.static_content_worker_protocol, enclaves.python_specification_id,
+                                      enclaves.python_worker_protocol, std::nullopt, std::nullopt);
+  env::add_environment_activation_script_node(environment_id, elements, enclaves.static_content_specification_id,
+                                              enclaves.static_content_worker_protocol);
+}
+
+}  // namespace
+
+std::string validation_config_file(ValidationConfigArg validation_config) {
+  return std::string(validation_config);
+}
+
+std::string package_arguments_json(const PackageArguments& arguments) {
+  auto boolean = [](bool value) { return value ? "true" : "false"; };
+  std::string out = "{\"should_write_parquet\":";
+  out += boolean(arguments.should_write_parquet);
+  out += ",\"force_spark_validation\":";
+  out += boolean(arguments.force_spark_validation);
+  out += ",\"should_drop_invalid_rows\":";
+  out += boolean(arguments.should_drop_invalid_rows);
+  out += '}';
+  return out;
+}
+
+Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const VersionTraits& traits,
+                       const TableRequest& request) {
+  const Enclaves& enclaves = request.enclaves;
+  const std::string config_name = concat(request.table_id, "_validation_config");
+  const std::string validation_name = concat(request.table_id, "_validation");
+  const std::string log_name = concat(request.table_id, "_validation_log");
+  const std::string report_name = concat(request.table_id, "_validation_report");
+  const std::string check_name = concat(request.table_id, "_validation_check");
+  const std::string args_name = concat(request.table_id, "_validation_args");
+
+  // The script node is looked for before a per-table environment is added.
+  bool has_script = contains_element(elements, kScriptNode);
+  std::string environment_id;
+  switch (traits.environment) {
+    case Environment::kNone:
+      break;
+    case Environment::kPerTable:
+      // Only the activation script tells whether the environment is there.
+      environment_id = validation_name;
+      if (!contains_element(elements, concat(environment_id, "_env_activation_script"))) {
+        add_environment(elements, environment_id, traits, enclaves);
+      }
+      break;
+    case Environment::kShared: {
+      environment_id = std::string(kSharedEnvironmentId);
+      const bool has_activation = contains_element(elements, concat(environment_id, "_env_activation_script"));
+      const bool has_creation = contains_element(elements, concat(environment_id, "_env_create"));
+      if (has_activation != has_creation) return fail(std::string(kBrokenEnvironment));
+      if (!has_activation) add_environment(elements, environment_id, traits, enclaves);
+      has_script = contains_element(elements, kScriptNode);
+      break;
+    }
+  }
+
+  if (!has_script) {
+    append_static_content(elements, std::string(kScriptNode), templates::get(traits.script), enclaves);
+  }
+  if (!contains_element(elements, kCheckNode)) {
+    append_static_content(elements, std::string(kCheckNode), templates::get(kCheckScript), enclaves);
+  }
+  const bool with_environment = traits.environment != Environment::kNone;
+  if (with_environment) {
+    append_static_content(elements, args_name, package_arguments_json(request.arguments), enclaves);
+  }
+  append_static_content(elements, config_name, request.validation_config_json, enclaves);
+
+  ContainerTask validation;
+  validation.mount_points = {mount("run_validation.py", kScriptNode), mount("validation_config", config_name),
+                             mount("input_data", request.input_node_id)};
+  validation.dependencies = {std::string(request.input_node_id), std::string(kScriptNode), config_name};
+  if (with_environment) {
+    validation.mount_points.push_back(mount("args.json", args_name));
+    validation.dependencies.push_back(args_name);
+    const std::size_t own = validation.mount_points.size();
+    validation.command =
+        env::activate_environment(environment_id, environment_id, "run_validation.py", validation.mount_points);
+    for (std::size_t i = own; i < validation.mount_points.size(); ++i) {
+      validation.dependencies.push_back(validation.mount_points[i].dependency);
+    }
+  } else {
+    validation.command = request.validation_command;
+  }
+  validation.include_logs_on_success = traits.log_node;
+  append_container(elements, validation_name, std::move(validation), enclaves);
+
+  if (traits.log_node) {
+    ContainerTask log;
+    log.command = {"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"};
+    log.mount_points = {mount("upstream", validation_name)};
+    log.dependencies = {validation_name};
+    log.include_logs_on_success = true;
+    append_container(elements, log_name, std::move(log), enclaves);
+  }
+
+  ContainerTask report;
+  report.command = {"cp", "/input/validation/validation-report.json", "/output/validation-report.json"};
+  report.mount_points = {mount("validation", validation_name)};
+  report.dependencies = {validation_name};
+  append_container(elements, report_name, std::move(report), enclaves);
+
+  ContainerTask check;
+  check.command = {"python", "/input/check_validation.py"};
+  check.mount_points = {mount("check_validation.py", kCheckNode), mount("validation", validation_name)};
+  check.dependencies = {validation_name, std::string(kCheckNode)};
+  append_container(elements, check_name, std::move(check), enclaves);
+  return ok();
+}
+
+}  // namespace tamric::validation::shared

@@ -1,0 +1,72 @@
+// The validation sub-graph of one table, shared by every validation format
+// version: the versions differ only in the traits and arguments they pass.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.h"
+#include "proto/data_room.h"
+#include "validation/shared/nodes.h"
+
+namespace tamric::validation::shared {
+
+// Names every version shares.
+inline constexpr std::string_view kScriptNode = "__validation_script";
+inline constexpr std::string_view kCheckNode = "__validation_check";
+inline constexpr std::string_view kSharedEnvironmentId = "__validation_python_env";
+inline constexpr std::string_view kCheckScript = "validation/shared/check_validation.py";
+inline constexpr std::string_view kBrokenEnvironment =
+    "The python environment for the validation was not constructed correctly. The environment "
+    "needs to have both a creation and an activation node!";
+
+// The table's validation configuration as the builders receive it.
+using ValidationConfigArg = std::string_view;
+
+// The "validation_config" file of the table.
+std::string validation_config_file(ValidationConfigArg validation_config);
+
+// Where the Python environment holding the validation package comes from.
+enum class Environment {
+  kNone,      // the script runs on the worker's own Python
+  kPerTable,  // each table builds its own, "{id}_validation"
+  kShared,    // one per data room, kSharedEnvironmentId
+};
+
+// What a version's sub-graph differs in; constants of each version.
+struct VersionTraits {
+  std::string_view script;        // template path of run_validation.py
+  bool log_node = false;          // "{id}_validation_log", and all logs of the validation node
+  Environment environment = Environment::kNone;
+  std::string_view requirements;  // template path of the environment's requirements text
+};
+
+// The three truth values that the package script reads from "args.json".
+struct PackageArguments {
+  bool should_write_parquet = false;
+  bool force_spark_validation = false;
+  bool should_drop_invalid_rows = false;
+};
+
+// One table, as the caller describes it.
+struct TableRequest {
+  std::string_view table_id;
+  std::string_view input_node_id;
+  std::string validation_config_json;  // the "validation_config" file
+  Enclaves enclaves;
+  // Versions without an environment run this command in "{id}_validation";
+  // the others run run_validation.py in their environment.
+  std::vector<std::string> validation_command;
+  PackageArguments arguments;          // versions with an environment
+};
+
+// The "args.json" file: compact, members in this order.
+std::string package_arguments_json(const PackageArguments& arguments);
+
+// Appends the table's sub-graph (and the shared nodes that are still missing)
+// to elements, in the order the enclave expects them.
+Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const VersionTraits& traits,
+                       const TableRequest& request);
+
+}  // namespace tamric::validation::shared

@@ -1,0 +1,93 @@
+// High-level v4/v5 rooms and commits for the compiler tests, written as the
+// JSON users send.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codec/hex.h"
+#include "codec/sha256.h"
+#include "json/json.h"
+
+namespace tamric::data_science::testing {
+
+// base64 of the single byte 0: an empty attestation specification.
+inline std::string spec(const std::string& id, int protocol) {
+  return R"({"id":")" + id + R"(","attestationProtoBase64":"AA==","workerProtocol":)" + std::to_string(protocol) +
+         "}";
+}
+inline const std::string kSpecs = "[" + spec("static", 1) + "," + spec("python", 2) + "," + spec("sql", 3) + "," +
+                                   spec("sqlite", 4) + "]";
+
+inline std::string raw_leaf(const std::string& id, const std::string& name) {
+  return R"({"id":")" + id + R"(","name":")" + name + R"(","kind":{"leaf":{"isRequired":true,"kind":{"raw":{}}}}})";
+}
+inline std::string table_leaf(const std::string& id, const std::string& name, const std::string& python = "python") {
+  return R"({"id":")" + id + R"(","name":")" + name +
+         R"(","kind":{"leaf":{"isRequired":false,"kind":{"table":{"columns":[{"name":"c","dataFormat":)"
+         R"({"isNullable":false,"dataType":"string"},"validation":{"formatType":"STRING","allowNull":false}}],)"
+         R"("validationNode":{"staticContentSpecificationId":"static","pythonSpecificationId":")" +
+         python + R"(","validation":{}}}}}}})";
+}
+inline std::string mappings(const std::vector<std::pair<std::string, std::string>>& tables) {
+  std::string out = "[";
+  for (const auto& [table, node] : tables) {
+    if (out.size() > 1) out += ",";
+    out += R"({"tableName":")" + table + R"(","nodeId":")" + node + R"("})";
+  }
+  return out + "]";
+}
+inline std::string sql_node(const std::string& id, const std::string& name,
+                            const std::vector<std::pair<std::string, std::string>>& tables,
+                            const std::string& privacy_filter = "null", const std::string& specification = "sql") {
+  return R"({"id":")" + id + R"(","name":")" + name + R"(","kind":{"computation":{"kind":{"sql":{"specificationId":")" +
+         specification + R"(","statement":"SELECT 1","privacyFilter":)" + privacy_filter +
+         R"(,"dependencies":)" + mappings(tables) + "}}}}}";
+}
+inline std::string sqlite_node(const std::string& id, const std::string& name,
+                               const std::vector<std::pair<std::string, std::string>>& tables) {
+  return R"({"id":")" + id + R"(","name":")" + name +
+         R"(","kind":{"computation":{"kind":{"sqlite":{"staticContentSpecificationId":"static",)"
+         R"("sqliteSpecificationId":"sqlite","statement":"SELECT * FROM a","dependencies":)" +
+         mappings(tables) + R"(,"enableLogsOnError":true,"enableLogsOnSuccess":false}}}}})";
+}
+inline std::string participant(const std::string& user, const std::string& permissions) {
+  return R"({"user":")" + user + R"(","permissions":)" + permissions + "}";
+}
+
+// A configuration; `extra` is appended after the v4 members (v5's flag).
+inline std::string configuration(const std::string& nodes, const std::string& participants,
+                                 const std::string& extra = "", const std::string& specs = kSpecs,
+                                 const std::string& dcr_secret = "null", bool development = false) {
+  return R"({"id":"room","title":"Room","description":"A room","participants":)" + participants +
+         R"(,"nodes":)" + nodes + R"(,"enableDevelopment":)" + (development ? "true" : "false") +
+         R"(,"enclaveRootCertificatePem":"PEM","enclaveSpecifications":)" + specs +
+         R"(,"dcrSecretIdBase64":)" + dcr_secret +
+         R"(,"enableServersideWasmValidation":false,"enableTestDatasets":false,"enablePostWorker":false,)"
+         R"("enableSqliteWorker":false,"enableSafePythonWorkerStacktrace":false)" +
+         extra + "}";
+}
+
+inline std::string hex(std::string_view bytes) { return codec::hex_encode(bytes); }
+inline std::string initial_pin(std::string_view room_id_bytes) {
+  const auto d = codec::sha256(room_id_bytes);
+  return codec::hex_encode(std::string_view(reinterpret_cast<const char*>(d.data()), d.size()));
+}
+
+inline std::string commit(const std::string& id, const std::string& room_id_hex, const std::string& pin_hex,
+                          const std::string& node, const std::string& analysts, const std::string& specs = "[]") {
+  return R"({"id":")" + id + R"(","name":"commit )" + id + R"(","enclaveDataRoomId":")" + room_id_hex +
+         R"(","historyPin":")" + pin_hex + R"(","kind":{"addComputation":{"node":)" + node +
+         R"(,"analysts":)" + analysts + R"(,"enclaveSpecifications":)" + specs + "}}}";
+}
+
+template <typename T>
+T read(const std::string& text) {
+  auto r = json::from_str<T>(text);
+  if (!r.has_value()) ADD_FAILURE() << r.error().display() << "\n" << text;
+  return r.has_value() ? std::move(*r) : T{};
+}
+
+}  // namespace tamric::data_science::testing

@@ -1,0 +1,53 @@
+// Compiles a v4 or v5 data science room and prints its encodings for the
+// python3-protobuf oracle: "room <hex>" then "commit <hex>" per commit, each
+// length-delimited as the module hands them out.
+//
+//   ds_v4_rooms v4|v5 FILE
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "codec/hex.h"
+#include "data_science/v4/data_room.h"
+#include "data_science/v5/data_room.h"
+#include "json/json.h"
+#include "proto/codec.h"
+
+namespace {
+
+template <typename Room, typename Compile>
+int run(const std::string& text, Compile compile) {
+  auto room = tamric::json::from_str<Room>(text);
+  if (!room.has_value()) {
+    std::cerr << room.error().display() << "\n";
+    return 1;
+  }
+  auto out = compile(std::move(*room));
+  if (!out.has_value()) {
+    std::cerr << out.error().message << "\n";
+    return 1;
+  }
+  std::cout << "room " << tamric::codec::hex_encode(tamric::proto::encode_length_delimited(out->data_room)) << "\n";
+  for (const auto& c : out->commits) {
+    std::cout << "commit " << tamric::codec::hex_encode(tamric::proto::encode_length_delimited(c)) << "\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: ds_v4_rooms v4|v5 FILE\n";
+    return 2;
+  }
+  std::ifstream file(argv[2], std::ios::binary);
+  std::stringstream buffer;
+  buffer << file.rdbuf();
+  const std::string version = argv[1];
+  if (version == "v4") {
+    return run<tamric::data_science::v4::DataScienceDataRoomV4>(buffer.str(), tamric::data_science::v4::data_room::compile);
+  }
+  return run<tamric::data_science::v5::DataScienceDataRoomV5>(buffer.str(), tamric::data_science::v5::data_room::compile);
+}
