@@ -1,11 +1,12 @@
-// Encoding and decoding a data room of 1,000 compute nodes (with their
-// permissions and an attestation specification), as a room compiler returns
-// it and a verifier reads it back.
+// Encoding, decoding and printing a data room of 1,000 compute nodes (with
+// their permissions and an attestation specification), as a room compiler
+// returns it and a verifier reads it back (and shows it when they differ).
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "proto/data_room.h"
+#include "proto/text_form.h"
 
 namespace {
 
@@ -81,5 +82,16 @@ void BM_CompareDataRooms(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_CompareDataRooms);
+
+// The text form is the size of the output, so bytes here are bytes written.
+void BM_PrintDataRoom(benchmark::State& state) {
+  const DataRoom room = large_room();
+  const auto layout = state.range(0) == 0 ? Layout::SingleLine : Layout::MultiLine;
+  std::size_t size = debug_text(room, layout).size();
+  for (auto _ : state) benchmark::DoNotOptimize(debug_text(room, layout));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.counters["bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_PrintDataRoom)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "proto/text_escape.h"
 #include "py_ref.h"
 
 namespace tamric::python {
@@ -9,52 +10,12 @@ namespace {
 
 PyObject* g_abort_type = nullptr;
 
-void append_hex_escape(std::string& out, unsigned code) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  out += "\\u{";
-  bool started = false;
-  for (int shift = 20; shift >= 0; shift -= 4) {
-    unsigned digit = (code >> shift) & 0xF;
-    if (digit != 0 || started || shift == 0) {
-      out += kDigits[digit];
-      started = true;
-    }
-  }
-  out += '}';
-}
 
 }  // namespace
 
 std::string json_debug_form(std::string_view message, std::uint64_t line, std::uint64_t column) {
-  std::string out = "Error(\"";
-  for (std::size_t i = 0; i < message.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(message[i]);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          append_hex_escape(out, c);
-        } else if (c == 0xC2 && i + 1 < message.size() &&
-                   static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(message[i + 1]) <= 0x9F) {
-          // C1 control characters, U+0080 to U+009F, in UTF-8.
-          append_hex_escape(out, static_cast<unsigned char>(message[++i]));
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += "\", line: ";
-  out += std::to_string(line);
-  out += ", column: ";
-  out += std::to_string(column);
-  out += ')';
-  return out;
+  return "Error(" + proto::escaped_text(message) + ", line: " + std::to_string(line) +
+         ", column: " + std::to_string(column) + ")";
 }
 
 std::string json_display_form(std::string_view message, std::uint64_t line, std::uint64_t column) {
