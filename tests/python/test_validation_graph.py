@@ -1,8 +1,7 @@
 """The validation sub-graphs read back with python3-protobuf: the element
 lists that the builders append (two tables per version, printed by
-tests/tools/validation_graph) parsed with the data room messages of api/ and
-the worker configurations of the wire format, and checked against the node
-tables."""
+tests/tools/validation_graph) parsed with the data room and worker messages of
+api/, and checked against the node tables."""
 import os
 import shutil
 import subprocess
@@ -16,51 +15,21 @@ BUILD_DIR = Path(os.environ.get("TAMRIC_BUILD_DIR", SOURCE_DIR / "build" / "rele
 TOOL = BUILD_DIR / "tools" / "validation_graph"
 TEMPLATES = SOURCE_DIR / "tamric" / "templates"
 
-# The container and static content worker configurations, field for field.
-WORKER_PROTO = """
-syntax = "proto3";
-package validation_graph_oracle;
-message ContainerWorkerConfiguration { ContainerTaskConfiguration task = 1; }
-message ContainerTaskConfiguration {
-  repeated string command = 1;
-  repeated ContainerMountPoint mount_points = 2;
-  string output_path = 3;
-  bool include_logs_on_error = 4;
-  bool include_logs_on_success = 5;
-  optional uint64 minimum_container_memory_size = 6;
-  optional float extra_chunk_cache_size_to_available_memory_ratio = 7;
-  optional ContainerNetworkAccess network_access = 8;
-}
-message ContainerMountPoint { string path = 1; string dependency = 2; }
-message ContainerNetworkAccess {
-  oneof rule { Unrestricted unrestricted = 1; AccessList restricted = 2; }
-}
-message Unrestricted {}
-message AccessList { repeated string entries = 1; }
-message StaticContentConfiguration { oneof kind { Empty empty = 1; StaticContent content = 2; } }
-message Empty {}
-message StaticContent { bytes content = 1; }
-"""
-
-
 @pytest.fixture(scope="module")
 def pb():
     out = BUILD_DIR / "validation_graph_oracle"
     shutil.rmtree(out, ignore_errors=True)
     out.mkdir(parents=True)
-    (out / "validation_graph_oracle.proto").write_text(WORKER_PROTO)
     api = SOURCE_DIR / "api"
     protos = sorted(str(p) for p in api.rglob("*.proto"))
     subprocess.run(["protoc", "-I", str(api), "--python_out", str(out), *protos], check=True)
-    subprocess.run(["protoc", "-I", str(out), "--python_out", str(out),
-                    str(out / "validation_graph_oracle.proto")], check=True)
     sys.path.insert(0, str(out))
     try:
         from data_room import data_room_pb2
-        import validation_graph_oracle_pb2
+        from worker import worker_pb2
     finally:
         sys.path.remove(str(out))
-    return data_room_pb2, validation_graph_oracle_pb2
+    return data_room_pb2, worker_pb2
 
 
 def length_delimited(data):
@@ -125,7 +94,7 @@ def test_elements_read_back(pb, version):
             assert (branch.attestation_specification_id, branch.protocol.version) == ("static-spec", 3)
             assert list(branch.dependencies) == []
             static = worker.StaticContentConfiguration.FromString(length_delimited(branch.config))
-            assert static.WhichOneof("kind") == "content"
+            assert static.WhichOneof("configuration") == "content"
             nodes[element.id] = static.content.content
         else:
             assert branch.output_format == 1
