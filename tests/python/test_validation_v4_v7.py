@@ -263,6 +263,18 @@ def test_unique_keys_pass_and_empty_lines_keep_line_numbers(tmp_path, version):
     assert run2.report["outcome"] == "PASSED"
 
 
+@pytest.mark.parametrize("version", PANDAS_VERSIONS)
+def test_only_empty_cells_are_missing_keys(tmp_path, version):
+    # "NA", "null" and "N/A" are texts like any other; the two empty cells
+    # are both missing, and missing keys are equal.
+    data = b"1,NA\n2,\n3,null\n4,\n5,N/A\n6,nan\n"
+    run = Run(tmp_path, version, data, "config_two_text_key.json").expect(0)
+    uniqueness = run.report["uniqueness"]
+    assert uniqueness["numErrorsTotal"] == 2
+    assert [e["location"]["row"] for e in uniqueness["recordedErrors"]] == [1, 3]
+    assert run.output.read_bytes() == data
+
+
 @pytest.mark.parametrize("version", VERSIONS)
 def test_empty_input(tmp_path, version):
     run = Run(tmp_path, version, b"", "config_people_keys.json").expect(0)

@@ -454,7 +454,8 @@ def duplicate_error(row, columns):
 def read_numbered_copy_pandas(all_text):
     import pandas as pd
 
-    kwargs = {"header": None}
+    # Only an empty cell is missing: texts such as "NA" or "null" are data.
+    kwargs = {"header": None, "keep_default_na": False, "na_values": [""]}
     if all_text:
         kwargs["dtype"] = TEXT_DTYPE
     data = pd.read_csv(numbered_copy_path(), **kwargs)
