@@ -631,8 +631,9 @@ def find_duplicates_spark(data, key_tuples):
     errors = []
     for key in key_tuples:
         key_columns = [data_columns[i] for i in key["columns"]]
-        counted = data.withColumn("_key_count", count("*").over(Window.partitionBy(*key_columns)))
-        duplicated = counted.filter(counted["_key_count"] > 1).cache()
+        group_size = count("*").over(Window.partitionBy(*key_columns))
+        counted = data.withColumn("__validation_key_count", group_size)
+        duplicated = counted.filter(counted["__validation_key_count"] > 1).cache()
         total += duplicated.count()
         rows = (
             duplicated.select(ROW_NUM_COLUMN)
