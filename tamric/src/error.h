@@ -5,11 +5,16 @@
 #include <cassert>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 namespace tamric {
+
+namespace proto {
+enum class Layout;  // proto/debug_writer.h
+}
 
 // The error of every fallible operation: one human-readable message.
 struct CompileError {
@@ -19,6 +24,14 @@ struct CompileError {
   explicit CompileError(std::string msg) : message(std::move(msg)) {}
 
   bool operator==(const CompileError&) const = default;
+
+  // The message exactly as stored: what users see behind an operation's prefix.
+  std::string display_text() const { return message; }
+  void write_display(std::string& out) const { out += message; }
+
+  // CompileError("escaped message") in the given layout (see proto::DebugWriter).
+  std::string debug_text(proto::Layout layout) const;
+  void write_debug(std::string& out, proto::Layout layout) const;
 };
 
 // Thrown by panic(); only the Python module boundary catches it.
@@ -29,6 +42,10 @@ class Panic : public std::runtime_error {
 
 // Aborts the current call because an internal invariant does not hold.
 [[noreturn]] void panic(const std::string& message);
+
+// For a caller to whom `error` means a broken invariant: panics with
+// context + ": " + the single-line debug form of the error.
+[[noreturn]] void panic_on_error(std::string_view context, const CompileError& error);
 
 // Tag to construct a Result holding an error.
 template <typename E>
