@@ -12,7 +12,6 @@ import json
 import os
 import shutil
 import subprocess
-import sys
 import time
 from dataclasses import dataclass
 
@@ -424,8 +423,8 @@ def column_schema(config):
         name = column.get("name") or f"c{i}"
         format_type = column.get("formatType")
         kind = {"INTEGER": "int", "FLOAT": "float"}.get(format_type, "text")
-        nullable = column.get("allowNull", True)
-        columns.append((name, kind, bool(nullable)))
+        nullable = column.get("allowNull")
+        columns.append((name, kind, True if nullable is None else bool(nullable)))
     return columns
 
 
