@@ -419,6 +419,16 @@ def test_chunked_pipeline_matches_direct_path(tmp_path, version):
 
 
 @pytest.mark.skipif(not has_memory_limit_file(), reason="no cgroup memory limit file")
+@pytest.mark.parametrize("chunk_size,parallel", [(9, True), (10, False)])
+def test_size_test_applies_to_the_numbered_copy(tmp_path, chunk_size, parallel):
+    # 7 bytes of input, 9 bytes numbered ("0,abcdef\n").
+    run = Run(tmp_path, "v5", b"abcdef\n", "config_text.json", chunk_size=chunk_size).expect(0)
+    assert ("Parallelism is " in run.proc.stdout) == parallel
+    assert run.report["outcome"] == "PASSED"
+    assert run.output.read_bytes() == b"abcdef\n"
+
+
+@pytest.mark.skipif(not has_memory_limit_file(), reason="no cgroup memory limit file")
 def test_failing_chunk_fails_the_pipeline(tmp_path):
     data = "".join(f"{i:04d},n{i:02d},1.5\n" for i in range(10)).encode()
     run = Run(tmp_path, "v6", data, "config_people.json", chunk_size=24,
