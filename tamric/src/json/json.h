@@ -1,0 +1,58 @@
+// The JSON layer's entry points and the generic readers and writer that run
+// over schemas (schema.h):
+//
+//   json::Result<T> json::from_str<T>(text)    whole document, positions in errors
+//   json::Result<T> json::from_value<T>(value) an already parsed value
+//   std::string     json::to_string(value)     compact output
+//
+// Built in: bool, std::string, (u)int8..64, float (f32), double (f64),
+// std::optional<T>, std::vector<T>, std::map<std::string, T>, json::Value;
+// everything else through its schema (schema.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "json/codec.h"
+#include "json/record.h"
+#include "json/union.h"
+
+namespace tamric::json {
+
+// --- entry points ----------------------------------------------------------------------
+
+// Reads a whole document: one value of T, then only whitespace.
+template <typename T>
+Result<T> from_str(std::string_view text) {
+  Reader r(text);
+  T value{};
+  if (!read(r, value) || !r.finish()) return r.take_error();
+  return value;
+}
+
+// Reads T from an already parsed value (messages without position).
+template <typename T>
+Result<T> from_value(const Value& v) {
+  ValueIn in;
+  T value{};
+  if (!read(in, v, value)) return std::move(in.error);
+  return value;
+}
+
+template <typename T>
+std::string to_string(const T& value) {
+  std::string out;
+  write(out, value);
+  return out;
+}
+
+// The value tree of what to_string writes.
+template <typename T>
+Value to_value(const T& value) {
+  auto parsed = parse_own_value(to_string(value));
+  if (!parsed.has_value()) panic("the writer produced unreadable JSON: " + parsed.error().display());
+  return std::move(parsed).value();
+}
+
+}  // namespace tamric::json
