@@ -100,7 +100,9 @@ class Run:
             "--output", str(self.output), "--report", str(self.report_path),
             "--types", str(self.types), *args,
         ]
-        run_env = dict(os.environ)
+        # The script runs no code of ours that is instrumented; the sanitizer
+        # runtimes preloaded for sanitizer runs would only trip system tools.
+        run_env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
         run_env.update({
             "PYTHONPATH": STUBS,
             "PATH": "/usr/bin:/bin:" + os.environ.get("PATH", ""),
