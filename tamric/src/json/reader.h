@@ -1,0 +1,101 @@
+// A strict pull reader over JSON bytes: whitespace, scalars, nesting limit,
+// array and object stepping, skipping of unwanted values, and every syntax
+// message with its line and column.
+//
+// Calls return false on failure after recording the error; the first error
+// ends the read. Positions: a syntax error found while looking at a byte
+// that was not consumed counts that byte; an error inside a string, number
+// or literal stands after the last byte read; an error about a value stands
+// after the last byte consumed; at the end of input every byte counts.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "json/error.h"
+#include "json/number.h"
+
+namespace tamric::json {
+
+// Each object and array uses one level; opening the 128th fails.
+inline constexpr int kMaxDepth = 128;
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : data_(text.data()), size_(text.size()) {}
+
+  // Skips whitespace; the next byte, or -1 at the end of input.
+  int peek() {
+    while (pos_ < size_) {
+      char c = data_[pos_];
+      if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+        ++pos_;
+      } else {
+        return static_cast<unsigned char>(c);
+      }
+    }
+    return -1;
+  }
+  void eat() { ++pos_; }
+  std::size_t position() const { return pos_; }
+
+  // Record an error after the last consumed byte / counting the next byte.
+  bool fail_here(std::string message) { return fail_at(pos_, std::move(message)); }
+  bool fail_peek(std::string message) { return fail_at(pos_ < size_ ? pos_ + 1 : size_, std::move(message)); }
+  bool fail_at(std::size_t offset, std::string message);
+  const Error& error() const { return error_; }
+  Error take_error() { return std::move(error_); }
+
+  // Scalars, called with their first byte peeked. A string view stays valid
+  // until the next string is read.
+  bool parse_string(std::string_view& out);
+  bool parse_number(Number& out);
+  bool parse_null();             // at 'n'
+  bool parse_bool(bool& out);    // at 't' or 'f'
+  // Reads any well-formed value and drops it, without recursion and without
+  // the nesting limit.
+  bool skip_value();
+
+  // Arrays: begin at '[' (uses a nesting level); next_element gives 1 for
+  // another element, 0 at ']', -1 on failure; end consumes ']' or reports
+  // what stands in its place ("trailing characters", "trailing comma").
+  bool begin_array();
+  int next_element(bool& first);
+  bool end_array();
+  // Objects: begin at '{'; next_key reads the key (1), finds '}' (0) or
+  // fails (-1); then parse_colon before the value; end consumes '}'.
+  bool begin_object();
+  int next_key(bool& first, std::string_view& key);
+  bool parse_colon();
+  bool end_object();
+
+  // Fails with "invalid type: <found>, expected <expected>", reading a scalar
+  // to name it; syntax errors met on the way take precedence.
+  bool invalid_type(std::string_view expected);
+  // Names the value ahead ("null", "boolean `true`", "sequence", ...),
+  // consuming it if it is a scalar.
+  bool describe_value(std::string& found);
+  // Nothing but whitespace may remain.
+  bool finish();
+
+  bool enter();
+  void leave() { --depth_; }
+
+ private:
+  template <bool Keep>
+  bool scan_string(std::string_view* out);
+  bool scan_number(bool& is_float);
+  bool parse_ident(const char* rest);
+  bool hex4(unsigned& value);
+
+  const char* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+  std::string scratch_;
+  std::string skip_stack_;
+  Error error_;
+};
+
+}  // namespace tamric::json

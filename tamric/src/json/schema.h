@@ -1,0 +1,296 @@
+// Declarative JSON shapes: a type's schema is one value listing its members
+// (records), its cases (tagged unions) or its names (enumerations); the
+// generic readers and the writer (json.h) run over it, and every expectation
+// text of the messages is derived from it.
+//
+// Declare a schema either beside the type (found by argument-dependent
+// lookup, usable in any namespace):
+//
+//   constexpr auto json_schema(json::Tag<TableMapping>) {
+//     return json::record("TableMapping",
+//         json::member("tableName", &TableMapping::table_name),
+//         json::member("nodeId", &TableMapping::node_id));
+//   }
+//
+// or as a specialization in namespace tamric (or globally):
+//
+//   template <> inline constexpr auto json::schema<TableMapping> = json::record(...);
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tamric::json {
+
+class Reader;
+class Value;
+class ValueIn;
+
+template <typename T>
+struct Tag {};
+
+// The schema of T: a specialization, or else json_schema(Tag<T>) found by
+// argument-dependent lookup.
+template <typename T>
+inline constexpr auto schema = json_schema(Tag<T>{});
+
+// --- records -------------------------------------------------------------------
+
+enum class MemberKind {
+  Required,   // absent: "missing field"
+  Optional,   // std::optional; absent or null: not set; written as null
+  Omittable,  // std::optional; absent or null: not set; left out when not set
+  Defaulted,  // absent: the default value; written always
+};
+
+struct NoDefault {};
+
+template <MemberKind K, typename C, typename F, typename D = NoDefault>
+struct MemberSpec {
+  static constexpr MemberKind kind = K;
+  using Class = C;
+  using Field = F;
+  std::string_view name;
+  F C::*ptr;
+  D def{};
+
+  F default_value() const {
+    if constexpr (std::is_same_v<D, NoDefault>) {
+      return F{};
+    } else {
+      return F(def);
+    }
+  }
+};
+
+template <typename T>
+struct is_optional : std::false_type {};
+template <typename T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+// A member that must be present; a std::optional field is optional instead
+// (absent or null: not set, written as null).
+template <typename C, typename F>
+constexpr auto member(std::string_view name, F C::*ptr) {
+  constexpr MemberKind kind = is_optional<F>::value ? MemberKind::Optional : MemberKind::Required;
+  return MemberSpec<kind, C, F>{name, ptr};
+}
+
+// Absent or null: std::nullopt; written as null when not set.
+template <typename C, typename F>
+constexpr auto optional_member(std::string_view name, F C::*ptr) {
+  static_assert(is_optional<F>::value, "optional_member needs a std::optional field");
+  return MemberSpec<MemberKind::Optional, C, F>{name, ptr};
+}
+
+// Absent or null: std::nullopt; left out of the output when not set.
+template <typename C, typename F>
+constexpr auto omittable_member(std::string_view name, F C::*ptr) {
+  static_assert(is_optional<F>::value, "omittable_member needs a std::optional field");
+  return MemberSpec<MemberKind::Omittable, C, F>{name, ptr};
+}
+
+// Absent: F{} (or the given value, converted to F); null is refused as for
+// any value of F. In the array form only such members may be left out at
+// the end.
+template <typename C, typename F>
+constexpr auto defaulted_member(std::string_view name, F C::*ptr) {
+  return MemberSpec<MemberKind::Defaulted, C, F>{name, ptr};
+}
+template <typename C, typename F, typename D>
+constexpr auto defaulted_member(std::string_view name, F C::*ptr, D def) {
+  return MemberSpec<MemberKind::Defaulted, C, F, D>{name, ptr, def};
+}
+
+template <typename... Ms>
+struct RecordSchema {
+  static constexpr std::size_t size = sizeof...(Ms);
+  std::string_view name;
+  std::tuple<Ms...> members;
+  std::array<std::string_view, sizeof...(Ms)> names;
+
+  // Index of the member of that JSON name, or size.
+  std::size_t find(std::string_view key) const {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (names[i] == key) return i;
+    }
+    return size;
+  }
+  std::string expecting() const { return "struct " + std::string(name); }
+  std::string expecting_elements() const {
+    return expecting() + " with " + std::to_string(size) + (size == 1 ? " element" : " elements");
+  }
+
+  template <typename T>
+  bool read(Reader& r, T& out) const;
+  template <typename T>
+  bool read(ValueIn& in, const Value& v, T& out) const;
+  template <typename T>
+  void write(std::string& out, const T& value) const;
+};
+
+template <typename... Ms>
+constexpr auto record(std::string_view name, Ms... members) {
+  return RecordSchema<Ms...>{name, std::tuple<Ms...>{members...}, {members.name...}};
+}
+
+// --- tagged unions (externally tagged, over std::variant) ----------------------
+
+// {"tag": payload}: the alternative is read and written with its own schema.
+struct PayloadCase {
+  std::string_view tag;
+};
+// "tag" (also read from {"tag": null}); the alternative is default-constructed.
+struct UnitCase {
+  std::string_view tag;
+};
+// {"tag": []}; the alternative is default-constructed.
+struct EmptyCase {
+  std::string_view tag;
+};
+
+constexpr PayloadCase payload(std::string_view tag) { return {tag}; }
+constexpr UnitCase unit(std::string_view tag) { return {tag}; }
+constexpr EmptyCase empty(std::string_view tag) { return {tag}; }
+
+template <typename C>
+inline constexpr bool is_case_v =
+    std::is_same_v<C, PayloadCase> || std::is_same_v<C, UnitCase> || std::is_same_v<C, EmptyCase>;
+
+// P is std::nullptr_t when the type itself is the std::variant, else a
+// pointer to the variant member of a struct.
+template <typename P, typename... Cs>
+struct UnionSchema {
+  static constexpr std::size_t size = sizeof...(Cs);
+  std::string_view name;
+  P ptr;
+  std::tuple<Cs...> cases;
+  std::array<std::string_view, sizeof...(Cs)> tags;
+
+  std::size_t find(std::string_view tag) const {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (tags[i] == tag) return i;
+    }
+    return size;
+  }
+  template <typename T>
+  auto& variant_of(T& value) const {
+    if constexpr (std::is_null_pointer_v<P>) {
+      return value;
+    } else {
+      return value.*ptr;
+    }
+  }
+
+  template <typename T>
+  bool read(Reader& r, T& out) const;
+  template <typename T>
+  bool read(ValueIn& in, const Value& v, T& out) const;
+  template <typename T>
+  void write(std::string& out, const T& value) const;
+};
+
+// For a type that is a std::variant: one case per alternative, in order.
+template <typename... Cs>
+  requires(is_case_v<Cs> && ...)
+constexpr auto tagged_union(std::string_view name, Cs... cases) {
+  return UnionSchema<std::nullptr_t, Cs...>{name, nullptr, std::tuple<Cs...>{cases...}, {cases.tag...}};
+}
+// For a struct holding the std::variant in one member.
+template <typename S, typename V, typename... Cs>
+  requires(is_case_v<Cs> && ...)
+constexpr auto tagged_union(std::string_view name, V S::*ptr, Cs... cases) {
+  return UnionSchema<V S::*, Cs...>{name, ptr, std::tuple<Cs...>{cases...}, {cases.tag...}};
+}
+
+// --- enumerations --------------------------------------------------------------
+
+// An enum whose enumerators are 0, 1, 2, ... in the order of the names.
+template <std::size_t N>
+struct EnumSchema {
+  std::array<std::string_view, N> names;
+
+  std::size_t find(std::string_view name) const {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (names[i] == name) return i;
+    }
+    return N;
+  }
+
+  template <typename T>
+  bool read(Reader& r, T& out) const;
+  template <typename T>
+  bool read(ValueIn& in, const Value& v, T& out) const;
+  template <typename T>
+  void write(std::string& out, const T& value) const;
+};
+
+template <typename... S>
+constexpr auto enumeration(S... names) {
+  return EnumSchema<sizeof...(S)>{{std::string_view(names)...}};
+}
+
+// --- untagged known-or-unknown choices --------------------------------------------
+
+// What reads as Unknown when the value does not read as the known type.
+enum class Unknown {
+  Null,      // only JSON null; anything else fails with "data did not match
+             // any variant of untagged enum <Name>" (the inner error dropped)
+  AnyValue,  // every well-formed value
+};
+
+// A struct whose std::optional<K> member holds the known value, empty for
+// Unknown. The value is read whole (nesting limit applies), then read as K
+// from the parsed value, so K's errors are those of the value reader. Unknown
+// is written as null.
+template <typename S, typename K>
+struct UntaggedSchema {
+  std::string_view name;
+  std::optional<K> S::*ptr;
+  Unknown unknown;
+
+  bool read(Reader& r, S& out) const;
+  bool read(ValueIn& in, const Value& v, S& out) const;
+  void write(std::string& out, const S& value) const;
+};
+
+template <typename S, typename K>
+constexpr auto known_or_unknown(std::string_view name, std::optional<K> S::*ptr,
+                                Unknown unknown = Unknown::Null) {
+  return UntaggedSchema<S, K>{name, ptr, unknown};
+}
+
+// --- hand-written readers and writers -------------------------------------------
+
+// For the rare type no schema expresses. Each reader returns false after
+// recording its error (Reader::fail_here / ValueIn::fail).
+template <typename T>
+struct CustomSchema {
+  bool (*read_text)(Reader& r, T& out);
+  bool (*read_value)(ValueIn& in, const Value& v, T& out);
+  void (*write_text)(std::string& out, const T& value);
+
+  bool read(Reader& r, T& out) const { return read_text(r, out); }
+  bool read(ValueIn& in, const Value& v, T& out) const { return read_value(in, v, out); }
+  void write(std::string& out, const T& value) const { write_text(out, value); }
+};
+
+template <typename T>
+constexpr CustomSchema<T> custom(bool (*read_text)(Reader&, T&),
+                                 bool (*read_value)(ValueIn&, const Value&, T&),
+                                 void (*write_text)(std::string&, const T&)) {
+  return {read_text, read_value, write_text};
+}
+
+// Texts shared by the readers: "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
+std::string expected_names(const std::string_view* names, std::size_t count);
+
+}  // namespace tamric::json

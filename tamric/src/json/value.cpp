@@ -1,0 +1,142 @@
+#include "json/value.h"
+
+#include "json/reader.h"
+#include "json/write.h"
+
+namespace tamric::json {
+
+const Value* Value::find(std::string_view key) const {
+  if (!is_object()) return nullptr;
+  for (const auto& m : as_object()) {
+    if (m.key == key) return &m.value;
+  }
+  return nullptr;
+}
+
+std::string Value::describe() const {
+  switch (type()) {
+    case Type::Null: return "null";
+    case Type::Bool: return as_bool() ? "boolean `true`" : "boolean `false`";
+    case Type::Number: return describe_number(as_number());
+    case Type::String: return "string " + debug_quote(as_string());
+    case Type::Array: return "sequence";
+    case Type::Object: break;
+  }
+  return "map";
+}
+
+bool Value::operator==(const Value& other) const { return data_ == other.data_; }
+
+bool parse_value_at(Reader& r, Value& out) {
+  int c = r.peek();
+  switch (c) {
+    case -1:
+      return r.fail_peek("EOF while parsing a value");
+    case 'n':
+      out = Value();
+      return r.parse_null();
+    case 't':
+    case 'f': {
+      bool b;
+      if (!r.parse_bool(b)) return false;
+      out = Value(b);
+      return true;
+    }
+    case '"': {
+      std::string_view s;
+      if (!r.parse_string(s)) return false;
+      out = Value(std::string(s));
+      return true;
+    }
+    case '[': {
+      if (!r.begin_array()) return false;
+      Array items;
+      bool first = true;
+      for (;;) {
+        int k = r.next_element(first);
+        if (k < 0) return false;
+        if (k == 0) break;
+        items.emplace_back();
+        if (!parse_value_at(r, items.back())) return false;
+      }
+      if (!r.end_array()) return false;
+      out = Value(std::move(items));
+      return true;
+    }
+    case '{': {
+      if (!r.begin_object()) return false;
+      Object members;
+      bool first = true;
+      for (;;) {
+        std::string_view key;
+        int k = r.next_key(first, key);
+        if (k < 0) return false;
+        if (k == 0) break;
+        members.push_back(Member{std::string(key), Value()});
+        if (!r.parse_colon()) return false;
+        if (!parse_value_at(r, members.back().value)) return false;
+      }
+      if (!r.end_object()) return false;
+      out = Value(std::move(members));
+      return true;
+    }
+    default:
+      if (c == '-' || (c >= '0' && c <= '9')) {
+        Number n;
+        if (!r.parse_number(n)) return false;
+        out = Value(n);
+        return true;
+      }
+      return r.fail_peek("expected value");
+  }
+}
+
+Result<Value> parse_value(std::string_view text) {
+  Reader r(text);
+  Value v;
+  if (!parse_value_at(r, v) || !r.finish()) return r.take_error();
+  return v;
+}
+
+void append_value(std::string& out, const Value& v) {
+  switch (v.type()) {
+    case Value::Type::Null: out += "null"; return;
+    case Value::Type::Bool: out += v.as_bool() ? "true" : "false"; return;
+    case Value::Type::Number: {
+      const Number& n = v.as_number();
+      switch (n.kind) {
+        case Number::Kind::U64: out += std::to_string(n.u); return;
+        case Number::Kind::I64: out += std::to_string(n.i); return;
+        case Number::Kind::F64: append_f64(out, n.f); return;
+      }
+      return;
+    }
+    case Value::Type::String: append_string(out, v.as_string()); return;
+    case Value::Type::Array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : v.as_array()) {
+        if (!first) out += ',';
+        first = false;
+        append_value(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case Value::Type::Object: {
+      out += '{';
+      bool first = true;
+      for (const auto& m : v.as_object()) {
+        if (!first) out += ',';
+        first = false;
+        append_string(out, m.key);
+        out += ':';
+        append_value(out, m.value);
+      }
+      out += '}';
+      return;
+    }
+  }
+}
+
+}  // namespace tamric::json
