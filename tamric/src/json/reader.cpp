@@ -23,7 +23,7 @@ bool Reader::fail_at(std::size_t offset, std::string message) {
 }
 
 bool Reader::enter() {
-  if (++depth_ >= kMaxDepth) return fail_peek("recursion limit exceeded");
+  if (++depth_ >= max_depth_) return fail_peek("recursion limit exceeded");
   return true;
 }
 

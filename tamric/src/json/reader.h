@@ -23,7 +23,8 @@ inline constexpr int kMaxDepth = 128;
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : data_(text.data()), size_(text.size()) {}
+  explicit Reader(std::string_view text, int max_depth = kMaxDepth)
+      : data_(text.data()), size_(text.size()), max_depth_(max_depth) {}
 
   // Skips whitespace; the next byte, or -1 at the end of input.
   int peek() {
@@ -92,6 +93,7 @@ class Reader {
   const char* data_;
   std::size_t size_;
   std::size_t pos_ = 0;
+  int max_depth_;
   int depth_ = 0;
   std::string scratch_;
   std::string skip_stack_;

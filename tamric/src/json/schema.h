@@ -52,15 +52,19 @@ enum class MemberKind {
 };
 
 struct NoDefault {};
+// The member is read and written as its type prescribes.
+struct NoCodec {};
 
-template <MemberKind K, typename C, typename F, typename D = NoDefault>
+template <MemberKind K, typename C, typename F, typename D = NoDefault, typename X = NoCodec>
 struct MemberSpec {
   static constexpr MemberKind kind = K;
   using Class = C;
   using Field = F;
+  using Codec = X;
   std::string_view name;
   F C::*ptr;
   D def{};
+  X codec{};
 
   F default_value() const {
     if constexpr (std::is_same_v<D, NoDefault>) {
@@ -288,6 +292,15 @@ constexpr CustomSchema<T> custom(bool (*read_text)(Reader&, T&),
                                  bool (*read_value)(ValueIn&, const Value&, T&),
                                  void (*write_text)(std::string&, const T&)) {
   return {read_text, read_value, write_text};
+}
+
+// A member read and written by hand-written functions instead of its type's
+// own (json::custom<F>(...)); required, or optional for a std::optional
+// field (the functions then see null themselves).
+template <typename C, typename F>
+constexpr auto member_with(std::string_view name, F C::*ptr, CustomSchema<F> codec) {
+  constexpr MemberKind kind = is_optional<F>::value ? MemberKind::Optional : MemberKind::Required;
+  return MemberSpec<kind, C, F, NoDefault, CustomSchema<F>>{name, ptr, NoDefault{}, codec};
 }
 
 // Texts shared by the readers: "`a`", "`a` or `b`", "one of `a`, `b`, `c`".

@@ -1,5 +1,7 @@
 #include "json/value.h"
 
+#include <limits>
+
 #include "json/reader.h"
 #include "json/write.h"
 
@@ -93,6 +95,13 @@ bool parse_value_at(Reader& r, Value& out) {
 
 Result<Value> parse_value(std::string_view text) {
   Reader r(text);
+  Value v;
+  if (!parse_value_at(r, v) || !r.finish()) return r.take_error();
+  return v;
+}
+
+Result<Value> parse_own_value(std::string_view text) {
+  Reader r(text, std::numeric_limits<int>::max());
   Value v;
   if (!parse_value_at(r, v) || !r.finish()) return r.take_error();
   return v;

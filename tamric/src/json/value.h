@@ -96,6 +96,8 @@ inline Value::Value(Object o) : data_(std::move(o)) {}
 bool parse_value_at(Reader& r, Value& out);
 // A whole document: one value and nothing but whitespace after it.
 Result<Value> parse_value(std::string_view text);
+// The same for text this program wrote itself, whatever its depth.
+Result<Value> parse_own_value(std::string_view text);
 // Compact text of a value, numbers in the writer's forms.
 void append_value(std::string& out, const Value& v);
 

@@ -194,6 +194,16 @@ TEST(Reader, IntegerRules) {
   EXPECT_EQ(*json::from_str<std::int64_t>("-9223372036854775808"), INT64_MIN);
 }
 
+TEST(Reader, StringMaps) {
+  using Map = std::map<std::string, std::uint32_t>;
+  auto m = json::from_str<Map>(R"({"b":1,"a":2,"b":3})");
+  ASSERT_TRUE(m.has_value());
+  EXPECT_EQ(json::to_string(*m), R"({"a":2,"b":3})");
+  EXPECT_EQ(outcome<Map>("[]"), "invalid type: sequence, expected a map at line 1 column 0");
+  EXPECT_EQ(outcome<Map>(R"({"a":-1})"), "invalid value: integer `-1`, expected u32 at line 1 column 7");
+  EXPECT_EQ(json::from_value<Map>(*json::parse_value(R"({"x":1,"x":2})"))->at("x"), 2u);
+}
+
 TEST(Reader, FloatRules) {
   EXPECT_EQ(*json::from_str<double>("1"), 1.0);
   EXPECT_EQ(*json::from_str<double>("-9223372036854775809"), -9223372036854775808.0);

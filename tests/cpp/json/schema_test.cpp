@@ -2,6 +2,7 @@
 // and written back.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <string>
 
 #include "demo_types.h"
@@ -236,6 +237,80 @@ TEST(Untagged, KnownOrUnknown) {
   EXPECT_EQ(outcome<ComputeOrUnknown>(R"({"a":1,"a":2})"), "OK null");
   EXPECT_EQ(outcome<ComputeOrUnknown>(R"([1])"), R"(OK {"a":1})");
   EXPECT_EQ(outcome<std::vector<ComputeOrUnknown>>(R"([{"a":1},"v4",null])"), R"(OK [{"a":1},null,null])");
+}
+
+// --- hand-written shapes -----------------------------------------------------------------
+
+// "major.minor" as one string: no schema expresses the split.
+struct Version {
+  std::uint32_t major = 0;
+  std::uint32_t minor = 0;
+  bool operator==(const Version&) const = default;
+};
+bool parse_version(std::string_view s, Version& out) {
+  auto dot = s.find('.');
+  if (dot == std::string_view::npos) return false;
+  auto number = [](std::string_view digits, std::uint32_t& n) {
+    auto res = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return !digits.empty() && res.ec == std::errc() && res.ptr == digits.data() + digits.size();
+  };
+  return number(s.substr(0, dot), out.major) && number(s.substr(dot + 1), out.minor);
+}
+bool read_version(json::Reader& r, Version& out) {
+  if (r.peek() != '"') return r.invalid_type("a version");
+  std::string_view s;
+  if (!r.parse_string(s)) return false;
+  return parse_version(s, out) || r.fail_here("invalid value: string " + json::debug_quote(s) + ", expected a version");
+}
+bool read_version_value(json::ValueIn& in, const json::Value& v, Version& out) {
+  if (!v.is_string()) return in.fail("invalid type: " + v.describe() + ", expected a version");
+  return parse_version(v.as_string(), out) ||
+         in.fail("invalid value: " + v.describe() + ", expected a version");
+}
+void write_version(std::string& out, const Version& v) {
+  json::write(out, std::to_string(v.major) + "." + std::to_string(v.minor));
+}
+constexpr auto json_schema(json::Tag<Version>) {
+  return json::custom<Version>(&read_version, &read_version_value, &write_version);
+}
+
+struct Release {
+  std::string name;
+  std::string version;  // "major.minor" checked by hand, kept as text
+  bool operator==(const Release&) const = default;
+};
+bool read_version_text(json::Reader& r, std::string& out) {
+  Version v;
+  if (!read_version(r, v)) return false;
+  out = std::to_string(v.major) + "." + std::to_string(v.minor);
+  return true;
+}
+bool read_version_text_value(json::ValueIn& in, const json::Value& v, std::string& out) {
+  Version parsed;
+  if (!read_version_value(in, v, parsed)) return false;
+  out = v.as_string();
+  return true;
+}
+void write_version_text(std::string& out, const std::string& v) { json::write(out, "v" + v); }
+constexpr auto json_schema(json::Tag<Release>) {
+  return json::record("Release", json::member("name", &Release::name),
+                      json::member_with("version", &Release::version,
+                                        json::custom<std::string>(&read_version_text, &read_version_text_value,
+                                                                  &write_version_text)));
+}
+
+TEST(Custom, HandWrittenShape) {
+  EXPECT_EQ(outcome<Release>(R"({"name":"n","version":"01.2"})"), R"(OK {"name":"n","version":"v1.2"})");
+  EXPECT_EQ(outcome<Release>(R"(["n","1"])"), "invalid value: string \"1\", expected a version at line 1 column 8");
+  EXPECT_EQ(outcome<Release>(R"({"name":"n"})"), "missing field `version` at line 1 column 12");
+  EXPECT_EQ(value_outcome<Release>(R"(["n",2])"), "invalid type: integer `2`, expected a version");
+  EXPECT_EQ(outcome<std::vector<Version>>(R"(["1.2","10.0"])"), R"(OK ["1.2","10.0"])");
+  EXPECT_EQ(outcome<Version>("[]"), "invalid type: sequence, expected a version at line 1 column 0");
+  EXPECT_EQ(outcome<Version>(R"("99999999999.1")"),
+            "invalid value: string \"99999999999.1\", expected a version at line 1 column 15");
+  EXPECT_EQ(outcome<Version>(R"("12")"), "invalid value: string \"12\", expected a version at line 1 column 4");
+  EXPECT_EQ(value_outcome<Version>("1"), "invalid type: integer `1`, expected a version");
+  EXPECT_EQ(value_outcome<std::optional<Version>>(R"("3.4")"), R"(OK "3.4")");
 }
 
 // --- value reader --------------------------------------------------------------------------

@@ -1,0 +1,63 @@
+// Decoding primitives over one input buffer. Every read is bounded by the end
+// of the whole input; an embedded message's own limit is checked by its caller
+// after its last field, which is how "delimited length exceeded" arises.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "proto/decode_error.h"
+#include "proto/wire.h"
+
+namespace tamric::proto {
+
+// Messages nest at most this deep; the top-level message is level 1.
+inline constexpr int kRecursionLimit = 100;
+
+class Reader {
+ public:
+  Reader(const std::uint8_t* begin, const std::uint8_t* end, DecodeError* error)
+      : pos_(begin), end_(end), error_(error) {}
+
+  const std::uint8_t* pos() const { return pos_; }
+  std::size_t remaining() const { return static_cast<std::size_t>(end_ - pos_); }
+
+  // Each returns false after recording the failure's description.
+  bool fail(std::string description);
+  bool varint(std::uint64_t& value);
+  bool key(std::uint32_t& number, WireType& type);
+  // A varint length that must fit into the rest of the input.
+  bool length(std::size_t& size);
+  bool fixed32(std::uint32_t& value);
+  bool fixed64(std::uint64_t& value);
+  // Reads size bytes that length() has already checked.
+  const char* take(std::size_t size) {
+    const char* p = reinterpret_cast<const char*>(pos_);
+    pos_ += size;
+    return p;
+  }
+  // Skips an unknown field; budget is what is left of the recursion limit.
+  bool skip(std::uint32_t number, WireType type, int budget);
+  // Adds the pair of the message and field that the failure passes through.
+  void push_path(const char* message, const char* field) { error_->path.emplace_back(message, field); }
+  // The failure of a known field with another wire type than its kind's.
+  bool wrong_wire_type(WireType found, WireType expected);
+
+ private:
+  bool varint_slow(std::uint64_t& value);
+
+  const std::uint8_t* pos_;
+  const std::uint8_t* end_;
+  DecodeError* error_;
+};
+
+inline bool Reader::varint(std::uint64_t& value) {
+  if (pos_ < end_ && *pos_ < 0x80) {
+    value = *pos_++;
+    return true;
+  }
+  return varint_slow(value);
+}
+
+}  // namespace tamric::proto
