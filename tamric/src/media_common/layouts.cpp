@@ -1,5 +1,6 @@
 #include "media_common/layouts.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -7,7 +8,6 @@ namespace tamric::media_common {
 
 namespace {
 
-using validation_config::ColumnIndex;
 using validation_config::ColumnTuple;
 using validation_config::ColumnValidationV0;
 using validation_config::TableValidationV0;
@@ -21,7 +21,7 @@ ColumnValidationV0 column(std::string_view name, FormatType format, bool allow_n
   return c;
 }
 
-TableValidationV0 unique_by(std::initializer_list<ColumnIndex> positions) {
+TableValidationV0 unique_by(std::initializer_list<std::uint64_t> positions) {
   TableValidationV0 table;
   table.uniqueness = UniquenessValidationRule{{ColumnTuple{positions}}};
   return table;

@@ -15,31 +15,23 @@
 
 namespace tamric::validation_config {
 
-// A 0-based column position. Its own type only so that messages name the
-// expected kind "usize", as they do for every position in the system.
-struct ColumnIndex {
-  std::uint64_t value = 0;
-  ColumnIndex() = default;
-  ColumnIndex(std::uint64_t v) : value(v) {}  // NOLINT: positions are written as plain numbers
-  bool operator==(const ColumnIndex&) const = default;
-};
+// Column positions read like u64 values, except that messages name the
+// expected kind "usize".
+bool read_column_positions(json::Reader& r, std::vector<std::uint64_t>& out);
+bool read_column_positions_value(json::ValueIn& in, const json::Value& v, std::vector<std::uint64_t>& out);
+void write_column_positions(std::string& out, const std::vector<std::uint64_t>& positions);
 
-bool read_column_index(json::Reader& r, ColumnIndex& out);
-bool read_column_index_value(json::ValueIn& in, const json::Value& v, ColumnIndex& out);
-void write_column_index(std::string& out, const ColumnIndex& index);
-
-constexpr auto json_schema(json::Tag<ColumnIndex>) {
-  return json::custom<ColumnIndex>(read_column_index, read_column_index_value, write_column_index);
-}
-
-// One set of columns whose combined values must not repeat, by position.
+// One set of columns whose combined values must not repeat: their 0-based
+// positions in the table's column order, not their names.
 struct ColumnTuple {
-  std::vector<ColumnIndex> columns;
+  std::vector<std::uint64_t> columns;
   bool operator==(const ColumnTuple&) const = default;
 };
 constexpr auto json_schema(json::Tag<ColumnTuple>) {
   return json::record("ColumnTuple",
-      json::member("columns", &ColumnTuple::columns));
+      json::member_with("columns", &ColumnTuple::columns,
+                        json::custom<std::vector<std::uint64_t>>(read_column_positions, read_column_positions_value,
+                                                                 write_column_positions)));
 }
 
 struct UniquenessValidationRule {
