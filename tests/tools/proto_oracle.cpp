@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <iostream>
 #include <map>
 #include <set>
@@ -26,6 +27,11 @@
 #include "proto/attestation_specification.h"
 #include "proto/configuration_commit.h"
 #include "proto/data_room.h"
+#include "proto/gcg_request.h"
+#include "proto/gcg_response.h"
+#include "proto/identity.h"
+#include "proto/sink_configuration.h"
+#include "proto/worker_configuration.h"
 
 namespace tamric::proto {
 namespace {
@@ -34,7 +40,11 @@ template <typename... M>
 struct TypeList {};
 
 // The top-level messages of the oracle.
-using Roots = TypeList<DataRoom, ConfigurationCommit, AttestationSpecification>;
+using Roots = TypeList<DataRoom, ConfigurationCommit, AttestationSpecification, ContainerWorkerConfiguration,
+                       StaticContentConfiguration, SqlWorkerConfiguration, SyntheticDataWorkerConfiguration,
+                       S3SinkWorkerConfiguration, ObjectStorageImportWorkerConfiguration,
+                       ConnectorWorkerConfiguration, DatasetSinkWorkerConfiguration, GcgRequest, UserAuth,
+                       DataRoomMetadata, GcgResponse>;
 
 // --- values as JSON ----------------------------------------------------------
 
@@ -85,6 +95,8 @@ void dump_value(std::string& out, const typename Kind::value_type& v) {
       char buf[40];
       std::snprintf(buf, sizeof buf, "%.17g", static_cast<double>(v));
       out += buf;
+      // Keep it a JSON float, so that -0.0 keeps its sign.
+      if (std::string_view(buf).find_first_of(".e") == std::string_view::npos) out += ".0";
     }
   } else if constexpr (std::is_enum_v<typename Kind::value_type>) {
     out += std::to_string(static_cast<std::int32_t>(v));
@@ -394,6 +406,297 @@ ConfigurationCommit rich_commit() {
   return c;
 }
 
+void add_worker_samples(Samples& s) {
+  s.add("empty container", ContainerWorkerConfiguration{});
+  ContainerTaskConfiguration task;
+  task.command = {"python", "", "/input/script.py", "ü✓"};
+  task.mount_points = {{"script.py", "script"}, {}, {"requirements.txt", ""}};
+  task.output_path = "/output";
+  task.include_logs_on_error = true;
+  task.include_logs_on_success = true;
+  task.minimum_container_memory_size = 18446744073709551615ULL;
+  task.extra_chunk_cache_size_to_available_memory_ratio = 0.3F;
+  task.network_access.emplace().rule = ContainerNetworkAccessUnrestricted{};
+  s.add("rich container", ContainerWorkerConfiguration{task});
+  ContainerTaskConfiguration zeros;
+  zeros.minimum_container_memory_size = 0;
+  zeros.extra_chunk_cache_size_to_available_memory_ratio = -0.0F;
+  zeros.network_access.emplace();
+  s.add("container with present zeros", ContainerWorkerConfiguration{zeros});
+  ContainerTaskConfiguration restricted;
+  restricted.network_access.emplace().rule = ContainerNetworkAccessList{{"example.org:443", ""}};
+  restricted.extra_chunk_cache_size_to_available_memory_ratio = std::numeric_limits<float>::infinity();
+  s.add("restricted container", ContainerWorkerConfiguration{restricted});
+  s.add("empty task", ContainerWorkerConfiguration{ContainerTaskConfiguration{}});
+
+  s.add("static content not set", StaticContentConfiguration{});
+  s.add("static content empty case", StaticContentConfiguration{EmptyStaticContent{}});
+  s.add("static content empty file", StaticContentConfiguration{StaticContent{}});
+  s.add("static content", StaticContentConfiguration{StaticContent{std::string("\x00\xff#!", 4)}});
+
+  s.add("sql not set", SqlWorkerConfiguration{});
+  s.add("sql validation without schema", SqlWorkerConfiguration{SqlValidationConfiguration{}});
+  SqlValidationConfiguration validation;
+  SqlNamedColumn named;
+  named.name = "";
+  SqlNamedColumn typed;
+  typed.name = "amount";
+  typed.column_type = SqlColumnType{SqlPrimitiveType::Float, true};
+  SqlNamedColumn odd;
+  odd.column_type = SqlColumnType{static_cast<SqlPrimitiveType>(-3), false};
+  validation.table_schema = SqlTableSchema{{named, typed, odd, SqlNamedColumn{}}};
+  s.add("sql validation", SqlWorkerConfiguration{validation});
+  SqlComputationConfiguration computation;
+  computation.statement = "SELECT * FROM t WHERE name = 'ä'";
+  computation.privacy_filter = SqlPrivacyFilter{10};
+  computation.constraints = {SqlConstraint{"c"}, SqlConstraint{}};
+  computation.table_dependency_mappings = {{"t", "node-1"}, {"", ""}};
+  s.add("sql computation", SqlWorkerConfiguration{computation});
+  SqlComputationConfiguration zero_filter;
+  zero_filter.privacy_filter = SqlPrivacyFilter{};
+  s.add("sql privacy filter at zero", SqlWorkerConfiguration{zero_filter});
+
+  s.add("synthetic data empty", SyntheticDataWorkerConfiguration{});
+  SyntheticDataWorkerConfiguration synthetic;
+  synthetic.columns = {{0, SqlColumnType{SqlPrimitiveType::Integer, false}, SyntheticDataMask{0}},
+                       {2, SqlColumnType{SqlPrimitiveType::String, true}, SyntheticDataMask{10}},
+                       {-7, std::nullopt, std::nullopt}};
+  synthetic.output_original_data_statistics = true;
+  synthetic.epsilon = 1.25F;
+  s.add("synthetic data", synthetic);
+  SyntheticDataWorkerConfiguration nan_epsilon;
+  nan_epsilon.epsilon = std::numeric_limits<float>::quiet_NaN();
+  s.add("synthetic data NaN epsilon", nan_epsilon);
+  SyntheticDataWorkerConfiguration tiny;
+  tiny.epsilon = -1e-40F;  // subnormal
+  s.add("synthetic data subnormal epsilon", tiny);
+}
+
+void add_sink_samples(Samples& s) {
+  s.add("empty S3 sink", S3SinkWorkerConfiguration{});
+  S3SinkWorkerConfiguration sink;
+  sink.endpoint = "https://bucket.s3.eu-central-1.amazonaws.com";
+  sink.region = "eu-central-1";
+  S3Upload all;
+  all.dependency = "report";
+  all.packaging = S3ZipPackaging{S3ZipAllFiles{}};
+  S3Upload single;
+  single.dependency = "report";
+  single.packaging = S3ZipPackaging{S3ZipSingleFile{"key.zip", "a.csv"}};
+  S3Upload raw;
+  raw.packaging = S3RawPackaging{"raw-key"};
+  S3Upload unset_zip;
+  unset_zip.packaging = S3ZipPackaging{};
+  sink.uploads = {all, single, raw, unset_zip, S3Upload{}};
+  sink.credentials = S3UserCredentials{"credentials"};
+  sink.extra = "";
+  s.add("rich S3 sink", sink);
+  S3SinkWorkerConfiguration gcs;
+  gcs.provider = ObjectStorageProvider::Gcs;
+  gcs.credentials = S3ManagedCredentials{};
+  s.add("GCS export with managed credentials", gcs);
+  S3SinkWorkerConfiguration odd;
+  odd.provider = static_cast<ObjectStorageProvider>(-2);
+  odd.credentials = S3ManagedCredentials{-5};
+  odd.extra = "x";
+  s.add("S3 sink with unnamed provider", odd);
+
+  s.add("empty import", ObjectStorageImportWorkerConfiguration{});
+  s.add("GCS import", ObjectStorageImportWorkerConfiguration{ObjectStorageLocation{"b", "", "k"}, "c",
+                                                             ObjectStorageProvider::Gcs});
+  s.add("import with empty location",
+        ObjectStorageImportWorkerConfiguration{ObjectStorageLocation{}, "", ObjectStorageProvider::Aws});
+
+  s.add("empty connector", ConnectorWorkerConfiguration{});
+  s.add("Azure import", ConnectorWorkerConfiguration{"c", ConnectorImport{}});
+  s.add("export without target", ConnectorWorkerConfiguration{"", ConnectorExport{}});
+  s.add("Azure raw export", ConnectorWorkerConfiguration{"c", ConnectorExport{AzureExport{"d", "", AzureRawPackaging{}}}});
+  s.add("Azure zip export",
+        ConnectorWorkerConfiguration{"c", ConnectorExport{AzureExport{"d", "p", AzureZipPackaging{AzureZipSingleFile{}}}}});
+  s.add("Azure zip export without selection",
+        ConnectorWorkerConfiguration{"", ConnectorExport{AzureExport{"", "", AzureZipPackaging{}}}});
+
+  s.add("empty dataset sink", DatasetSinkWorkerConfiguration{});
+  DatasetSinkWorkerConfiguration sinks;
+  sinks.inputs = {
+      DatasetSinkWorkerInput{"d", "n", DatasetSinkRawInput{}},
+      DatasetSinkWorkerInput{"d", "", DatasetSinkZipSelection{DatasetSinkZipAll{}}},
+      DatasetSinkWorkerInput{"", "", DatasetSinkZipSelection{DatasetSinkZipFiles{}}},
+      DatasetSinkWorkerInput{"", "n", DatasetSinkZipSelection{DatasetSinkZipFiles{{{"a.csv", std::string("n")}}}}},
+      DatasetSinkWorkerInput{
+          "", "", DatasetSinkZipSelection{DatasetSinkZipFiles{{{"a", std::nullopt}, {"", std::string()}}}}},
+      DatasetSinkWorkerInput{"", "", DatasetSinkZipSelection{}},
+      DatasetSinkWorkerInput{},
+  };
+  sinks.encryption_key_dependency = "key";
+  sinks.dataset_import_id = "";
+  sinks.is_key_hex_encoded = true;
+  s.add("rich dataset sink", sinks);
+}
+
+UserAuth rich_user_auth() {
+  UserAuth auth;
+  auth.pki = Pki{"-----BEGIN CERTIFICATE-----\n", std::string("\x00\x01", 2), "mac"};
+  auto& endorsements = auth.enclave_endorsements.emplace();
+  endorsements.personal_pki = EnclaveEndorsement{std::string("\x30\x82\xff", 3)};
+  endorsements.pv_pki = EnclaveEndorsement{};
+  return auth;
+}
+
+void add_request_samples(Samples& s) {
+  s.add("empty user auth", UserAuth{});
+  s.add("rich user auth", rich_user_auth());
+  UserAuth only_dcr;
+  only_dcr.enclave_endorsements.emplace().dcr_secret = EnclaveEndorsement{"d"};
+  only_dcr.pki.emplace();
+  s.add("user auth with empty pki", only_dcr);
+
+  s.add("empty metadata", DataRoomMetadata{});
+  s.add("AB media metadata", DataRoomMetadata{0, true, false, 5});
+  s.add("odd metadata", DataRoomMetadata{-1, true, true, -2147483647 - 1});
+
+  s.add("empty request", GcgRequest{});
+  std::string id("\xab\xcd", 2);
+  auto request = [&](const char* what, GcgRequest::Request r, std::optional<UserAuth> auth = UserAuth{}) {
+    GcgRequest g;
+    g.user_auth = std::move(auth);
+    g.gcg_request = std::move(r);
+    s.add(what, g);
+  };
+  CreateDataRoomRequest create;
+  create.data_room = rich_room();
+  create.high_level_representation = "{\"v0\":{}}";
+  create.data_room_metadata = encode_length_delimited(DataRoomMetadata{0, true, false, 5});
+  request("create data room", create, rich_user_auth());
+  CreateDataRoomRequest create_empty;
+  create_empty.high_level_representation = "";
+  request("create data room, empty representation", create_empty, std::nullopt);
+  request("create data room, nothing set", CreateDataRoomRequest{});
+  request("retrieve data room", RetrieveDataRoomRequest{id});
+  request("retrieve data room, empty id", RetrieveDataRoomRequest{});
+  request("retrieve configuration", RetrieveCurrentDataRoomConfigurationRequest{id});
+  request("retrieve status", RetrieveDataRoomStatusRequest{id});
+  request("update status", UpdateDataRoomStatusRequest{id, 2});
+  request("update status, negative", UpdateDataRoomStatusRequest{"", -1});
+  request("retrieve audit log", RetrieveAuditLogRequest{id});
+  request("publish dataset",
+          PublishDatasetRequest{std::string(32, '\x11'), id, "audiences.json", std::string(32, '\x22'), "s"});
+  request("retrieve published datasets", RetrievePublishedDatasetsRequest{id});
+  request("unpublish dataset", UnpublishDatasetRequest{id, "embeddings"});
+  ExecuteComputeRequest execute;
+  execute.data_room_id = id;
+  execute.compute_node_ids = {"compute", ""};
+  execute.spare_flag = true;
+  execute.scope_id = "scope";
+  execute.parameters = {{"lal_audience.json", "{\"a\":1}"}, {"generate_audience.json", ""}, {"", "v"}, {"", ""}};
+  execute.spare_pairs = {{"p", BytePair{"1", ""}}, {"q", BytePair{}}, {"", BytePair{"", "2"}}};
+  request("execute compute", execute);
+  request("execute compute, nothing set", ExecuteComputeRequest{});
+  ExecuteDevelopmentComputeRequest development;
+  development.compute_node_ids = {"n"};
+  development.parameters = {{"k", "v"}};
+  development.spare_pairs = {{"", BytePair{}}};
+  request("execute development compute", development);
+  request("job status", JobStatusRequest{"job"});
+  request("get results", GetResultsRequest{"job", "node"});
+  CreateConfigurationCommitRequest commit;
+  commit.commit = rich_commit();
+  commit.high_level_representation = "";
+  request("create commit", commit);
+  request("create commit, nothing set", CreateConfigurationCommitRequest{});
+  request("retrieve commit", RetrieveConfigurationCommitRequest{"c"});
+  request("merge signature", GenerateMergeApprovalSignatureRequest{"c"});
+  MergeConfigurationCommitRequest merge;
+  merge.commit_id = "c";
+  merge.entries = {{"b", "2"}, {"a", ""}, {"ü", "x"}, {"Z", "y"}};
+  merge.high_level_representation = "hl";
+  request("merge commit", merge);
+  request("commit approvers", RetrieveConfigurationCommitApproversRequest{"c"});
+  request("cas auxiliary state", CasAuxiliaryStateRequest{id, 18446744073709551615ULL, std::string()});
+  request("cas auxiliary state, value absent", CasAuxiliaryStateRequest{"", 0, std::nullopt});
+  request("read auxiliary state", ReadAuxiliaryStateRequest{id});
+  request("airlock quota", RetrieveUsedAirlockQuotaRequest{id});
+  request("results size", GetResultsSizeRequest{"job", ""});
+  request("endorsement, no case", EndorsementRequest{});
+  request("pki endorsement", EndorsementRequest{PkiEndorsementRequest{"csr"}});
+  request("dcr secret endorsement", EndorsementRequest{DcrSecretEndorsementRequest{}});
+}
+
+template <std::size_t I, typename... A>
+GcgResponse response_of(A&&... args) {
+  GcgResponse r;
+  r.gcg_response.emplace(std::in_place_index<I>, std::forward<A>(args)...);
+  return r;
+}
+
+void add_response_samples(Samples& s) {
+  s.add("response not set", GcgResponse{});
+  s.add("failure", response_of<GcgResponse::Failure>("driver said ✗"));
+  s.add("empty failure", response_of<GcgResponse::Failure>(""));
+  s.add("created", response_of<GcgResponse::CreateDataRoom>(CreateDataRoomResponse{std::string("\x01\xff", 2)}));
+  s.add("created, empty id", response_of<GcgResponse::CreateDataRoom>(CreateDataRoomResponse{std::string()}));
+  DataRoomValidationError error;
+  error.message = "invalid";
+  error.permission_index = 0;
+  error.compute_node_id = "";
+  error.user_permission_id = "u";
+  error.attestation_specification_id = "a";
+  error.authentication_method_id = "m";
+  s.add("validation error", response_of<GcgResponse::CreateDataRoom>(CreateDataRoomResponse{error}));
+  s.add("validation error, nothing present",
+        response_of<GcgResponse::CreateDataRoom>(CreateDataRoomResponse{DataRoomValidationError{}}));
+  s.add("create, no case", response_of<GcgResponse::CreateDataRoom>(CreateDataRoomResponse{}));
+  RetrieveDataRoomResponse retrieved;
+  retrieved.data_room = rich_room();
+  retrieved.commits = {rich_commit(), ConfigurationCommit{}};
+  retrieved.high_level_representation = "{}";
+  s.add("retrieved room", response_of<GcgResponse::RetrieveDataRoom>(retrieved));
+  RetrieveDataRoomResponse retrieved_empty;
+  retrieved_empty.high_level_representation = "";
+  s.add("retrieved room, empty", response_of<GcgResponse::RetrieveDataRoom>(retrieved_empty));
+  RetrieveCurrentDataRoomConfigurationResponse configuration;
+  configuration.configuration = rich_room().initial_configuration;
+  configuration.pin = std::string(32, '\x07');
+  s.add("current configuration", response_of<GcgResponse::RetrieveCurrentDataRoomConfiguration>(configuration));
+  s.add("status", response_of<GcgResponse::RetrieveDataRoomStatus>(RetrieveDataRoomStatusResponse{3}));
+  s.add("negative status", response_of<GcgResponse::RetrieveDataRoomStatus>(RetrieveDataRoomStatusResponse{-4}));
+  s.add("status updated", response_of<GcgResponse::UpdateDataRoomStatus>());
+  s.add("audit log", response_of<GcgResponse::RetrieveAuditLog>(RetrieveAuditLogResponse{"log\n"}));
+  s.add("published", response_of<GcgResponse::PublishDataset>());
+  RetrievePublishedDatasetsResponse datasets;
+  datasets.published_datasets = {{"audiences.json", "user@example.com", 1700000000000ULL, std::string(32, '\x09')},
+                                 PublishedDataset{}};
+  s.add("published datasets", response_of<GcgResponse::RetrievePublishedDatasets>(datasets));
+  s.add("unpublished", response_of<GcgResponse::UnpublishDataset>());
+  s.add("execute compute", response_of<GcgResponse::ExecuteCompute>(ExecuteComputeResponse{"\x07"}));
+  s.add("job status", response_of<GcgResponse::JobStatus>(JobStatusResponse{{"a", ""}}));
+  s.add("results chunk", response_of<GcgResponse::GetResultsChunk>(GetResultsResponseChunk{std::string("\x00", 1)}));
+  s.add("empty 14", response_of<GcgResponse::Empty14>());
+  s.add("commit created", response_of<GcgResponse::CreateConfigurationCommit>(CreateConfigurationCommitResponse{"c"}));
+  RetrieveConfigurationCommitResponse commit;
+  commit.commit = rich_commit();
+  commit.high_level_representation = "{}";
+  s.add("commit", response_of<GcgResponse::RetrieveConfigurationCommit>(commit));
+  s.add("merge signature",
+        response_of<GcgResponse::GenerateMergeApprovalSignature>(GenerateMergeApprovalSignatureResponse{"sig"}));
+  s.add("empty 18", response_of<GcgResponse::Empty18>());
+  s.add("approvers", response_of<GcgResponse::RetrieveConfigurationCommitApprovers>(
+                         RetrieveConfigurationCommitApproversResponse{{"x@example.com", ""}}));
+  s.add("cas", response_of<GcgResponse::CasAuxiliaryState>(CasAuxiliaryStateResponse{true, 5, std::string()}));
+  s.add("cas, no value", response_of<GcgResponse::CasAuxiliaryState>(CasAuxiliaryStateResponse{}));
+  s.add("auxiliary state", response_of<GcgResponse::ReadAuxiliaryState>(
+                               ReadAuxiliaryStateResponse{{{"u", 1, "v"}, AuxiliaryStateValue{}}}));
+  s.add("airlock quotas", response_of<GcgResponse::RetrieveUsedAirlockQuota>(
+                              RetrieveUsedAirlockQuotaResponse{{{"airlock", 100, 40}, AirlockQuotaInfo{}}}));
+  s.add("results size", response_of<GcgResponse::GetResultsSize>(GetResultsSizeResponse{12345678901ULL}));
+  s.add("endorsement, no case", response_of<GcgResponse::Endorsement>(EndorsementResponse{}));
+  s.add("pki endorsement", response_of<GcgResponse::Endorsement>(
+                               EndorsementResponse{PkiEndorsementResponse{EnclaveEndorsement{}}}));
+  s.add("pki endorsement absent", response_of<GcgResponse::Endorsement>(EndorsementResponse{PkiEndorsementResponse{}}));
+  s.add("dcr secret endorsement", response_of<GcgResponse::Endorsement>(EndorsementResponse{
+                                      DcrSecretEndorsementResponse{EnclaveEndorsement{"der"}, "secret"}}));
+}
+
 void add_samples(Samples& s) {
   s.add("empty data room", DataRoom{});
   s.add("rich data room", rich_room());
@@ -407,6 +710,10 @@ void add_samples(Samples& s) {
   s.add("empty commit", ConfigurationCommit{});
   s.add("rich commit", rich_commit());
   for (const auto& spec : attestation_specifications()) s.add("attestation specification", spec);
+  add_worker_samples(s);
+  add_sink_samples(s);
+  add_request_samples(s);
+  add_response_samples(s);
 }
 
 int run(int argc, char** argv) {
