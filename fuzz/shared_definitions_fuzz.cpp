@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "enclave_spec/enclave_specification.h"
+#include "compiler/enclave_specification.h"
 #include "error.h"
 #include "feature/requirements.h"
 #include "json/json.h"
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text(reinterpret_cast<const char*>(data), size);
   check<validation_config::ColumnValidationV0>(text);
   check<validation_config::TableValidationV0>(text);
-  check<enclave_spec::EnclaveSpecification>(text);
+  check<compiler::EnclaveSpecification>(text);
   check<media_common::ModelEvaluationConfig>(text);
   check<feature::Requirements>(text);
   check<media_insights::compatibility::ConsumerRequirements>(text);

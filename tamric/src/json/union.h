@@ -18,6 +18,15 @@ inline std::string unknown_variant(std::string_view tag, const std::string_view*
   return "unknown variant `" + std::string(tag) + "`, expected " + expected_names(names, count);
 }
 
+// "tuple variant Union::Case": a case is named by its tag with a capital
+// first letter (the tag "zipAllFiles" is the case ZipAllFiles).
+inline std::string tuple_variant(std::string_view union_name, std::string_view tag) {
+  std::string text = "tuple variant " + std::string(union_name) + "::" + std::string(tag);
+  const std::size_t first = text.size() - tag.size();
+  if (!tag.empty() && text[first] >= 'a' && text[first] <= 'z') text[first] = static_cast<char>(text[first] - 'a' + 'A');
+  return text;
+}
+
 }  // namespace detail
 
 template <typename P, typename... Cs>
@@ -68,7 +77,7 @@ bool UnionSchema<P, Cs...>::read(Reader& r, T& out) const {
       } else {
         (void)alt;
         if (r.peek() != '[') {
-          return r.invalid_type("tuple variant " + std::string(name) + "::" + std::string(tags[I]));
+          return r.invalid_type(detail::tuple_variant(name, tags[I]));
         }
         return r.begin_array() && r.end_array();
       }
@@ -121,8 +130,7 @@ bool UnionSchema<P, Cs...>::read(ValueIn& in, const Value& v, T& out) const {
     } else {
       if (inner == nullptr) return in.fail("invalid type: unit variant, expected tuple variant");
       if (!inner->is_array()) {
-        return in.fail("invalid type: " + inner->describe() + ", expected tuple variant " +
-                       std::string(name) + "::" + std::string(tags[I]));
+        return in.fail("invalid type: " + inner->describe() + ", expected " + detail::tuple_variant(name, tags[I]));
       }
       if (!inner->as_array().empty()) {
         return in.fail("invalid length " + std::to_string(inner->as_array().size()) +

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "adapter.h"
@@ -18,6 +19,18 @@ namespace {
 
 using data_science::CommitCompileContext;
 using python::DataLabNode;
+
+// The fake cores keep their state text as the only participant of a v16
+// context.
+CommitCompileContext make_context(std::string state) {
+  data_science::CommitCompileContextV16 context;
+  context.participants.push_back({std::move(state), {}});
+  return CommitCompileContext{std::move(context)};
+}
+
+std::string state_of(const CommitCompileContext& context) {
+  return std::get<data_science::CommitCompileContextV16>(context.value).participants.at(0).user;
+}
 
 Status react(std::string_view input) {
   auto rest = [&](std::string_view tag) { return std::string(input.substr(tag.size())); };
@@ -92,19 +105,19 @@ struct RoomResult {
 Result<RoomResult> compile_room(std::string input) {
   TRY(react(input));
   return RoomResult{"room:" + input, split(input), "{\"room\":\"" + input + "\"}",
-                    CommitCompileContext{"ctx:" + input}};
+                    make_context("ctx:" + input)};
 }
 
 Result<python::CommitCompileOutput> compile_commit(std::string input, CommitCompileContext context) {
   TRY(react(input));
-  if (context.state.starts_with("ctx:other")) return fail("Incompatible compile context");
-  std::string state = context.state + "+" + input;
+  if (state_of(context).starts_with("ctx:other")) return fail("Incompatible compile context");
+  std::string state = state_of(context) + "+" + input;
   return python::CommitCompileOutput{"commit:" + input, "{\"commit\":\"" + input + "\"}",
-                                     CommitCompileContext{state}};
+                                     make_context(state)};
 }
 
 // Plain results: a core that cannot fail.
-std::string context_state(CommitCompileContext context) { return context.state; }
+std::string context_state(CommitCompileContext context) { return state_of(context); }
 
 std::string node_name(DataLabNode node, std::vector<std::string> flags) {
   bool short_names = false;
@@ -115,7 +128,7 @@ std::string node_name(DataLabNode node, std::vector<std::string> flags) {
 Result<std::string> verify_commit(std::string low_level, std::string high_level,
                                   CommitCompileContext context) {
   TRY(react(high_level));
-  return codec::hex_encode(low_level) + "/" + high_level + "/" + context.state;
+  return codec::hex_encode(low_level) + "/" + high_level + "/" + state_of(context);
 }
 
 // A body with steps of their own prefixes, as the data science functions have.

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "enclave_spec/enclave_specification.h"
+#include "compiler/enclave_specification.h"
 #include "json/json.h"
 
-namespace tamric::enclave_spec {
+namespace tamric::compiler {
 namespace {
 
 template <typename T>
@@ -90,4 +90,4 @@ TEST(EnclaveSpecification, WholeTextMustEndAfterTheRecord) {
 }
 
 }  // namespace
-}  // namespace tamric::enclave_spec
+}  // namespace tamric::compiler

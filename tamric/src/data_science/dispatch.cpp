@@ -1,0 +1,100 @@
+#include "data_science/dispatch.h"
+
+#include <cstddef>
+#include <utility>
+
+#include "data_science/dispatcher.h"
+
+// The compilers of the versions wired in the table below.
+// #include "data_science/v4/compiler.h"
+
+namespace tamric::data_science {
+
+namespace {
+
+// The operations of format version index I (dispatcher.h says what a table
+// entry holds). A version is wired by one line in the table below; an
+// unwired version fails every operation with unsupported_version_message(I).
+template <std::size_t I>
+struct Versions {
+  static constexpr bool documents = has_documents_v<I>;
+  static constexpr bool built = false;
+  static constexpr bool upgrade_built = false;
+};
+
+// Room compile and verify, commit compile and verify, and the upgrade step to
+// the next version, of namespace data_science::<ns> (version_compiler.h gives
+// the signatures).
+#define TAMRIC_DATA_SCIENCE_VERSION(index, ns, has_upgrade)                  \
+  template <>                                                                \
+  struct Versions<index> {                                                   \
+    static_assert(has_documents_v<index>);                                   \
+    static constexpr bool documents = true;                                  \
+    static constexpr bool built = true;                                      \
+    static constexpr bool upgrade_built = has_upgrade;                       \
+    template <typename... A>                                                 \
+    static auto compile_room(A&&... a) {                                     \
+      return ns::data_room::compile(std::forward<A>(a)...);                  \
+    }                                                                        \
+    template <typename... A>                                                 \
+    static auto verify_room(A&&... a) {                                      \
+      return ns::data_room::verify(std::forward<A>(a)...);                   \
+    }                                                                        \
+    template <typename R>                                                    \
+    static auto upgrade(R&& room) {                                          \
+      return ns::data_room::upgrade(std::forward<R>(room));                  \
+    }                                                                        \
+    template <typename... A>                                                 \
+    static auto compile_commit(A&&... a) {                                   \
+      return ns::commit::compile(std::forward<A>(a)...);                     \
+    }                                                                        \
+    template <typename... A>                                                 \
+    static auto verify_commit(A&&... a) {                                    \
+      return ns::commit::verify(std::forward<A>(a)...);                      \
+    }                                                                        \
+  }
+
+// --- the version table: one line per wired version (index = version - 4) --------------
+// The third argument says whether <ns>::data_room::upgrade (to the next
+// version's room) is wired too; the upgrade chain stops with the
+// unsupported-version error at the first version without it.
+//
+// TAMRIC_DATA_SCIENCE_VERSION(0, v4, true);
+// TAMRIC_DATA_SCIENCE_VERSION(1, v5, false);
+
+#undef TAMRIC_DATA_SCIENCE_VERSION
+
+using Dispatch = detail::Dispatcher<Versions>;
+
+}  // namespace
+
+Result<DataScienceDataRoomCompileResult> compile_data_science_data_room(DataScienceDataRoom room) {
+  return Dispatch::compile_data_science_data_room(std::move(room));
+}
+
+Result<DataScienceDataRoom> upgrade_data_science_data_room_to_latest(DataScienceDataRoom room) {
+  return Dispatch::upgrade_data_science_data_room_to_latest(std::move(room));
+}
+
+Result<DataScienceDataRoom, VerificationError> verify_data_room(std::string_view low_level_data_room,
+                                                                std::vector<std::string> low_level_commits,
+                                                                std::string_view high_level) {
+  return Dispatch::verify_data_room(low_level_data_room, std::move(low_level_commits), high_level);
+}
+
+Result<DataScienceCommitCompileResult> compile_data_science_commit(DataScienceCommit commit,
+                                                                   CommitCompileContext context) {
+  return Dispatch::compile_data_science_commit(std::move(commit), std::move(context));
+}
+
+Result<DataScienceCommit, VerificationError> verify_configuration_commit(std::string_view low_level,
+                                                                         std::string_view high_level,
+                                                                         CommitCompileContext context) {
+  return Dispatch::verify_configuration_commit(low_level, high_level, std::move(context));
+}
+
+VerificationError format_input_header_decode_error(const json::Error& error) {
+  return VerificationError::message("Failed to decode input header: " + error.display());
+}
+
+}  // namespace tamric::data_science

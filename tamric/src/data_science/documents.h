@@ -1,0 +1,123 @@
+// The two versioned documents of the data science family, {"v4": ...} to
+// {"v16": ...}: a data room and a commit. The version key alone decides which
+// payload type is read and which version compiler runs later.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "data_science/commit.h"
+#include "data_science/room.h"
+#include "data_science/version.h"
+#include "json/json.h"
+
+namespace tamric::data_science {
+
+// --- the configuration record of each format version ------------------------------------
+// A version that lands replaces its PendingConfiguration line by the include
+// of its configuration header (which defines DataScienceDataRoomConfigurationVn
+// in this namespace).
+using DataScienceDataRoomConfigurationV4 = PendingConfiguration<0>;
+using DataScienceDataRoomConfigurationV5 = PendingConfiguration<1>;
+using DataScienceDataRoomConfigurationV6 = PendingConfiguration<2>;
+using DataScienceDataRoomConfigurationV7 = PendingConfiguration<3>;
+using DataScienceDataRoomConfigurationV8 = PendingConfiguration<4>;
+using DataScienceDataRoomConfigurationV9 = PendingConfiguration<5>;
+using DataScienceDataRoomConfigurationV10 = PendingConfiguration<6>;
+using DataScienceDataRoomConfigurationV11 = PendingConfiguration<7>;
+using DataScienceDataRoomConfigurationV12 = PendingConfiguration<8>;
+using DataScienceDataRoomConfigurationV13 = PendingConfiguration<9>;
+using DataScienceDataRoomConfigurationV14 = PendingConfiguration<10>;
+using DataScienceDataRoomConfigurationV15 = PendingConfiguration<11>;
+using DataScienceDataRoomConfigurationV16 = PendingConfiguration<12>;
+
+// --- rooms of each version ----------------------------------------------------------
+using DataScienceDataRoomV4 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV4, DataScienceCommitV4>;
+using DataScienceDataRoomV5 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV5, DataScienceCommitV5>;
+using DataScienceDataRoomV6 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV6, DataScienceCommitV6>;
+using DataScienceDataRoomV7 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV7, DataScienceCommitV7>;
+using DataScienceDataRoomV8 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV8, DataScienceCommitV8>;
+using DataScienceDataRoomV9 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV9, DataScienceCommitV9>;
+using DataScienceDataRoomV10 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV10, DataScienceCommitV10>;
+using DataScienceDataRoomV11 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV11, DataScienceCommitV11>;
+using DataScienceDataRoomV12 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV12, DataScienceCommitV12>;
+using DataScienceDataRoomV13 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV13, DataScienceCommitV13>;
+using DataScienceDataRoomV14 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV14, DataScienceCommitV14>;
+using DataScienceDataRoomV15 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV15, DataScienceCommitV15>;
+using DataScienceDataRoomV16 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV16, DataScienceCommitV16>;
+
+using InteractiveDataScienceDataRoomV4 = DataScienceDataRoomV4::interactive_type;
+using InteractiveDataScienceDataRoomV5 = DataScienceDataRoomV5::interactive_type;
+using InteractiveDataScienceDataRoomV6 = DataScienceDataRoomV6::interactive_type;
+using InteractiveDataScienceDataRoomV7 = DataScienceDataRoomV7::interactive_type;
+using InteractiveDataScienceDataRoomV8 = DataScienceDataRoomV8::interactive_type;
+using InteractiveDataScienceDataRoomV9 = DataScienceDataRoomV9::interactive_type;
+using InteractiveDataScienceDataRoomV10 = DataScienceDataRoomV10::interactive_type;
+using InteractiveDataScienceDataRoomV11 = DataScienceDataRoomV11::interactive_type;
+using InteractiveDataScienceDataRoomV12 = DataScienceDataRoomV12::interactive_type;
+using InteractiveDataScienceDataRoomV13 = DataScienceDataRoomV13::interactive_type;
+using InteractiveDataScienceDataRoomV14 = DataScienceDataRoomV14::interactive_type;
+using InteractiveDataScienceDataRoomV15 = DataScienceDataRoomV15::interactive_type;
+using InteractiveDataScienceDataRoomV16 = DataScienceDataRoomV16::interactive_type;
+
+// --- the versioned documents ----------------------------------------------------------
+
+// Alternative I holds the room of format version index I.
+struct DataScienceDataRoom {
+  using Value = std::variant<DataScienceDataRoomV4, DataScienceDataRoomV5, DataScienceDataRoomV6,
+                             DataScienceDataRoomV7, DataScienceDataRoomV8, DataScienceDataRoomV9,
+                             DataScienceDataRoomV10, DataScienceDataRoomV11, DataScienceDataRoomV12,
+                             DataScienceDataRoomV13, DataScienceDataRoomV14, DataScienceDataRoomV15,
+                             DataScienceDataRoomV16>;
+  Value value;
+
+  std::size_t version_index() const { return value.index(); }
+  bool operator==(const DataScienceDataRoom&) const = default;
+
+  // The whole text (or bytes holding JSON): the document, then only
+  // whitespace.
+  static json::Result<DataScienceDataRoom> from_json(std::string_view text);
+  // Compact, members in declaration order.
+  std::string to_json() const;
+};
+
+// Alternative I holds the commit of format version index I.
+struct DataScienceCommit {
+  using Value = std::variant<DataScienceCommitV4, DataScienceCommitV5, DataScienceCommitV6, DataScienceCommitV7,
+                             DataScienceCommitV8, DataScienceCommitV9, DataScienceCommitV10, DataScienceCommitV11,
+                             DataScienceCommitV12, DataScienceCommitV13, DataScienceCommitV14,
+                             DataScienceCommitV15, DataScienceCommitV16>;
+  Value value;
+
+  std::size_t version_index() const { return value.index(); }
+  bool operator==(const DataScienceCommit&) const = default;
+
+  static json::Result<DataScienceCommit> from_json(std::string_view text);
+  std::string to_json() const;
+};
+
+static_assert(std::variant_size_v<DataScienceDataRoom::Value> == kVersionCount);
+static_assert(std::variant_size_v<DataScienceCommit::Value> == kVersionCount);
+
+constexpr auto json_schema(json::Tag<DataScienceDataRoom>) {
+  return json::tagged_union("DataScienceDataRoom", &DataScienceDataRoom::value, json::payload("v4"),
+                            json::payload("v5"), json::payload("v6"), json::payload("v7"), json::payload("v8"),
+                            json::payload("v9"), json::payload("v10"), json::payload("v11"), json::payload("v12"),
+                            json::payload("v13"), json::payload("v14"), json::payload("v15"), json::payload("v16"));
+}
+
+constexpr auto json_schema(json::Tag<DataScienceCommit>) {
+  return json::tagged_union("DataScienceCommit", &DataScienceCommit::value, json::payload("v4"),
+                            json::payload("v5"), json::payload("v6"), json::payload("v7"), json::payload("v8"),
+                            json::payload("v9"), json::payload("v10"), json::payload("v11"), json::payload("v12"),
+                            json::payload("v13"), json::payload("v14"), json::payload("v15"), json::payload("v16"));
+}
+
+// Whether the documents of format version index I are part of this build.
+template <std::size_t I>
+inline constexpr bool has_documents_v =
+    !is_pending_configuration_v<typename std::variant_alternative_t<I, DataScienceDataRoom::Value>::configuration_type>;
+
+}  // namespace tamric::data_science

@@ -1,0 +1,104 @@
+// The shape every format version's room shares: static (the configuration
+// alone) or interactive (an initial configuration, its commits in order of
+// application, and the automerge flag).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "json/json.h"
+
+namespace tamric::data_science {
+
+template <typename Configuration, typename Commit>
+struct InteractiveDataScienceDataRoomOf {
+  Configuration initial_configuration;
+  std::vector<Commit> commits;
+  bool enable_automerge_feature = false;
+  bool operator==(const InteractiveDataScienceDataRoomOf&) const = default;
+};
+
+// `Commit` carries the format version (Commit::version_index).
+template <typename Configuration, typename Commit>
+struct DataScienceDataRoomOf {
+  using configuration_type = Configuration;
+  using commit_type = Commit;
+  using interactive_type = InteractiveDataScienceDataRoomOf<Configuration, Commit>;
+  static constexpr std::size_t version_index = Commit::version_index;
+  static constexpr std::size_t kStatic = 0;
+  static constexpr std::size_t kInteractive = 1;
+
+  std::variant<Configuration, interactive_type> value;
+  bool operator==(const DataScienceDataRoomOf&) const = default;
+};
+
+inline constexpr std::string_view kInteractiveDataScienceDataRoomNames[] = {
+    "InteractiveDataScienceDataRoomV4",  "InteractiveDataScienceDataRoomV5",  "InteractiveDataScienceDataRoomV6",
+    "InteractiveDataScienceDataRoomV7",  "InteractiveDataScienceDataRoomV8",  "InteractiveDataScienceDataRoomV9",
+    "InteractiveDataScienceDataRoomV10", "InteractiveDataScienceDataRoomV11", "InteractiveDataScienceDataRoomV12",
+    "InteractiveDataScienceDataRoomV13", "InteractiveDataScienceDataRoomV14", "InteractiveDataScienceDataRoomV15",
+    "InteractiveDataScienceDataRoomV16"};
+inline constexpr std::string_view kDataScienceDataRoomNames[] = {
+    "DataScienceDataRoomV4",  "DataScienceDataRoomV5",  "DataScienceDataRoomV6",  "DataScienceDataRoomV7",
+    "DataScienceDataRoomV8",  "DataScienceDataRoomV9",  "DataScienceDataRoomV10", "DataScienceDataRoomV11",
+    "DataScienceDataRoomV12", "DataScienceDataRoomV13", "DataScienceDataRoomV14", "DataScienceDataRoomV15",
+    "DataScienceDataRoomV16"};
+
+template <typename Configuration, typename Commit>
+constexpr auto json_schema(json::Tag<InteractiveDataScienceDataRoomOf<Configuration, Commit>>) {
+  using R = InteractiveDataScienceDataRoomOf<Configuration, Commit>;
+  return json::record(kInteractiveDataScienceDataRoomNames[Commit::version_index],
+                      json::member("initialConfiguration", &R::initial_configuration),
+                      json::member("commits", &R::commits),
+                      json::member("enableAutomergeFeature", &R::enable_automerge_feature));
+}
+
+template <typename Configuration, typename Commit>
+constexpr auto json_schema(json::Tag<DataScienceDataRoomOf<Configuration, Commit>>) {
+  using R = DataScienceDataRoomOf<Configuration, Commit>;
+  return json::tagged_union(kDataScienceDataRoomNames[Commit::version_index], &R::value, json::payload("static"),
+                            json::payload("interactive"));
+}
+
+// The configuration of a format version whose documents and compiler are not
+// part of this build: any well-formed JSON value, kept as read so that the
+// rest of the document (room shape, commits) is still checked. Every
+// operation on such a room fails with the unsupported-version error; nothing
+// is compiled from it.
+template <std::size_t Index>
+struct PendingConfiguration {
+  json::Value value;
+  bool operator==(const PendingConfiguration&) const = default;
+};
+
+template <typename T>
+inline constexpr bool is_pending_configuration_v = false;
+template <std::size_t Index>
+inline constexpr bool is_pending_configuration_v<PendingConfiguration<Index>> = true;
+
+namespace detail {
+template <std::size_t Index>
+bool read_pending(json::Reader& r, PendingConfiguration<Index>& out) {
+  return json::read(r, out.value);
+}
+template <std::size_t Index>
+bool read_pending_value(json::ValueIn&, const json::Value& v, PendingConfiguration<Index>& out) {
+  out.value = v;
+  return true;
+}
+template <std::size_t Index>
+void write_pending(std::string& out, const PendingConfiguration<Index>& value) {
+  json::write(out, value.value);
+}
+}  // namespace detail
+
+template <std::size_t Index>
+constexpr auto json_schema(json::Tag<PendingConfiguration<Index>>) {
+  return json::custom<PendingConfiguration<Index>>(&detail::read_pending<Index>, &detail::read_pending_value<Index>,
+                                                   &detail::write_pending<Index>);
+}
+
+}  // namespace tamric::data_science

@@ -1,0 +1,34 @@
+#include "data_science/shared/history_pin.h"
+
+#include "codec/hex.h"
+#include "proto/codec.h"
+
+namespace tamric::data_science::shared {
+
+void feed_commit_digest(codec::Sha256& digest, const proto::ConfigurationCommit& commit) {
+  std::string body;
+  body.reserve(proto::encoded_size(commit));
+  proto::encode(commit, body);
+  auto commit_digest = codec::sha256(body);
+  digest.update(std::string_view(reinterpret_cast<const char*>(commit_digest.data()), commit_digest.size()));
+}
+
+codec::Sha256Digest initial_history_pin(std::string_view room_id) { return codec::sha256(room_id); }
+
+Result<std::string> decode_enclave_data_room_id(std::string_view hex) {
+  auto bytes = codec::hex_decode(hex);
+  if (!bytes.has_value()) return fail("Failed to decode enclave_data_room_id: " + bytes.error().message);
+  return std::move(bytes).value();
+}
+
+Result<std::string> decode_history_pin(std::string_view hex) {
+  auto bytes = codec::hex_decode(hex);
+  if (!bytes.has_value()) return fail("Failed to decode history_pin: " + bytes.error().message);
+  return std::move(bytes).value();
+}
+
+std::string history_pin_bytes(const codec::Sha256Digest& pin) {
+  return std::string(reinterpret_cast<const char*>(pin.data()), pin.size());
+}
+
+}  // namespace tamric::data_science::shared

@@ -1,0 +1,68 @@
+// History pins: the SHA-256 that names one state of an interactive room, the
+// room id followed by the digests of the commits applied so far. Every pin is
+// recomputed over the whole sequence from the room id; none is derived from
+// the previous pin.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codec/sha256.h"
+#include "error.h"
+#include "proto/configuration_commit.h"
+
+namespace tamric::data_science::shared {
+
+inline constexpr const char* kUnknownHistoryPin = "History pin does not refer to an existing history";
+
+// Feeds SHA-256 of the commit's encoding without length prefix (the one place
+// a commit is hashed unprefixed) into the running digest.
+void feed_commit_digest(codec::Sha256& digest, const proto::ConfigurationCommit& commit);
+
+// P0 = SHA-256(room id): the pin of the initial configuration.
+codec::Sha256Digest initial_history_pin(std::string_view room_id);
+
+// SHA-256(room id ‖ digest(c1) ‖ ... ‖ digest(cn) ‖ digest(commit)) over the
+// configuration commits of the history entries, in order, and the new commit.
+template <typename Entry>
+codec::Sha256Digest compute_history_pin(std::string_view room_id, const std::vector<Entry>& history,
+                                        const proto::ConfigurationCommit& commit) {
+  codec::Sha256 digest;
+  digest.update(room_id);
+  for (const auto& entry : history) feed_commit_digest(digest, entry.configuration_commit);
+  feed_commit_digest(digest, commit);
+  return digest.finish();
+}
+
+// The state that a decoded pin names among the valid pins [P0, P1 ... Pn]:
+// 0 for the initial configuration (P0 from this commit's room id), k for the
+// state after commit k (the first entry whose stored pin matches). A pin that
+// is not 32 bytes or matches none fails with kUnknownHistoryPin. A result
+// below history.size() names an earlier state: the commit is a merge.
+template <typename Entry>
+Result<std::size_t> find_history_state(std::string_view room_id, const std::vector<Entry>& history,
+                                       std::string_view pin) {
+  auto same = [&](const codec::Sha256Digest& valid) {
+    return pin.size() == valid.size() &&
+           std::string_view(reinterpret_cast<const char*>(valid.data()), valid.size()) == pin;
+  };
+  if (pin.size() != codec::Sha256Digest{}.size()) return fail(kUnknownHistoryPin);
+  if (same(initial_history_pin(room_id))) return std::size_t{0};
+  for (std::size_t k = 0; k < history.size(); ++k) {
+    if (same(history[k].history_pin)) return k + 1;
+  }
+  return fail(kUnknownHistoryPin);
+}
+
+// The two hexadecimal members of a commit, decoded with the compilers' texts:
+// "Failed to decode enclave_data_room_id: " / "Failed to decode history_pin: "
+// + the hexadecimal decoder's text.
+Result<std::string> decode_enclave_data_room_id(std::string_view hex);
+Result<std::string> decode_history_pin(std::string_view hex);
+
+// The pin as the bytes of a ConfigurationCommit's data_room_history_pin.
+std::string history_pin_bytes(const codec::Sha256Digest& pin);
+
+}  // namespace tamric::data_science::shared

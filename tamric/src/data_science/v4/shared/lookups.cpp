@@ -1,0 +1,33 @@
+#include "data_science/v4/shared/lookups.h"
+
+#include <variant>
+
+namespace tamric::data_science::v4::shared {
+
+std::string format_no_enclave_specification_found(std::string_view id) {
+  return "No enclave specification found for '" + std::string(id) + "'";
+}
+
+std::string format_no_node_found(std::string_view id) { return "No node found for '" + std::string(id) + "'"; }
+
+std::string format_no_node_found_for_item(const S3SinkComputationNode& item) {
+  return format_no_node_found(item.upload_dependency_id);
+}
+
+std::optional<std::string> resolve_leaf_node_id(std::string_view id,
+                                                const data_science::shared::NodeMap<NodeV2>& nodes) {
+  auto found = nodes.find(std::string(id));
+  if (found == nodes.end()) return std::nullopt;
+  const auto* leaf = std::get_if<LeafNodeV2>(&found->second.kind.value);
+  if (leaf == nullptr) return std::nullopt;
+  if (std::holds_alternative<TableLeafNodeV2>(leaf->kind.value)) return found->second.id + "_leaf";
+  return found->second.id;
+}
+
+Result<std::string> find_node(std::string_view id, const data_science::shared::NodeMap<NodeV2>& nodes) {
+  auto found = nodes.find(std::string(id));
+  if (found == nodes.end()) return fail("Node not found");
+  return found->second.name;
+}
+
+}  // namespace tamric::data_science::v4::shared

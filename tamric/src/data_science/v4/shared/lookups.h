@@ -1,0 +1,33 @@
+// Node lookups and the "not found" texts of the node and participant
+// compilers of the older versions.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data_science/node.h"
+#include "data_science/s3_sink.h"
+#include "data_science/shared/node_map.h"
+#include "error.h"
+
+namespace tamric::data_science::v4::shared {
+
+// "No enclave specification found for '<id>'"
+std::string format_no_enclave_specification_found(std::string_view id);
+// "No node found for '<id>'"
+std::string format_no_node_found(std::string_view id);
+// The same text for the node an S3 sink uploads.
+std::string format_no_node_found_for_item(const S3SinkComputationNode& item);
+
+// The compute node behind a leaf: its id for a raw leaf, "<id>_leaf" for a
+// table leaf; nothing for an unknown id or a computation node (the caller
+// decides what that means).
+std::optional<std::string> resolve_leaf_node_id(std::string_view id,
+                                                const data_science::shared::NodeMap<NodeV2>& nodes);
+
+// The name of the node stored under id, or "Node not found" (which names no
+// id).
+Result<std::string> find_node(std::string_view id, const data_science::shared::NodeMap<NodeV2>& nodes);
+
+}  // namespace tamric::data_science::v4::shared
