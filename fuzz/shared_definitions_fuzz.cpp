@@ -1,0 +1,55 @@
+// The shared record readers over arbitrary text: a value or an error, the
+// same outcome from the text reader and the parsed-value reader where both
+// apply, and every value read writes to text that reads back to it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compiler/enclave_specification.h"
+#include "error.h"
+#include "feature/requirements.h"
+#include "json/json.h"
+#include "media_common/model_evaluation.h"
+#include "media_insights/compatibility/consumer_requirements.h"
+#include "validation_config/validation_config.h"
+
+namespace {
+
+using namespace tamric;
+
+template <typename T>
+void check(std::string_view text) {
+  auto value = json::from_str<T>(text);
+  if (!value.has_value()) return;
+  std::string written = json::to_string(*value);
+  auto again = json::from_str<T>(written);
+  if (!again.has_value() || !(*again == *value)) panic("round trip: " + written);
+  auto parsed = json::parse_value(text);
+  if (!parsed.has_value()) panic("a readable record is not a readable value");
+  auto from_value = json::from_value<T>(*parsed);
+  // The parsed-value reader refuses surplus array elements by count, where
+  // the text reader already refused them; both accept the same records.
+  if (!from_value.has_value() || !(*from_value == *value)) panic("text and value readers differ: " + written);
+}
+
+void evaluate(std::string_view text) {
+  auto consumer = json::from_str<media_insights::compatibility::ConsumerRequirements>(text);
+  if (!consumer.has_value() || !consumer->required) return;
+  media_insights::compatibility::FlagRefs flags(consumer->optional.begin(), consumer->optional.end());
+  (void)consumer->required->is_satisfied_by(flags);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  check<validation_config::ColumnValidationV0>(text);
+  check<validation_config::TableValidationV0>(text);
+  check<compiler::EnclaveSpecification>(text);
+  check<media_common::ModelEvaluationConfig>(text);
+  check<feature::Requirements>(text);
+  check<media_insights::compatibility::ConsumerRequirements>(text);
+  evaluate(text);
+  return 0;
+}

@@ -1,0 +1,75 @@
+#include "validation_config/validation_config.h"
+
+namespace tamric::validation_config {
+
+namespace {
+
+constexpr std::string_view kUsize = "usize";
+
+bool to_position(const json::Number& n, std::uint64_t& out, std::string& message) {
+  switch (n.kind) {
+    case json::Number::Kind::U64:
+      out = n.u;
+      return true;
+    case json::Number::Kind::I64:
+      message = "invalid value: " + json::describe_number(n) + ", expected " + std::string(kUsize);
+      return false;
+    case json::Number::Kind::F64:
+      break;
+  }
+  message = "invalid type: " + json::describe_number(n) + ", expected " + std::string(kUsize);
+  return false;
+}
+
+bool read_position(json::Reader& r, std::uint64_t& out) {
+  int c = r.peek();
+  if (c != '-' && (c < '0' || c > '9')) return r.invalid_type(kUsize);
+  json::Number n;
+  if (!r.parse_number(n)) return false;
+  std::string message;
+  return to_position(n, out, message) || r.fail_here(std::move(message));
+}
+
+bool read_position_value(json::ValueIn& in, const json::Value& v, std::uint64_t& out) {
+  if (!v.is_number()) return in.fail("invalid type: " + v.describe() + ", expected " + std::string(kUsize));
+  std::string message;
+  return to_position(v.as_number(), out, message) || in.fail(std::move(message));
+}
+
+}  // namespace
+
+bool read_column_positions(json::Reader& r, std::vector<std::uint64_t>& out) {
+  if (r.peek() != '[') return r.invalid_type("a sequence");
+  if (!r.begin_array()) return false;
+  out.clear();
+  bool first = true;
+  for (;;) {
+    int k = r.next_element(first);
+    if (k < 0) return false;
+    if (k == 0) break;
+    if (!read_position(r, out.emplace_back())) return false;
+  }
+  return r.end_array();
+}
+
+bool read_column_positions_value(json::ValueIn& in, const json::Value& v, std::vector<std::uint64_t>& out) {
+  if (!v.is_array()) return in.fail("invalid type: " + v.describe() + ", expected a sequence");
+  out.clear();
+  for (const auto& item : v.as_array()) {
+    if (!read_position_value(in, item, out.emplace_back())) return false;
+  }
+  return true;
+}
+
+void write_column_positions(std::string& out, const std::vector<std::uint64_t>& positions) {
+  json::write(out, positions);
+}
+
+std::string ValidationConfig::to_json() const {
+  std::string out = R"({"version":"v0","config":)";
+  json::write(out, std::get<ValidationConfigV0>(value));
+  out += '}';
+  return out;
+}
+
+}  // namespace tamric::validation_config
