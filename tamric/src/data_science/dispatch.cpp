@@ -6,7 +6,8 @@
 #include "data_science/dispatcher.h"
 
 // The compilers of the versions wired in the table below.
-// #include "data_science/v4/compiler.h"
+#include "data_science/v4/data_room.h"
+#include "data_science/v5/data_room.h"
 
 namespace tamric::data_science {
 
@@ -59,8 +60,10 @@ struct Versions {
 // version's room) is wired too; the upgrade chain stops with the
 // unsupported-version error at the first version without it.
 //
-// TAMRIC_DATA_SCIENCE_VERSION(0, v4, true);
-// TAMRIC_DATA_SCIENCE_VERSION(1, v5, false);
+TAMRIC_DATA_SCIENCE_VERSION(0, v4, true);
+// The step to version 6 exists in the core (v5::data_room::upgrade), but the
+// chain ends here with the unsupported-version error until version 6 lands.
+TAMRIC_DATA_SCIENCE_VERSION(1, v5, false);
 
 #undef TAMRIC_DATA_SCIENCE_VERSION
 

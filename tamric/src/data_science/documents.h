@@ -10,6 +10,8 @@
 
 #include "data_science/commit.h"
 #include "data_science/room.h"
+#include "data_science/v4/configuration.h"
+#include "data_science/v5/configuration.h"
 #include "data_science/version.h"
 #include "json/json.h"
 
@@ -19,8 +21,6 @@ namespace tamric::data_science {
 // A version that lands replaces its PendingConfiguration line by the include
 // of its configuration header (which defines DataScienceDataRoomConfigurationVn
 // in this namespace).
-using DataScienceDataRoomConfigurationV4 = PendingConfiguration<0>;
-using DataScienceDataRoomConfigurationV5 = PendingConfiguration<1>;
 using DataScienceDataRoomConfigurationV6 = PendingConfiguration<2>;
 using DataScienceDataRoomConfigurationV7 = PendingConfiguration<3>;
 using DataScienceDataRoomConfigurationV8 = PendingConfiguration<4>;

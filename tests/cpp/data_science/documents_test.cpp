@@ -91,8 +91,8 @@ TEST(DataScienceDataRoom, StaticAndInteractiveShapes) {
        versioned("v10", R"({"interactive":{"initialConfiguration":{},"commits":[],"enableAutomergeFeature":true}})")},
       {R"({"v16":{"interactive":{"initialConfiguration":{},"commits":[]}^}})",
        "!missing field `enableAutomergeFeature`"},
-      {R"({"v5":{"interactive":[{},[]]^}})",
-       "!invalid length 2, expected struct InteractiveDataScienceDataRoomV5 with 3 elements"},
+      {R"({"v6":{"interactive":[{},[]]^}})",
+       "!invalid length 2, expected struct InteractiveDataScienceDataRoomV6 with 3 elements"},
       {R"({"v16":{"dynamic"^:{}}})", "!unknown variant `dynamic`, expected `static` or `interactive`"},
       {R"({"v16":"static"^})", "!invalid type: unit variant, expected newtype variant"},
       {R"({"v16":{"static":{},^"interactive":{}}})", "!expected value"},
@@ -114,10 +114,10 @@ TEST(DataScienceDocuments, NestingLimitHoldsForEveryVersion) {
   ASSERT_FALSE(deep.has_value());
   EXPECT_EQ(deep.error().message, "recursion limit exceeded");
 
-  auto v4 = DataScienceDataRoom::from_json(R"({"v4":{"interactive":[)" + std::string(125, '[') +
+  auto v6 = DataScienceDataRoom::from_json(R"({"v6":{"interactive":[)" + std::string(125, '[') +
                                            std::string(125, ']') + "]}}");
-  ASSERT_FALSE(v4.has_value());
-  EXPECT_EQ(v4.error().message, "recursion limit exceeded");
+  ASSERT_FALSE(v6.has_value());
+  EXPECT_EQ(v6.error().message, "recursion limit exceeded");
 }
 
 }  // namespace

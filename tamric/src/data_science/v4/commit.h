@@ -5,19 +5,14 @@
 
 #include "data_science/v4/context.h"
 #include "data_science/v4/documents.h"
-#include "data_science/v4/verification_error.h"
+#include "data_science/verification_error.h"
+#include "data_science/version_compiler.h"
 #include "error.h"
 #include "proto/configuration_commit.h"
 
 namespace tamric::data_science::v4::commit {
 
-template <typename Context>
-struct CommitCompileOutputOf {
-  typename Context::commit_type commit;  // handed back as it was passed in
-  proto::ConfigurationCommit configuration_commit;
-  Context context;  // the next context
-};
-using CommitCompileOutputV4 = CommitCompileOutputOf<CommitCompileContextV4>;
+using CommitCompileOutputV4 = CommitCompileOutputOf<DataScienceCommitV4, CommitCompileContextV4>;
 
 // Takes both over; the context is used up either way.
 Result<CommitCompileOutputV4> compile(DataScienceCommitV4 commit, CommitCompileContextV4 context);

@@ -13,12 +13,11 @@
 #include "data_science/v4/commit.h"
 #include "data_science/v4/commit/history_pin.h"
 #include "data_science/v4/shared/history.h"
-#include "proto/text_form.h"
 
 namespace tamric::data_science::v4::commit {
 
 template <typename Context>
-Result<CommitCompileOutputOf<Context>> compile_with(typename Context::commit_type commit, Context context,
+Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_with(typename Context::commit_type commit, Context context,
                                                     const VersionCompilers& version) {
   using Entry = typename Context::history_entry_type;
   const auto source = commit;
@@ -97,23 +96,14 @@ Result<CommitCompileOutputOf<Context>> compile_with(typename Context::commit_typ
   Entry entry{source, configuration_commit, {}, next_pin};
   data_science::shared::index_participants_by_user(context.participants, entry.participants_by_user);
   context.history.push_back(std::move(entry));
-  return CommitCompileOutputOf<Context>{source, std::move(configuration_commit), std::move(context)};
+  return CommitCompileOutputOf<typename Context::commit_type, Context>{source, std::move(configuration_commit), std::move(context)};
 }
 
 template <typename Context>
 Result<typename Context::commit_type, VerificationError> verify_with(proto::ConfigurationCommit given,
                                                                      typename Context::commit_type commit,
                                                                      Context context, const VersionCompilers& version) {
-  auto compiled = compile_with(std::move(commit), std::move(context), version);
-  if (!compiled) return Unexpected<VerificationError>{VerificationError{std::move(compiled.error())}};
-  if (!(compiled->configuration_commit == given)) {
-    std::string text = "Expected: ";
-    proto::debug_text(given, proto::Layout::SingleLine, text);
-    text += " but got: ";
-    proto::debug_text(compiled->configuration_commit, proto::Layout::SingleLine, text);
-    return Unexpected<VerificationError>{VerificationError{std::move(text)}};
-  }
-  return std::move(compiled->commit);
+  return verify_recompiled_commit(given, compile_with(std::move(commit), std::move(context), version));
 }
 
 }  // namespace tamric::data_science::v4::commit

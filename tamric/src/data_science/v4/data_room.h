@@ -7,7 +7,8 @@
 #include "data_science/v4/commit.h"
 #include "data_science/v4/context.h"
 #include "data_science/v4/documents.h"
-#include "data_science/v4/verification_error.h"
+#include "data_science/verification_error.h"
+#include "data_science/version_compiler.h"
 #include "data_science/v5/documents.h"
 #include "error.h"
 #include "proto/configuration_commit.h"
@@ -15,14 +16,7 @@
 
 namespace tamric::data_science::v4::data_room {
 
-template <typename Room, typename Context>
-struct DataRoomCompileOutputOf {
-  proto::DataRoom data_room;
-  std::vector<proto::ConfigurationCommit> commits;  // one per commit, in order; none for a static room
-  Room room;                                        // handed back unchanged
-  Context context;                                  // after the last commit
-};
-using DataRoomCompileOutputV4 = DataRoomCompileOutputOf<DataScienceDataRoomV4, CommitCompileContextV4>;
+using DataRoomCompileOutputV4 = RoomCompileOutputOf<DataScienceDataRoomV4, CommitCompileContextV4>;
 
 Result<std::pair<proto::DataRoom, CommitCompileContextV4>> compile_configuration(
     DataScienceDataRoomConfigurationV4 configuration, bool interactive);

@@ -11,7 +11,6 @@
 #include "data_science/shared/enclave_specification.h"
 #include "data_science/shared/participants.h"
 #include "data_science/shared/permissions.h"
-#include "proto/text_form.h"
 
 namespace tamric::data_science::v4::data_room {
 
@@ -57,8 +56,8 @@ Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(Configura
 }
 
 template <typename Room, typename Context>
-Result<DataRoomCompileOutputOf<Room, Context>> compile_with(Room room, const VersionCompilers& version) {
-  DataRoomCompileOutputOf<Room, Context> out;
+Result<RoomCompileOutputOf<Room, Context>> compile_with(Room room, const VersionCompilers& version) {
+  RoomCompileOutputOf<Room, Context> out;
   if (const auto* configuration = std::get_if<0>(&room.value)) {
     auto [data_room, context] = TRY(compile_configuration_with<Context>(*configuration, false, version));
     out.data_room = std::move(data_room);
@@ -83,16 +82,7 @@ template <typename Room, typename Context>
 Result<Room, VerificationError> verify_with(const proto::DataRoom& given_room,
                                             const std::vector<proto::ConfigurationCommit>& given_commits, Room room,
                                             const VersionCompilers& version) {
-  auto compiled = compile_with<Room, Context>(std::move(room), version);
-  if (!compiled) return Unexpected<VerificationError>{VerificationError{std::move(compiled.error())}};
-  if (!(compiled->data_room == given_room) || !(compiled->commits == given_commits)) {
-    std::string text = "Expected: ";
-    proto::debug_text(given_room, given_commits, proto::Layout::SingleLine, text);
-    text += " but got: ";
-    proto::debug_text(compiled->data_room, compiled->commits, proto::Layout::SingleLine, text);
-    return Unexpected<VerificationError>{VerificationError{std::move(text)}};
-  }
-  return std::move(compiled->room);
+  return verify_recompiled_room(given_room, given_commits, compile_with<Room, Context>(std::move(room), version));
 }
 
 }  // namespace tamric::data_science::v4::data_room

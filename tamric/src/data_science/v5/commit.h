@@ -8,8 +8,7 @@
 
 namespace tamric::data_science::v5::commit {
 
-using CommitCompileOutputV5 = v4::commit::CommitCompileOutputOf<CommitCompileContextV5>;
-using v4::VerificationError;
+using CommitCompileOutputV5 = CommitCompileOutputOf<DataScienceCommitV5, CommitCompileContextV5>;
 
 Result<CommitCompileOutputV5> compile(DataScienceCommitV5 commit, CommitCompileContextV5 context);
 

@@ -12,8 +12,7 @@
 
 namespace tamric::data_science::v5::data_room {
 
-using DataRoomCompileOutputV5 = v4::data_room::DataRoomCompileOutputOf<DataScienceDataRoomV5, CommitCompileContextV5>;
-using v4::VerificationError;
+using DataRoomCompileOutputV5 = RoomCompileOutputOf<DataScienceDataRoomV5, CommitCompileContextV5>;
 
 Result<std::pair<proto::DataRoom, CommitCompileContextV5>> compile_configuration(
     DataScienceDataRoomConfigurationV5 configuration, bool interactive);

@@ -3,7 +3,9 @@
 // this file goes. Read and written like the v4 and v5 documents.
 #pragma once
 
-#include "data_science/v5/documents.h"
+#include "data_science/commit.h"
+#include "data_science/room.h"
+#include "data_science/v4/configuration.h"
 
 namespace tamric::data_science::v5::interim_v6 {
 
@@ -46,19 +48,7 @@ constexpr auto json_schema(json::Tag<DataScienceDataRoomConfigurationV6>) {
 }
 
 using DataScienceCommitV6 = data_science::DataScienceCommitV6;
-using DataScienceDataRoomV6 = v4::DataScienceDataRoomOf<DataScienceDataRoomConfigurationV6, DataScienceCommitV6>;
+using DataScienceDataRoomV6 = data_science::DataScienceDataRoomOf<DataScienceDataRoomConfigurationV6, DataScienceCommitV6>;
 using InteractiveDataScienceDataRoomV6 = DataScienceDataRoomV6::interactive_type;
 
 }  // namespace tamric::data_science::v5::interim_v6
-
-namespace tamric::data_science::v4 {
-
-constexpr auto json_schema(json::Tag<v5::interim_v6::InteractiveDataScienceDataRoomV6>) {
-  return interactive_schema<v5::interim_v6::DataScienceDataRoomConfigurationV6, v5::interim_v6::DataScienceCommitV6>(
-      "InteractiveDataScienceDataRoomV6");
-}
-constexpr auto json_schema(json::Tag<v5::interim_v6::DataScienceDataRoomV6>) {
-  return room_schema<v5::interim_v6::DataScienceDataRoomV6>("DataScienceDataRoomV6");
-}
-
-}  // namespace tamric::data_science::v4

@@ -242,6 +242,13 @@ TEST(DataScienceV4Verify, RoomAndCommits) {
   EXPECT_EQ(m.rfind("Expected: (DataRoom { ", 0), 0u);
   EXPECT_LT(m.find("node_name: \"S9\""), m.find(" but got: "));
   EXPECT_GT(m.find("node_name: \"S1\""), m.find(" but got: "));
+  // A failing second commit fails the whole room.
+  std::string second_fails = text;
+  second_fails.replace(second_fails.find(c2), c2.size(),
+                       commit("c2", kRoomHex, p0, sql_node("s1", "S2", {}), R"(["b@x"])"));
+  auto failing = v4::data_room::compile(read<DataScienceDataRoomV4>(second_fails));
+  ASSERT_FALSE(failing.has_value());
+  EXPECT_EQ(failing.error().message, "Merge conflict: Trying to add node that was added previously");
   // A room that does not compile: a compile failure, nothing compared.
   std::string broken = text;
   broken.replace(broken.find(R"({"dataOwner":{"nodeId":"r"}})"), 28, R"({"dataOwner":{"nodeId":"q"}})");
@@ -326,10 +333,11 @@ TEST(DataScienceUpgrade, V4ToV5ToV6) {
 
   const std::string static_v4 = R"({"static":)" + configuration("[]", "[]") + "}";
   const auto static_v5 = v4::data_room::upgrade(read<DataScienceDataRoomV4>(static_v4));
-  ASSERT_FALSE(static_v5.is_interactive());
-  EXPECT_EQ(static_cast<const v4::ConfigurationMembers&>(static_v5.configuration()),
-            static_cast<const v4::ConfigurationMembers&>(read<DataScienceDataRoomV4>(static_v4).configuration()));
-  EXPECT_FALSE(static_v5.configuration().enable_allow_empty_files_in_validation);
+  ASSERT_EQ(static_v5.value.index(), 0u);
+  const auto& configuration_v5 = std::get<0>(static_v5.value);
+  EXPECT_EQ(static_cast<const v4::ConfigurationMembers&>(configuration_v5),
+            static_cast<const v4::ConfigurationMembers&>(std::get<0>(read<DataScienceDataRoomV4>(static_v4).value)));
+  EXPECT_FALSE(configuration_v5.enable_allow_empty_files_in_validation);
 }
 
 }  // namespace
