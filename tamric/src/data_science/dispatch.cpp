@@ -30,7 +30,7 @@ struct Versions {
   template <>                                                                \
   struct Versions<index> {                                                   \
     static_assert(has_documents_v<index>);                                   \
-    static constexpr bool documents = true;                                  \
+    [[maybe_unused]] static constexpr bool documents = true;                 \
     static constexpr bool built = true;                                      \
     static constexpr bool upgrade_built = has_upgrade;                       \
     template <typename... A>                                                 \
