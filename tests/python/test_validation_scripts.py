@@ -43,6 +43,9 @@ def rewrite(text, replacements):
 
 def run_env(**extra):
     env = dict(os.environ)
+    # The scripts run system tools only; the sanitizer runtimes that the
+    # sanitizer build preloads would report the tools' own allocations.
+    env.pop("LD_PRELOAD", None)
     env["PATH"] = "/usr/bin:/bin:" + env.get("PATH", "")
     env["PYTHONDONTWRITEBYTECODE"] = "1"
     env.update(extra)

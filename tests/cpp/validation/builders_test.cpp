@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "proto/data_room.h"
-#include "validation/shared/worker_messages.h"
+#include "proto/worker_configuration.h"
 #include "templates/embedded.h"
 #include "validation/shared/frame.h"
 #include "validation/v10/mod.h"
@@ -81,12 +81,12 @@ Node decode(const proto::ConfigurationElement& element) {
   n.dependencies = branch->dependencies;
   n.container = branch->output_format == proto::ComputeNodeFormat::Zip;
   if (n.container) {
-    auto worker = proto::decode_length_delimited<validation::shared::worker::ContainerWorkerConfiguration>(branch->config);
+    auto worker = proto::decode_length_delimited<proto::ContainerWorkerConfiguration>(branch->config);
     if (!worker.has_value() || !worker->task.has_value()) {
       ADD_FAILURE() << element.id << ": no container task";
       return n;
     }
-    const validation::shared::worker::ContainerTaskConfiguration& task = *worker->task;
+    const proto::ContainerTaskConfiguration& task = *worker->task;
     EXPECT_EQ(proto::encode_length_delimited(*worker), branch->config) << element.id;
     EXPECT_EQ(task.output_path, "/output") << element.id;
     n.command = task.command;
@@ -98,12 +98,12 @@ Node decode(const proto::ConfigurationElement& element) {
                      task.network_access.has_value();
   } else {
     EXPECT_EQ(branch->output_format, proto::ComputeNodeFormat::Raw);
-    auto config = proto::decode_length_delimited<validation::shared::worker::StaticContentConfiguration>(branch->config);
-    if (!config.has_value() || !config->content.has_value()) {
+    auto config = proto::decode_length_delimited<proto::StaticContentConfiguration>(branch->config);
+    if (!config.has_value() || !config->configuration.has_value()) {
       ADD_FAILURE() << element.id << ": no static content";
       return n;
     }
-    const auto* content = std::get_if<validation::shared::worker::StaticContent>(&*config->content);
+    const auto* content = std::get_if<proto::StaticContent>(&*config->configuration);
     if (content == nullptr) ADD_FAILURE() << element.id << ": empty static content case";
     if (content != nullptr) n.content = content->content;
   }

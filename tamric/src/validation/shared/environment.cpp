@@ -15,17 +15,17 @@ std::string concat(std::string_view a, std::string_view b) {
   return out;
 }
 
-worker::ContainerMountPoint mount(std::string path, std::string node) {
-  worker::ContainerMountPoint point;
+proto::ContainerMountPoint mount(std::string path, std::string node) {
+  proto::ContainerMountPoint point;
   point.path = std::move(path);
   point.dependency = std::move(node);
   return point;
 }
 
 void append_environment_container(std::vector<proto::ConfigurationElement>& elements, std::string name,
-                                  worker::ContainerTaskConfiguration task, std::vector<std::string> dependencies,
+                                  proto::ContainerTaskConfiguration task, std::vector<std::string> dependencies,
                                   std::string_view python_specification_id, std::uint32_t python_worker_protocol) {
-  worker::ContainerWorkerConfiguration container;
+  proto::ContainerWorkerConfiguration container;
   container.task = std::move(task);
   proto::ComputeNodeBranch branch;
   branch.config = proto::encode_length_delimited(container);
@@ -62,7 +62,7 @@ void add_environment_creation_nodes(std::string_view environment_id,
   append_static_content(elements, script_name, templates::get("environment/env_creation.py"), enclaves);
   append_static_content(elements, requirements_name, requirements, enclaves);
 
-  worker::ContainerTaskConfiguration create;
+  proto::ContainerTaskConfiguration create;
   create.command = {"python", "/input/env_creation.py"};
   create.mount_points = {mount("env_creation.py", script_name), mount("requirements.txt", requirements_name)};
   create.output_path = "/output";
@@ -71,12 +71,12 @@ void add_environment_creation_nodes(std::string_view environment_id,
   create.minimum_container_memory_size = minimum_container_memory_size;
   create.extra_chunk_cache_size_to_available_memory_ratio = extra_chunk_cache_size_to_available_memory_ratio;
   // Installing the requirements needs the package index.
-  create.network_access = worker::ContainerNetworkAccess{worker::ContainerNetworkAccess::Rule{
+  create.network_access = proto::ContainerNetworkAccess{proto::ContainerNetworkAccess::Rule{
       std::in_place_index<0>}};
   append_environment_container(elements, create_name, std::move(create), {script_name, requirements_name},
                                python_specification_id, python_worker_protocol);
 
-  worker::ContainerTaskConfiguration report;
+  proto::ContainerTaskConfiguration report;
   report.command = {"cp", "/input/custom_environment/report.json", "/output/report.json"};
   report.mount_points = {mount("custom_environment", create_name)};
   report.output_path = "/output";
@@ -99,7 +99,7 @@ void add_environment_activation_script_node(std::string_view activation_id,
 
 std::vector<std::string> activate_environment(std::string_view creation_id, std::string_view activation_id,
                                               std::string_view script_file_name,
-                                              std::vector<worker::ContainerMountPoint>& mount_points) {
+                                              std::vector<proto::ContainerMountPoint>& mount_points) {
   mount_points.push_back(mount("custom_environment", concat(creation_id, "_env_create")));
   mount_points.push_back(mount("env_activation.sh", concat(activation_id, "_env_activation_script")));
   return {"bash", "/input/env_activation.sh", concat("/input/", script_file_name)};

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "proto/data_room.h"
-#include "validation/shared/worker_messages.h"
+#include "proto/worker_configuration.h"
 
 namespace tamric::validation::shared::env {
 
@@ -39,6 +39,6 @@ void add_environment_activation_script_node(std::string_view activation_id,
 // that runs the script inside the environment.
 std::vector<std::string> activate_environment(std::string_view creation_id, std::string_view activation_id,
                                               std::string_view script_file_name,
-                                              std::vector<worker::ContainerMountPoint>& mount_points);
+                                              std::vector<proto::ContainerMountPoint>& mount_points);
 
 }  // namespace tamric::validation::shared::env

@@ -17,8 +17,8 @@ std::string concat(std::string_view a, std::string_view b) {
   return out;
 }
 
-worker::ContainerMountPoint mount(std::string_view path, std::string_view node) {
-  worker::ContainerMountPoint point;
+proto::ContainerMountPoint mount(std::string_view path, std::string_view node) {
+  proto::ContainerMountPoint point;
   point.path = std::string(path);
   point.dependency = std::string(node);
   return point;

@@ -29,7 +29,9 @@ bool contains_element(const std::vector<proto::ConfigurationElement>& elements, 
 void append_static_content(std::vector<proto::ConfigurationElement>& elements, std::string name,
                            std::string_view content, const Enclaves& enclaves) {
   proto::ComputeNodeBranch branch;
-  branch.config = worker::StaticContentConfiguration::encode_length_delimited(content);
+  proto::StaticContentConfiguration file;
+  file.configuration = proto::StaticContent{std::string(content)};
+  branch.config = proto::encode_length_delimited(file);
   branch.output_format = proto::ComputeNodeFormat::Raw;
   branch.protocol = proto::ComputeNodeProtocol{enclaves.static_content_worker_protocol};
   branch.attestation_specification_id = std::string(enclaves.static_content_specification_id);
@@ -38,13 +40,13 @@ void append_static_content(std::vector<proto::ConfigurationElement>& elements, s
 
 void append_container(std::vector<proto::ConfigurationElement>& elements, std::string name,
                       ContainerTask task, const Enclaves& enclaves) {
-  worker::ContainerTaskConfiguration configuration;
+  proto::ContainerTaskConfiguration configuration;
   configuration.command = std::move(task.command);
   configuration.mount_points = std::move(task.mount_points);
   configuration.output_path = "/output";
   configuration.include_logs_on_error = task.include_logs_on_error;
   configuration.include_logs_on_success = task.include_logs_on_success;
-  worker::ContainerWorkerConfiguration container;
+  proto::ContainerWorkerConfiguration container;
   container.task = std::move(configuration);
 
   proto::ComputeNodeBranch branch;

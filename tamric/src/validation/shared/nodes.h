@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "proto/data_room.h"
-#include "validation/shared/worker_messages.h"
+#include "proto/worker_configuration.h"
 
 namespace tamric::validation::shared {
 
@@ -23,7 +23,7 @@ struct Enclaves {
 
 struct ContainerTask {
   std::vector<std::string> command;
-  std::vector<worker::ContainerMountPoint> mount_points;
+  std::vector<proto::ContainerMountPoint> mount_points;
   std::vector<std::string> dependencies;
   bool include_logs_on_error = true;
   bool include_logs_on_success = false;
