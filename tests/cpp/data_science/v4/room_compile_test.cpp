@@ -181,7 +181,7 @@ TEST(DataScienceV4Compile, NodeFailures) {
       {"[" + sqlite_node("q", "a/b", {}) + "]", "Invalid name 'a/b': it cannot be used as a file name"},
       {R"([{"id":"p","name":"P","kind":{"computation":{"kind":{"post":{"specificationId":"x","dependency":"y",)"
        R"("useMockBackend":false}}}}}])",
-       "Data science v4 and v5 computations of kind 'post' are not supported by this build yet"},
+       "Post computation nodes no longer supported"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.nodes);

@@ -6,6 +6,7 @@
 #include "data_science/shared/privacy_filter.h"
 #include "data_science/v4/interim_helpers.h"
 #include "data_science/v4/shared/lookups.h"
+#include "data_science/v4/shared/nodes.h"
 #include "data_science/v4/shared/sqlite_worker.h"
 #include "proto/codec.h"
 #include "validation/v2/mod.h"
@@ -136,12 +137,6 @@ Status compile_sqlite(const NodeV2& node, const SqliteComputationNode& sqlite, E
   return ok();
 }
 
-// Interim: the remaining kinds have their own compilers still to come.
-Status not_yet_supported(std::string_view kind) {
-  return fail("Data science v4 and v5 computations of kind '" + std::string(kind) +
-              "' are not supported by this build yet");
-}
-
 }  // namespace
 
 NodeOutput node_output(const NodeV2& node) {
@@ -233,15 +228,15 @@ Status compile_node_with(NodeV2 node, Elements& elements, const WorkerProtocols&
     case 1:
       return compile_sqlite(node, std::get<1>(kind), elements, worker_protocols, nodes);
     case 2:
-      return not_yet_supported("scripting");
+      return compile_scripting(node, std::get<2>(kind), elements, worker_protocols, nodes);
     case 3:
-      return not_yet_supported("syntheticData");
+      return compile_synthetic_data(node, std::get<3>(kind), elements, worker_protocols, nodes);
     case 4:
-      return not_yet_supported("s3Sink");
+      return compile_s3_sink(node, std::get<4>(kind), elements, worker_protocols, nodes);
     case 5:
-      return not_yet_supported("match");
+      return compile_matching(node, std::get<5>(kind), elements, worker_protocols, nodes);
     default:
-      return not_yet_supported("post");
+      return compile_post(std::get<6>(kind));
   }
 }
 
