@@ -39,7 +39,7 @@ build/fuzz/CMakeCache.txt:
 
 fuzz: deps build/fuzz/CMakeCache.txt
 	cmake --build build/fuzz -j $(JOBS)
-	@scripts/run-fuzz build/fuzz/fuzz fuzz/corpus $(FUZZ_SECONDS)
+	@scripts/run-fuzz build/fuzz/fuzz fuzz/corpus $(FUZZ_SECONDS) $(JOBS)
 
 bench: build
 	@for b in build/release/bench/*; do echo "== $$b"; $$b; done
