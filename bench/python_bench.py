@@ -70,22 +70,32 @@ def commit_text():
                                                           "enclaveSpecifications": []}}}})
 
 
-def best_time(call, budget=0.5):
-    """The best time of one call, over repeated batches within about `budget` seconds."""
+def batch_size(call):
+    """Calls per timed batch: about 20 ms of work, at least one call."""
     call()
     start = time.perf_counter()
     call()
-    once = max(time.perf_counter() - start, 1e-7)
-    number = max(1, int(0.05 / once))
-    best = float("inf")
+    return max(1, int(0.02 / max(time.perf_counter() - start, 1e-7)))
+
+
+def best_times(call, baseline, budget=1.0):
+    """The best time of one call of each, over alternating batches within about
+    `budget` seconds, so that both see the same load of the machine."""
+    number, base_number = batch_size(call), batch_size(baseline)
+    best, base_best = float("inf"), float("inf")
     deadline = time.perf_counter() + budget
     while True:
         start = time.perf_counter()
         for _ in range(number):
             call()
-        best = min(best, (time.perf_counter() - start) / number)
-        if time.perf_counter() > deadline:
-            return best
+        middle = time.perf_counter()
+        for _ in range(base_number):
+            baseline()
+        end = time.perf_counter()
+        best = min(best, (middle - start) / number)
+        base_best = min(base_best, (end - middle) / base_number)
+        if end > deadline:
+            return best, base_best
 
 
 def micros(seconds):
@@ -110,8 +120,7 @@ def main():
              committed.high_level),
         ]
         for name, call, text in rows:
-            operation = best_time(call)
-            loads = best_time(lambda: json.loads(text))
+            operation, loads = best_times(call, lambda: json.loads(text))
             print(f"{size:>6} {name:<28} {micros(operation)} {micros(loads)} {operation / loads:8.2f}")
         print(f"{'':>6} (room JSON {len(room)} bytes, data room {len(out.data_room)} bytes)")
 
