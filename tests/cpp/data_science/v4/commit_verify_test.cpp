@@ -242,6 +242,13 @@ TEST(DataScienceV4Verify, RoomAndCommits) {
   EXPECT_EQ(m.rfind("Expected: (DataRoom { ", 0), 0u);
   EXPECT_LT(m.find("node_name: \"S9\""), m.find(" but got: "));
   EXPECT_GT(m.find("node_name: \"S1\""), m.find(" but got: "));
+  // A failing second commit fails the whole room.
+  std::string second_fails = text;
+  second_fails.replace(second_fails.find(c2), c2.size(),
+                       commit("c2", kRoomHex, p0, sql_node("s1", "S2", {}), R"(["b@x"])"));
+  auto failing = v4::data_room::compile(read<DataScienceDataRoomV4>(second_fails));
+  ASSERT_FALSE(failing.has_value());
+  EXPECT_EQ(failing.error().message, "Merge conflict: Trying to add node that was added previously");
   // A room that does not compile: a compile failure, nothing compared.
   std::string broken = text;
   broken.replace(broken.find(R"({"dataOwner":{"nodeId":"r"}})"), 28, R"({"dataOwner":{"nodeId":"q"}})");

@@ -263,6 +263,15 @@ TEST(DataScienceV4Compile, RoomShapes) {
   EXPECT_FALSE(empty->context.interactive);
   EXPECT_TRUE(empty->commits.empty());
 
+  std::string no_pem = configuration("[]", "[]", "", "[]");
+  no_pem.replace(no_pem.find(R"("PEM")"), 5, R"("")");
+  auto empty_pem = compile_v4(static_room(no_pem));
+  ASSERT_TRUE(empty_pem.has_value());
+  const auto& pem_auth =
+      std::get<proto::AuthenticationMethod>(*element(empty_pem->data_room, "authentication_method").element);
+  ASSERT_TRUE(pem_auth.pv_pki.has_value());
+  EXPECT_EQ(pem_auth.pv_pki->root_certificate_pem, "");
+
   auto secret = compile_v4(static_room(configuration("[]", "[]", "", "[]", R"("")")));
   ASSERT_TRUE(secret.has_value());
   EXPECT_EQ(std::get<proto::AuthenticationMethod>(*element(secret->data_room, "authentication_method").element)
