@@ -43,6 +43,7 @@ fuzz: deps build/fuzz/CMakeCache.txt
 
 bench: build
 	@for b in build/release/bench/*; do echo "== $$b"; $$b; done
+	@echo "== bench/python_bench.py"; PYTHONPATH=build/release/python $(PYTHON) bench/python_bench.py
 
 clean:
 	rm -rf build

@@ -1,14 +1,63 @@
 // The entry point of _tamric_py and its function table.
 #include "adapter.h"
+#include "data_science_functions.h"
 #include "module_frame.h"
 
 namespace tamric::python {
 namespace {
 
-// Registered in this order after the four classes; __all__ follows it. Each
-// family adds its functions here, one entry each, when its core exists:
+namespace ds = data_science_functions;
+
+// Registered in this order after the four classes; __all__ follows it. The
+// list names every function of the module in its place; a family's entries
+// are filled in when its core exists, one line each:
 //   function<"name", Shape, &core, "Prefix: ", "param", ...>(),
+// The data science bodies build their own messages (one prefix per step), so
+// their entries carry an empty prefix.
 PyMethodDef g_functions[] = {
+    function<"compile_data_science_commit", TextAndContextToCommitOutput,
+             &ds::compile_data_science_commit, "", "input", "context">(),
+    function<"compile_data_science_data_room", TextToDataRoomOutput,
+             &ds::compile_data_science_data_room, "", "input">(),
+    function<"upgrade_data_science_data_room_to_latest", TextToStr,
+             &ds::upgrade_data_science_data_room_to_latest, "", "input">(),
+    function<"verify_configuration_commit", CommitVerifyShape, &ds::verify_configuration_commit, "",
+             "low_level", "high_level", "context">(),
+    function<"verify_data_room", DataRoomVerifyShape, &ds::verify_data_room, "",
+             "low_level_data_room", "low_level_commits", "high_level">(),
+    // The other families, in their places once their cores exist:
+    //   compile_data_lab_serialized
+    //   get_data_lab_node_id
+    //   create_data_lab_serialized
+    //   get_data_lab_features_serialized
+    //   is_data_lab_compatible_with_lookalike_media_dcr_serialized
+    //   compile_lookalike_media_data_room_serialized
+    //   create_lookalike_media_data_room_serialized
+    //   get_lookalike_media_data_room_features_serialized
+    //   update_data_lab_enclave_specifications_serialized
+    //   get_lookalike_media_data_room_consumed_datasets_serialized
+    //   get_lookalike_media_node_names_from_data_lab_data_type
+    //   compile_lookalike_media_request_serialized
+    //   decompile_lookalike_media_response_serialized
+    //   compile_media_insights_dcr_serialized
+    //   create_media_insights_dcr_serialized
+    //   is_data_lab_compatible_with_media_insights_dcr_serialized
+    //   get_media_insights_dcr_features_serialized
+    //   compile_media_insights_request_serialized
+    //   decompile_media_insights_response_serialized
+    //   upgrade_media_insights_dcr_to_latest
+    //   get_media_insights_data_room_requirements_serialized
+    //   compile_ab_media_dcr_serialized
+    //   create_ab_media_dcr_serialized
+    //   is_data_lab_compatible_with_ab_media_dcr_serialized
+    //   get_ab_media_dcr_features_serialized
+    //   compile_ab_media_request_serialized
+    //   decompile_ab_media_response_serialized
+    //   upgrade_ab_media_dcr_to_latest
+    //   get_ab_media_data_room_requirements_serialized
+    //   get_parameter_payloads
+    //   does_audience_depend_on_lookalike_audience
+    //   get_audience_dependencies
     end_of_functions(),
 };
 

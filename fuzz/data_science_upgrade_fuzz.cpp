@@ -1,0 +1,27 @@
+// Data science rooms of any version from arbitrary text, raised to the latest
+// version. A value or an error, never a crash; an upgraded room is of the
+// latest version, reads back from its JSON, and upgrading it again changes
+// nothing.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "data_science/dispatch.h"
+#include "data_science/documents.h"
+#include "data_science/version.h"
+#include "error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  namespace ds = tamric::data_science;
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto room = ds::DataScienceDataRoom::from_json(text);
+  if (!room.has_value()) return 0;
+  auto upgraded = ds::upgrade_data_science_data_room_to_latest(std::move(*room));
+  if (!upgraded.has_value()) return 0;
+  if (upgraded->version_index() != ds::kLatestVersionIndex) tamric::panic("upgrade stopped short of the latest");
+  auto reread = ds::DataScienceDataRoom::from_json(upgraded->to_json());
+  if (!reread.has_value() || !(*reread == *upgraded)) tamric::panic("upgraded room does not read back");
+  auto again = ds::upgrade_data_science_data_room_to_latest(std::move(*reread));
+  if (!again.has_value() || !(*again == *upgraded)) tamric::panic("upgrading the latest version changed it");
+  return 0;
+}
