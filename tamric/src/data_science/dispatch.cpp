@@ -18,7 +18,7 @@ namespace {
 // unwired version fails every operation with unsupported_version_message(I).
 template <std::size_t I>
 struct Versions {
-  static constexpr bool documents = has_documents_v<I>;
+  [[maybe_unused]] static constexpr bool documents = has_documents_v<I>;
   static constexpr bool built = false;
   static constexpr bool upgrade_built = false;
 };
