@@ -2,10 +2,12 @@
 
 #include <utility>
 
+#include "data_science/v9/env/env.h"
 #include "templates/embedded.h"
-#include "validation/shared/environment.h"
 
 namespace tamric::validation::shared {
+
+namespace env = data_science::v9::env;
 
 namespace {
 
