@@ -4,11 +4,11 @@
 
 #include "data_science/shared/file_name.h"
 #include "data_science/shared/privacy_filter.h"
-#include "data_science/v4/interim_helpers.h"
 #include "data_science/v4/shared/lookups.h"
 #include "data_science/v4/shared/nodes.h"
 #include "data_science/v4/shared/sqlite_worker.h"
 #include "proto/codec.h"
+#include "validation_config/validation_config.h"
 #include "validation/v2/mod.h"
 
 namespace tamric::data_science::v4::shared {
@@ -55,7 +55,7 @@ Status compile_table_leaf(const NodeV2& node, const LeafNodeV2& leaf, const Tabl
   std::vector<validation_config::ColumnValidationV0> columns;
   columns.reserve(table.columns.size());
   for (const auto& column : table.columns) columns.push_back(column.validation);
-  const std::string config = interim::validation_config_file(columns, validation_node.validation);
+  const std::string config = validation_config::ValidationConfig{validation_config::ValidationConfigV0{columns, validation_node.validation}}.to_json();
   // Both enclaves run with the python specification's protocol; the static
   // content specification need not be known at all.
   return build_validation_node(elements, node.id, leaf_id, config, validation_node.static_content_specification_id,
