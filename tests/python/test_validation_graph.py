@@ -56,10 +56,11 @@ def environment(env):
             f"{env}_env_report", f"{env}_env_activation_script"]
 
 
-def table(t, args):
+def table(t, args, log=None):
+    log = args if log is None else log
     return ([f"{t}_validation_args"] if args else []) + [
         f"{t}_validation_config", f"{t}_validation"] + (
-        [f"{t}_validation_log"] if args else []) + [f"{t}_validation_report", f"{t}_validation_check"]
+        [f"{t}_validation_log"] if log else []) + [f"{t}_validation_report", f"{t}_validation_check"]
 
 
 SHARED = ["__validation_script", "__validation_check"]
@@ -71,9 +72,12 @@ EXPECTED_IDS = {
     "9": environment(SHARED_ENV) + SHARED + table("t1", True) + table("t2", True),
 }
 EXPECTED_IDS["3"] = EXPECTED_IDS["2"]
+for v in range(4, 8):
+    EXPECTED_IDS[str(v)] = SHARED + table("t1", False, True) + table("t2", False, True)
 for v in range(10, 16):
     EXPECTED_IDS[str(v)] = EXPECTED_IDS["9"]
-VERSIONS = ["2", "3"] + [str(v) for v in range(8, 16)]
+VERSIONS = [str(v) for v in range(2, 16)]
+SUBPROCESS_VERSIONS = ("4", "5", "6", "7")
 
 
 @pytest.mark.parametrize("version", VERSIONS)
@@ -111,8 +115,14 @@ def test_elements_read_back(pb, version):
             assert not task.HasField("extra_chunk_cache_size_to_available_memory_ratio")
             nodes[element.id] = (task, list(branch.dependencies))
 
-    script = "v2" if version in ("2", "3") else "v8"
-    assert nodes["__validation_script"] == (TEMPLATES / "validation" / script / "run_validation.py").read_bytes()
+    if version in SUBPROCESS_VERSIONS:
+        # One script text for the four versions, stamped with the version.
+        text = (TEMPLATES / "validation" / "v4" / "run_validation.py").read_text(encoding="utf-8")
+        assert nodes["__validation_script"] == text.replace("⟦version⟧", f"v{version}").encode()
+    else:
+        script = "v2" if version in ("2", "3") else "v8"
+        assert nodes["__validation_script"] == (
+            TEMPLATES / "validation" / script / "run_validation.py").read_bytes()
     assert nodes["__validation_check"] == (
         TEMPLATES / "validation" / "shared" / "check_validation.py").read_bytes()
 
@@ -124,6 +134,17 @@ def test_elements_read_back(pb, version):
                           ("validation_config", "t1_validation_config"), ("input_data", "t1_leaf")]
         assert dependencies == ["t1_leaf", "__validation_script", "t1_validation_config"]
         assert (task.include_logs_on_error, task.include_logs_on_success) == (True, False)
+    elif version in SUBPROCESS_VERSIONS:
+        # The tool asks for Parquet and, where the version has the option, Spark.
+        assert list(task.command) == [
+            "python", "/input/run_validation.py", "--input", "/input/input_data", "--config",
+            "/input/validation_config", "--bin", "/bin/validate", "--output", "/output/dataset.parquet",
+            "--report", "/output/validation-report.json", "--types", "/output/types"] + (
+            ["--force-spark"] if version != "4" else [])
+        assert mounts == [("run_validation.py", "__validation_script"),
+                          ("validation_config", "t1_validation_config"), ("input_data", "t1_leaf")]
+        assert dependencies == ["t1_leaf", "__validation_script", "t1_validation_config"]
+        assert (task.include_logs_on_error, task.include_logs_on_success) == (True, True)
     else:
         env = "t1_validation" if version == "8" else SHARED_ENV
         assert list(task.command) == ["bash", "/input/env_activation.sh", "/input/run_validation.py"]

@@ -3,7 +3,7 @@
 //
 //   validation_graph VERSION   builds two tables ("t1" reading "t1_leaf", then
 //                              "t2" reading "t2") with validation version
-//                              VERSION (2, 3, 8 to 15) into an empty element
+//                              VERSION (2 to 15) into an empty element
 //                              list and prints the list as the hex of a
 //                              length-delimited DataRoomConfiguration.
 #include <cstdio>
@@ -21,14 +21,19 @@
 #include "validation/v15/mod.h"
 #include "validation/v2/mod.h"
 #include "validation/v3/mod.h"
+#include "validation/v4/mod.h"
+#include "validation/v5/mod.h"
+#include "validation/v6/mod.h"
+#include "validation/v7/mod.h"
 #include "validation/v8/mod.h"
 #include "validation/v9/mod.h"
+#include "validation_config/validation_config.h"
 
 namespace {
 
 using tamric::Status;
 using Elements = std::vector<tamric::proto::ConfigurationElement>;
-constexpr std::string_view kConfig = R"({"version":"v0","config":{"columns":[]}})";
+const tamric::validation_config::ValidationConfigV0 kConfig{};
 
 Status build(const std::string& version, Elements& elements, std::string_view input, std::string_view table) {
   namespace v = tamric::validation;
@@ -36,6 +41,10 @@ Status build(const std::string& version, Elements& elements, std::string_view in
   const char* p = "python-spec";
   if (version == "2") return v::v2::build_validation_node(elements, table, input, kConfig, s, 3, p, 7);
   if (version == "3") return v::v3::build_validation_node(elements, table, input, kConfig, s, 3, p, 7);
+  if (version == "4") return v::v4::build_validation_node(elements, table, input, kConfig, s, 3, p, 7, true);
+  if (version == "5") return v::v5::build_validation_node(elements, table, input, kConfig, s, 3, p, 7, true, true);
+  if (version == "6") return v::v6::build_validation_node(elements, table, input, kConfig, s, 3, p, 7, true, true);
+  if (version == "7") return v::v7::build_validation_node(elements, table, input, kConfig, s, 3, p, 7, true, true);
   if (version == "8") {
     return v::v8::build_validation_node(elements, table, input, kConfig, s, 3, p, 7, true, false, true);
   }

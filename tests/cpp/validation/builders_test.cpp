@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "json/json.h"
 #include "proto/data_room.h"
 #include "proto/worker_configuration.h"
 #include "templates/embedded.h"
@@ -22,8 +24,13 @@
 #include "validation/v15/mod.h"
 #include "validation/v2/mod.h"
 #include "validation/v3/mod.h"
+#include "validation/v4/mod.h"
+#include "validation/v5/mod.h"
+#include "validation/v6/mod.h"
+#include "validation/v7/mod.h"
 #include "validation/v8/mod.h"
 #include "validation/v9/mod.h"
+#include "validation_config/validation_config.h"
 
 namespace tamric {
 namespace {
@@ -32,7 +39,8 @@ using Elements = std::vector<proto::ConfigurationElement>;
 using Mounts = std::vector<std::pair<std::string, std::string>>;
 using Strings = std::vector<std::string>;
 
-constexpr std::string_view kConfig = R"({"version":"v0","config":{"columns":[]}})";
+const validation_config::ValidationConfigV0 kConfig{};
+constexpr std::string_view kConfigFile = R"({"version":"v0","config":{"columns":[]}})";
 
 // A decoded element, in the terms of the node tables.
 struct Node {
@@ -181,7 +189,7 @@ using V2Builder = Status (*)(Elements&, std::string_view, std::string_view, vali
 
 std::vector<Node> v2_table(const std::string& id, const std::string& input) {
   return {
-      static_node(id + "_validation_config", kConfig),
+      static_node(id + "_validation_config", kConfigFile),
       container(id + "_validation",
                 {"python", "/input/run_validation.py", "--input", "/input/input_data", "--config",
                  "/input/validation_config", "--bin", "/bin/validate", "--output", "/output/dataset.csv",
@@ -228,13 +236,180 @@ INSTANTIATE_TEST_SUITE_P(Validation, PandasVersions,
                          ::testing::Values(&validation::v2::build_validation_node,
                                            &validation::v3::build_validation_node));
 
+// --- the validation_config file -------------------------------------------------
+
+TEST(ValidationConfigFile, HashedColumnsBecomeDigestColumns) {
+  struct Case {
+    std::string_view config;
+    std::string_view file;
+  };
+  const Case cases[] = {
+      // The algorithm goes, the format becomes the digest's; name, nulls and
+      // range stay.
+      {R"({"columns":[{"name":"mail","formatType":"STRING","allowNull":true,"hashWith":"SHA256_HEX",)"
+       R"("inRange":{"greaterThan":1}}]})",
+       R"({"version":"v0","config":{"columns":[{"name":"mail","formatType":"HASH_SHA256_HEX","allowNull":true,)"
+       R"("inRange":{"greaterThanEquals":null,"greaterThan":1.0,"lessThan":null,"lessThanEquals":null}}]}})"},
+      // Only hashed columns change, in place; table rules stay.
+      {R"({"columns":[{"formatType":"INTEGER","allowNull":false},)"
+       R"({"formatType":"EMAIL","allowNull":false,"hashWith":"SHA256_HEX"},)"
+       R"({"formatType":"DATE_ISO8601","allowNull":true}],)"
+       R"("table":{"uniqueness":{"uniqueKeys":[{"columns":[1,0]}]},"numRows":{"atLeast":2}}})",
+       R"({"version":"v0","config":{"columns":[{"formatType":"INTEGER","allowNull":false},)"
+       R"({"formatType":"HASH_SHA256_HEX","allowNull":false},{"formatType":"DATE_ISO8601","allowNull":true}],)"
+       R"("table":{"uniqueness":{"uniqueKeys":[{"columns":[1,0]}]},"numRows":{"atLeast":2}}}})"},
+      // A digest column without an algorithm keeps what it has.
+      {R"({"columns":[{"formatType":"HASH_SHA256_HEX","allowNull":false}]})",
+       R"({"version":"v0","config":{"columns":[{"formatType":"HASH_SHA256_HEX","allowNull":false}]}})"},
+      // No table rules: no "table" member.
+      {R"({"columns":[]})", R"({"version":"v0","config":{"columns":[]}})"},
+  };
+  for (const Case& c : cases) {
+    auto config = json::from_str<validation_config::ValidationConfigV0>(c.config);
+    ASSERT_TRUE(config.has_value()) << c.config;
+    const validation_config::ValidationConfigV0 before = *config;
+    EXPECT_EQ(validation::shared::validation_config_file(*config), c.file);
+    EXPECT_TRUE(*config == before) << "the caller's configuration is not changed";
+  }
+}
+
+TEST(ValidationConfigFile, EveryVersionWritesTheRewrittenCopy) {
+  auto config = json::from_str<validation_config::ValidationConfigV0>(
+      R"({"columns":[{"formatType":"STRING","allowNull":false,"hashWith":"SHA256_HEX"}]})");
+  ASSERT_TRUE(config.has_value());
+  const std::string file =
+      R"({"version":"v0","config":{"columns":[{"formatType":"HASH_SHA256_HEX","allowNull":false}]}})";
+  const std::vector<std::function<Status(Elements&)>> builders = {
+      [&](Elements& e) { return validation::v2::build_validation_node(e, "t", "t", *config, "s", 1, "p", 2); },
+      [&](Elements& e) { return validation::v4::build_validation_node(e, "t", "t", *config, "s", 1, "p", 2, true); },
+      [&](Elements& e) {
+        return validation::v7::build_validation_node(e, "t", "t", *config, "s", 1, "p", 2, true, false);
+      },
+      [&](Elements& e) {
+        return validation::v8::build_validation_node(e, "t", "t", *config, "s", 1, "p", 2, true, false, false);
+      },
+      [&](Elements& e) {
+        return validation::v15::build_validation_node(e, "t", "t", *config, "s", 1, "p", 2, true, false, false);
+      },
+  };
+  for (std::size_t i = 0; i < builders.size(); ++i) {
+    Elements elements;
+    ASSERT_TRUE(builders[i](elements)) << i;
+    bool found = false;
+    for (const Node& n : decode_all(elements)) {
+      if (n.id != "t_validation_config") continue;
+      found = true;
+      EXPECT_EQ(n.content, file) << i;
+    }
+    EXPECT_TRUE(found) << i;
+  }
+}
+
+// --- versions 4 to 7 ----------------------------------------------------------
+
+struct SubprocessVersion {
+  const char* name;
+  // table, input, should_write_parquet, force_spark_validation (ignored by v4)
+  std::function<Status(Elements&, std::string_view, std::string_view, bool, bool, const Specs&)> build;
+  bool force_spark_option;
+};
+
+Status run_v4(Elements& e, std::string_view table, std::string_view input, bool parquet, bool, const Specs& s) {
+  return validation::v4::build_validation_node(e, table, input, kConfig, s.static_id, s.static_protocol, s.python_id,
+                                               s.python_protocol, parquet);
+}
+template <auto Build>
+Status run_forcing(Elements& e, std::string_view table, std::string_view input, bool parquet, bool spark,
+                   const Specs& s) {
+  return Build(e, table, input, kConfig, s.static_id, s.static_protocol, s.python_id, s.python_protocol, parquet,
+               spark);
+}
+
+Strings subprocess_command(bool parquet, bool spark) {
+  Strings command = {"python", "/input/run_validation.py", "--input", "/input/input_data", "--config",
+                     "/input/validation_config", "--bin", "/bin/validate", "--output",
+                     parquet ? "/output/dataset.parquet" : "/output/dataset.csv", "--report",
+                     "/output/validation-report.json", "--types", "/output/types"};
+  if (spark) command.push_back("--force-spark");
+  return command;
+}
+
+std::vector<Node> subprocess_table(const std::string& id, const std::string& input, Strings command) {
+  return {
+      static_node(id + "_validation_config", kConfigFile),
+      container(id + "_validation", std::move(command),
+                {{"run_validation.py", "__validation_script"},
+                 {"validation_config", id + "_validation_config"},
+                 {"input_data", input}},
+                {input, "__validation_script", id + "_validation_config"}, true),
+      log_node(id),
+      report_node(id),
+      check_node(id),
+  };
+}
+
+class SubprocessVersions : public ::testing::TestWithParam<SubprocessVersion> {};
+
+TEST_P(SubprocessVersions, OneAndTwoTables) {
+  const SubprocessVersion& v = GetParam();
+  Elements elements;
+  ASSERT_TRUE(v.build(elements, "sales", "sales_leaf", false, false, Specs{}));
+  // The script is stamped with the version that placed it.
+  const std::string stamped = templates::render(templates::get("validation/v4/run_validation.py"), {{"version", v.name}});
+  std::vector<Node> expected = {static_node("__validation_script", stamped),
+                                static_node("__validation_check", script("validation/shared/check_validation.py"))};
+  for (Node& n : subprocess_table("sales", "sales_leaf", subprocess_command(false, false))) expected.push_back(n);
+  EXPECT_EQ(decode_all(elements), expected);
+  EXPECT_NE(stamped.find(std::string("SCRIPT_VERSION = \"") + v.name + "\""), std::string::npos);
+
+  // A second table adds five elements, whatever enclaves it names for the
+  // shared scripts.
+  Specs other;
+  other.static_id = "other-static";
+  other.static_protocol = 9;
+  ASSERT_TRUE(v.build(elements, "users", "users", true, false, other));
+  ASSERT_EQ(elements.size(), 12u);
+  std::vector<Node> second = subprocess_table("users", "users", subprocess_command(true, false));
+  second[0].specification = "other-static";
+  second[0].protocol = 9;
+  EXPECT_EQ(decode_all(elements, 7), second);
+  EXPECT_EQ(decode(elements[0]).specification, "static-spec");
+}
+
+TEST_P(SubprocessVersions, OnlyTheCommandFollowsTheTruthValues) {
+  const SubprocessVersion& v = GetParam();
+  for (int bits = 0; bits < 4; ++bits) {
+    const bool parquet = bits & 1, spark = bits & 2;
+    Elements elements;
+    ASSERT_TRUE(v.build(elements, "t", "t", parquet, spark, Specs{}));
+    ASSERT_EQ(elements.size(), 7u);
+    const Strings command = decode(elements[3]).command;
+    EXPECT_EQ(command, subprocess_command(parquet, spark && v.force_spark_option)) << bits;
+    EXPECT_EQ(command.size(), spark && v.force_spark_option ? 15u : 14u);
+    Elements plain;
+    ASSERT_TRUE(v.build(plain, "t", "t", false, false, Specs{}));
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (i == 3) continue;
+      EXPECT_TRUE(elements[i] == plain[i]) << elements[i].id;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Validation, SubprocessVersions,
+    ::testing::Values(SubprocessVersion{"v4", &run_v4, false},
+                      SubprocessVersion{"v5", &run_forcing<&validation::v5::build_validation_node>, true},
+                      SubprocessVersion{"v6", &run_forcing<&validation::v6::build_validation_node>, true},
+                      SubprocessVersion{"v7", &run_forcing<&validation::v7::build_validation_node>, true}),
+    [](const ::testing::TestParamInfo<SubprocessVersion>& info) { return std::string(info.param.name); });
+
 // --- version 8 ----------------------------------------------------------------
 
 std::vector<Node> package_table(const std::string& id, const std::string& input, const std::string& env,
                                 std::string_view args) {
   return {
       static_node(id + "_validation_args", args),
-      static_node(id + "_validation_config", kConfig),
+      static_node(id + "_validation_config", kConfigFile),
       container(id + "_validation", {"bash", "/input/env_activation.sh", "/input/run_validation.py"},
                 {{"run_validation.py", "__validation_script"},
                  {"validation_config", id + "_validation_config"},

@@ -39,8 +39,15 @@ void add_environment(std::vector<proto::ConfigurationElement>& elements, std::st
 
 }  // namespace
 
-std::string validation_config_file(ValidationConfigArg validation_config) {
-  return std::string(validation_config);
+std::string validation_config_file(ValidationConfigArg config) {
+  validation_config::ValidationConfigV0 copy = config;
+  for (validation_config::ColumnValidationV0& column : copy.columns) {
+    if (column.hash_with.has_value()) {
+      column.format_type = validation_config::FormatType::HashSha256Hex;
+      column.hash_with.reset();
+    }
+  }
+  return validation_config::ValidationConfig{std::move(copy)}.to_json();
 }
 
 std::string package_arguments_json(const PackageArguments& arguments) {
@@ -90,7 +97,13 @@ Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const
   }
 
   if (!has_script) {
-    append_static_content(elements, std::string(kScriptNode), templates::get(traits.script), enclaves);
+    const std::string_view script = templates::get(traits.script);
+    if (traits.script_version.empty()) {
+      append_static_content(elements, std::string(kScriptNode), script, enclaves);
+    } else {
+      append_static_content(elements, std::string(kScriptNode),
+                            templates::render(script, {{"version", traits.script_version}}), enclaves);
+    }
   }
   if (!contains_element(elements, kCheckNode)) {
     append_static_content(elements, std::string(kCheckNode), templates::get(kCheckScript), enclaves);

@@ -9,6 +9,7 @@
 #include "error.h"
 #include "proto/data_room.h"
 #include "validation/shared/nodes.h"
+#include "validation_config/validation_config.h"
 
 namespace tamric::validation::shared {
 
@@ -21,11 +22,16 @@ inline constexpr std::string_view kBrokenEnvironment =
     "The python environment for the validation was not constructed correctly. The environment "
     "needs to have both a creation and an activation node!";
 
-// The table's validation configuration as the builders receive it.
-using ValidationConfigArg = std::string_view;
+// The table's validation configuration as the builders receive it: read
+// only, the builders write a copy.
+using ValidationConfigArg = const validation_config::ValidationConfigV0&;
 
-// The "validation_config" file of the table.
-std::string validation_config_file(ValidationConfigArg validation_config);
+// The "validation_config" file of the table: the configuration as version
+// "v0", in which every column that names a hashing algorithm has become a
+// column of hex SHA-256 digests without the algorithm (the validation program
+// sees the hashed values, not the raw ones). Everything else stays as it is.
+// Writing cannot fail: the configuration holds no value JSON cannot express.
+std::string validation_config_file(ValidationConfigArg config);
 
 // Where the Python environment holding the validation package comes from.
 enum class Environment {
@@ -40,6 +46,9 @@ struct VersionTraits {
   bool log_node = false;          // "{id}_validation_log", and all logs of the validation node
   Environment environment = Environment::kNone;
   std::string_view requirements;  // template path of the environment's requirements text
+  // Stamped into the script's ⟦version⟧ placeholder when the script text
+  // serves several versions; empty when the script has no placeholder.
+  std::string_view script_version;
 };
 
 // The three truth values that the package script reads from "args.json".

@@ -18,6 +18,7 @@ inline constexpr shared::VersionTraits kTraits{
     .log_node = false,
     .environment = shared::Environment::kNone,
     .requirements = {},
+    .script_version = {},
 };
 
 // The command of "{id}_validation".

@@ -21,6 +21,7 @@ inline constexpr shared::VersionTraits kTraits{
     .log_node = true,
     .environment = shared::Environment::kPerTable,
     .requirements = "validation/v8/requirements.txt",
+    .script_version = {},
 };
 
 // Appends the environment "{id}_validation" (unless its activation script is

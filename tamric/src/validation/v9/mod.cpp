@@ -15,6 +15,7 @@ Status build_shared_environment_sub_graph(
       .log_node = true,
       .environment = shared::Environment::kShared,
       .requirements = requirements,
+      .script_version = {},
   };
   shared::TableRequest request{
       .table_id = table_id,

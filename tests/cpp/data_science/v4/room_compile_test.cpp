@@ -157,6 +157,23 @@ TEST(DataScienceV4Compile, SqlNode) {
   EXPECT_EQ(computation.table_dependency_mappings[2].dependency, "tab_validation");
 }
 
+TEST(DataScienceV4Compile, HashedColumnsReachTheValidationAsDigests) {
+  const std::string leaf =
+      R"({"id":"h","name":"H","kind":{"leaf":{"isRequired":false,"kind":{"table":{"columns":[)"
+      R"({"name":"mail","dataFormat":{"isNullable":false,"dataType":"string"},)"
+      R"("validation":{"formatType":"EMAIL","allowNull":false,"hashWith":"SHA256_HEX"}},)"
+      R"({"name":"n","dataFormat":{"isNullable":true,"dataType":"string"},)"
+      R"("validation":{"formatType":"INTEGER","allowNull":true}}],)"
+      R"("validationNode":{"staticContentSpecificationId":"static","pythonSpecificationId":"python",)"
+      R"("validation":{"allowEmpty":false}}}}}}})";
+  auto out = compile_v4(static_room(configuration("[" + leaf + "]", "[]")));
+  ASSERT_TRUE(out.has_value()) << out.error().message;
+  const auto content = decode<proto::StaticContentConfiguration>(branch(out->data_room, "h_validation_config").config);
+  EXPECT_EQ(std::get<proto::StaticContent>(*content.configuration).content,
+            R"({"version":"v0","config":{"columns":[{"formatType":"HASH_SHA256_HEX","allowNull":false},)"
+            R"({"formatType":"INTEGER","allowNull":true}],"table":{"allowEmpty":false}}})");
+}
+
 TEST(DataScienceV4Compile, NodeFailures) {
   struct Case {
     std::string nodes;

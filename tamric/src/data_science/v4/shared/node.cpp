@@ -55,7 +55,7 @@ Status compile_table_leaf(const NodeV2& node, const LeafNodeV2& leaf, const Tabl
   std::vector<validation_config::ColumnValidationV0> columns;
   columns.reserve(table.columns.size());
   for (const auto& column : table.columns) columns.push_back(column.validation);
-  const std::string config = validation_config::ValidationConfig{validation_config::ValidationConfigV0{columns, validation_node.validation}}.to_json();
+  const validation_config::ValidationConfigV0 config{std::move(columns), validation_node.validation};
   // Both enclaves run with the python specification's protocol; the static
   // content specification need not be known at all.
   return build_validation_node(elements, node.id, leaf_id, config, validation_node.static_content_specification_id,

@@ -14,6 +14,7 @@
 #include "data_science/v4/shared/maps.h"
 #include "proto/worker_configuration.h"
 #include "error.h"
+#include "validation_config/validation_config.h"
 
 namespace tamric::data_science::v4::shared {
 
@@ -34,7 +35,7 @@ struct ResolvedTableMapping {
 
 // The table validation builder of a validation format version.
 using ValidationBuilder = Status (*)(Elements& elements, std::string_view table_id, std::string_view input_node_id,
-                                     std::string_view validation_config,
+                                     const validation_config::ValidationConfigV0& validation_config,
                                      std::string_view static_content_specification_id,
                                      std::uint32_t static_content_worker_protocol,
                                      std::string_view python_specification_id, std::uint32_t python_worker_protocol);
