@@ -355,7 +355,8 @@ TEST_P(SubprocessVersions, OneAndTwoTables) {
   Elements elements;
   ASSERT_TRUE(v.build(elements, "sales", "sales_leaf", false, false, Specs{}));
   // The script is stamped with the version that placed it.
-  const std::string stamped = templates::render(templates::get("validation/v4/run_validation.py"), {{"version", v.name}});
+  const std::string stamped =
+      templates::render(templates::get("validation/v4/run_validation.py"), {{"version", v.name}});
   std::vector<Node> expected = {static_node("__validation_script", stamped),
                                 static_node("__validation_check", script("validation/shared/check_validation.py"))};
   for (Node& n : subprocess_table("sales", "sales_leaf", subprocess_command(false, false))) expected.push_back(n);

@@ -112,7 +112,7 @@ Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const
   if (with_environment) {
     append_static_content(elements, args_name, package_arguments_json(request.arguments), enclaves);
   }
-  append_static_content(elements, config_name, request.validation_config_json, enclaves);
+  append_static_content(elements, config_name, validation_config_file(request.validation_config), enclaves);
 
   ContainerTask validation;
   validation.mount_points = {mount("run_validation.py", kScriptNode), mount("validation_config", config_name),

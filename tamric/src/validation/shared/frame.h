@@ -62,7 +62,7 @@ struct PackageArguments {
 struct TableRequest {
   std::string_view table_id;
   std::string_view input_node_id;
-  std::string validation_config_json;  // the "validation_config" file
+  ValidationConfigArg validation_config;  // written with validation_config_file
   Enclaves enclaves;
   // Versions without an environment run this command in "{id}_validation";
   // the others run run_validation.py in their environment.

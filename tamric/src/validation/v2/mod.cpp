@@ -3,9 +3,12 @@
 namespace tamric::validation::v2 {
 
 std::vector<std::string> validation_command() {
-  return {"python",   "/input/run_validation.py",      "--input",  "/input/input_data",
-          "--config", "/input/validation_config",      "--bin",    "/bin/validate",
-          "--output", "/output/dataset.csv",           "--report", "/output/validation-report.json",
+  return {"python",   "/input/run_validation.py",
+          "--input",  "/input/input_data",
+          "--config", "/input/validation_config",
+          "--bin",    "/bin/validate",
+          "--output", "/output/dataset.csv",
+          "--report", "/output/validation-report.json",
           "--types",  "/output/types"};
 }
 
@@ -14,16 +17,14 @@ Status build_validation_node(std::vector<proto::ConfigurationElement>& elements,
                              std::string_view static_content_specification_id,
                              std::uint32_t static_content_worker_protocol, std::string_view python_specification_id,
                              std::uint32_t python_worker_protocol) {
-  shared::TableRequest request{
-      .table_id = table_id,
-      .input_node_id = input_node_id,
-      .validation_config_json = shared::validation_config_file(validation_config),
-      .enclaves = {static_content_specification_id, static_content_worker_protocol, python_specification_id,
-                   python_worker_protocol},
-      .validation_command = validation_command(),
-      .arguments = {},
-  };
-  return shared::build_sub_graph(elements, kTraits, request);
+  return shared::build_sub_graph(elements, kTraits,
+                                 {.table_id = table_id,
+                                  .input_node_id = input_node_id,
+                                  .validation_config = validation_config,
+                                  .enclaves = {static_content_specification_id, static_content_worker_protocol,
+                                               python_specification_id, python_worker_protocol},
+                                  .validation_command = validation_command(),
+                                  .arguments = {}});
 }
 
 }  // namespace tamric::validation::v2

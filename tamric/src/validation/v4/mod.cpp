@@ -9,14 +9,16 @@ namespace tamric::validation::v4 {
 std::vector<std::string> validation_command(bool should_write_parquet, std::optional<bool> force_spark_validation) {
   // Version 2's command, with the data set's path chosen by the caller.
   std::vector<std::string> command = v2::validation_command();
-  if (should_write_parquet) *std::find(command.begin(), command.end(), "/output/dataset.csv") = "/output/dataset.parquet";
+  if (should_write_parquet) {
+    *std::find(command.begin(), command.end(), "/output/dataset.csv") = "/output/dataset.parquet";
+  }
   if (force_spark_validation.value_or(false)) command.emplace_back("--force-spark");
   return command;
 }
 
-Status build_subprocess_sub_graph(std::string_view script_version,
-                                  std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
-                                  std::string_view input_node_id, shared::ValidationConfigArg validation_config,
+Status build_subprocess_sub_graph(std::string_view script_version, std::vector<proto::ConfigurationElement>& elements,
+                                  std::string_view table_id, std::string_view input_node_id,
+                                  shared::ValidationConfigArg validation_config,
                                   std::string_view static_content_specification_id,
                                   std::uint32_t static_content_worker_protocol,
                                   std::string_view python_specification_id, std::uint32_t python_worker_protocol,
@@ -28,16 +30,15 @@ Status build_subprocess_sub_graph(std::string_view script_version,
       .requirements = {},
       .script_version = script_version,
   };
-  shared::TableRequest request{
-      .table_id = table_id,
-      .input_node_id = input_node_id,
-      .validation_config_json = shared::validation_config_file(validation_config),
-      .enclaves = {static_content_specification_id, static_content_worker_protocol, python_specification_id,
-                   python_worker_protocol},
-      .validation_command = validation_command(should_write_parquet, force_spark_validation),
-      .arguments = {},
-  };
-  return shared::build_sub_graph(elements, traits, request);
+  return shared::build_sub_graph(
+      elements, traits,
+      {.table_id = table_id,
+       .input_node_id = input_node_id,
+       .validation_config = validation_config,
+       .enclaves = {static_content_specification_id, static_content_worker_protocol, python_specification_id,
+                    python_worker_protocol},
+       .validation_command = validation_command(should_write_parquet, force_spark_validation),
+       .arguments = {}});
 }
 
 Status build_validation_node(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,

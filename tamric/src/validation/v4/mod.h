@@ -26,9 +26,9 @@ std::vector<std::string> validation_command(bool should_write_parquet, std::opti
 
 // The sub-graph of versions 4 to 7; script_version is the version's name
 // ("v4" to "v7"); force_spark_validation is absent for version 4.
-Status build_subprocess_sub_graph(std::string_view script_version,
-                                  std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
-                                  std::string_view input_node_id, shared::ValidationConfigArg validation_config,
+Status build_subprocess_sub_graph(std::string_view script_version, std::vector<proto::ConfigurationElement>& elements,
+                                  std::string_view table_id, std::string_view input_node_id,
+                                  shared::ValidationConfigArg validation_config,
                                   std::string_view static_content_specification_id,
                                   std::uint32_t static_content_worker_protocol,
                                   std::string_view python_specification_id, std::uint32_t python_worker_protocol,

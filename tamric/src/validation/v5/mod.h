@@ -1,4 +1,5 @@
-// Validation format version 5: version 4's sub-graph and script text, with the option to force Spark; small inputs are searched and written with pandas.
+// Validation format version 5: version 4's sub-graph and script text, with the option to force Spark; small inputs are
+// searched and written with pandas.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// Validation format version 6: version 5's sub-graph; its script sizes Spark's settings after the container's processors and memory.
+// Validation format version 6: version 5's sub-graph; its script sizes Spark's settings after the container's
+// processors and memory.
 #pragma once
 
 #include <cstdint>

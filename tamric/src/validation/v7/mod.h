@@ -1,4 +1,5 @@
-// Validation format version 7: version 6's sub-graph; its script reads every column as text when it writes Parquet with pandas without key tuples.
+// Validation format version 7: version 6's sub-graph; its script reads every column as text when it writes Parquet with
+// pandas without key tuples.
 #pragma once
 
 #include <cstdint>

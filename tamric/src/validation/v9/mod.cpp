@@ -5,8 +5,8 @@
 namespace tamric::validation::v9 {
 
 Status build_shared_environment_sub_graph(
-    std::string_view requirements, std::vector<proto::ConfigurationElement>& elements,
-    std::string_view input_node_id, std::string_view table_id, shared::ValidationConfigArg validation_config,
+    std::string_view requirements, std::vector<proto::ConfigurationElement>& elements, std::string_view input_node_id,
+    std::string_view table_id, shared::ValidationConfigArg validation_config,
     std::string_view static_content_specification_id, std::uint32_t static_content_worker_protocol,
     std::string_view python_specification_id, std::uint32_t python_worker_protocol, bool should_write_parquet,
     bool force_spark_validation, bool should_drop_invalid_rows) {
@@ -17,16 +17,15 @@ Status build_shared_environment_sub_graph(
       .requirements = requirements,
       .script_version = {},
   };
-  shared::TableRequest request{
-      .table_id = table_id,
-      .input_node_id = input_node_id,
-      .validation_config_json = shared::validation_config_file(validation_config),
-      .enclaves = {static_content_specification_id, static_content_worker_protocol, python_specification_id,
-                   python_worker_protocol},
-      .validation_command = {},
-      .arguments = {should_write_parquet, force_spark_validation, should_drop_invalid_rows},
-  };
-  return shared::build_sub_graph(elements, traits, request);
+  return shared::build_sub_graph(
+      elements, traits,
+      {.table_id = table_id,
+       .input_node_id = input_node_id,
+       .validation_config = validation_config,
+       .enclaves = {static_content_specification_id, static_content_worker_protocol, python_specification_id,
+                    python_worker_protocol},
+       .validation_command = {},
+       .arguments = {should_write_parquet, force_spark_validation, should_drop_invalid_rows}});
 }
 
 Status build_validation_node(std::vector<proto::ConfigurationElement>& elements, std::string_view input_node_id,
@@ -35,11 +34,10 @@ Status build_validation_node(std::vector<proto::ConfigurationElement>& elements,
                              std::uint32_t static_content_worker_protocol, std::string_view python_specification_id,
                              std::uint32_t python_worker_protocol, bool should_write_parquet,
                              bool force_spark_validation, bool should_drop_invalid_rows) {
-  return build_shared_environment_sub_graph("validation/v9/requirements.txt", elements, input_node_id, table_id,
-                                            validation_config, static_content_specification_id,
-                                            static_content_worker_protocol, python_specification_id,
-                                            python_worker_protocol, should_write_parquet, force_spark_validation,
-                                            should_drop_invalid_rows);
+  return build_shared_environment_sub_graph(
+      "validation/v9/requirements.txt", elements, input_node_id, table_id, validation_config,
+      static_content_specification_id, static_content_worker_protocol, python_specification_id, python_worker_protocol,
+      should_write_parquet, force_spark_validation, should_drop_invalid_rows);
 }
 
 }  // namespace tamric::validation::v9
