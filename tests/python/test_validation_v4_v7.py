@@ -28,9 +28,10 @@ PANDAS_VERSIONS = ["v5", "v6", "v7"]
 # Runs the script as `main` after pointing its working places at test folders.
 # The merge of the chunked pipeline imports the script afresh in other
 # processes, which get their working folder from the pipeline itself.
+# The cgroup folder of the memory limit files is replaced by a test folder too.
 RUNNER = """
 import importlib.util, sys
-path, scratch, work, chunk, text_dtype = sys.argv[1:6]
+path, scratch, work, chunk, text_dtype, cgroup = sys.argv[1:7]
 spec = importlib.util.spec_from_file_location("run_validation", path)
 module = importlib.util.module_from_spec(spec)
 sys.modules["run_validation"] = module
@@ -38,10 +39,16 @@ spec.loader.exec_module(module)
 module.SCRATCH_DIR = scratch
 module.WORK_DIR = work
 module.TEXT_DTYPE = text_dtype
+module.RUN_SH = module.RUN_SH.replace("/sys/fs/cgroup", cgroup)
+module.CGROUP_MEMORY_FILES = tuple(
+    p.replace("/sys/fs/cgroup", cgroup) for p in module.CGROUP_MEMORY_FILES)
 if chunk != "-":
     module.CHUNK_SIZE = int(chunk)
-module.main(sys.argv[6:])
+module.main(sys.argv[7:])
 """
+
+# A container limited to 8 GiB, unless a test says otherwise.
+DEFAULT_CGROUP = {"memory.max": "8589934592\n"}
 
 
 def render(version):
@@ -76,10 +83,13 @@ def load_module(tmp_path, version):
 
 class Run:
     def __init__(self, tmp_path, version, input_bytes, config, output="dataset.csv",
-                 args=(), chunk_size=None, env=None):
+                 args=(), chunk_size=None, env=None, cgroup=None):
         self.dir = tmp_path
-        for name in ("input", "scratch", "work", "output"):
+        for name in ("input", "scratch", "work", "output", "cgroup"):
             (tmp_path / name).mkdir(parents=True, exist_ok=True)
+        for name, text in (DEFAULT_CGROUP if cgroup is None else cgroup).items():
+            (tmp_path / "cgroup" / name).parent.mkdir(parents=True, exist_ok=True)
+            (tmp_path / "cgroup" / name).write_text(text)
         self.script = tmp_path / "input" / "run_validation.py"
         self.script.write_text(render(version), encoding="utf-8")
         self.input = tmp_path / "input" / "input_data"
@@ -95,7 +105,7 @@ class Run:
         command = [
             sys.executable, "-c", RUNNER, str(self.script),
             str(tmp_path / "scratch"), str(tmp_path / "work"),
-            str(chunk_size) if chunk_size else "-", text_dtype(),
+            str(chunk_size) if chunk_size else "-", text_dtype(), str(tmp_path / "cgroup"),
             "--input", str(self.input), "--config", str(self.config), "--bin", VALIDATE,
             "--output", str(self.output), "--report", str(self.report_path),
             "--types", str(self.types), *args,
@@ -277,6 +287,16 @@ def test_only_empty_cells_are_missing_keys(tmp_path, version):
     assert run.output.read_bytes() == data
 
 
+@pytest.mark.parametrize("version", PANDAS_VERSIONS)
+def test_input_of_empty_lines_only(tmp_path, version):
+    # The numbered copy holds nothing but blanks, which the reader skips: no
+    # rows, so no duplicates, and the CSV data set keeps the lines as blanks.
+    run = Run(tmp_path, version, b"\n\n", "config_text_key.json").expect(0)
+    assert run.report["uniqueness"] == {"recordedErrors": [], "numErrorsTotal": 0}
+    assert run.report["outcome"] == "PASSED"
+    assert run.output.read_bytes() == b"  \n  \n"
+
+
 @pytest.mark.parametrize("version", VERSIONS)
 def test_empty_input(tmp_path, version):
     run = Run(tmp_path, version, b"", "config_people_keys.json").expect(0)
@@ -355,8 +375,10 @@ def test_spark_threshold(tmp_path, version, args, spark):
 @pytest.mark.parametrize("version", ["v6", "v7"])
 def test_spark_settings_are_computed_without_spark(tmp_path, version):
     run = Run(tmp_path, version, fixture_bytes("people_valid.csv"), "config_people.json").expect(0)
-    # A numbered copy that small gets a single partition.
+    # A numbered copy that small gets a single partition; the driver gets the
+    # container's 8 GiB but 1 GiB.
     assert "('spark.sql.shuffle.partitions', '1')" in run.proc.stdout
+    assert "('spark.driver.memory', '7516192768')\n" in run.proc.stdout
 
 
 def test_v4_parquet_output_goes_through_spark(tmp_path):
@@ -384,12 +406,6 @@ def test_parquet_with_pandas(tmp_path, version):
 # The chunked path
 
 
-def has_memory_limit_file():
-    return any(os.path.exists(p) for p in (
-        "/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"))
-
-
-@pytest.mark.skipif(not has_memory_limit_file(), reason="no cgroup memory limit file")
 @pytest.mark.parametrize("version", ["v4", "v7"])
 def test_chunked_pipeline_matches_direct_path(tmp_path, version):
     # 80 lines in chunks of 16 bytes, one numbered line each: more than 64 chunks, so a
@@ -420,7 +436,6 @@ def test_chunked_pipeline_matches_direct_path(tmp_path, version):
     assert leftovers == []
 
 
-@pytest.mark.skipif(not has_memory_limit_file(), reason="no cgroup memory limit file")
 @pytest.mark.parametrize("chunk_size,parallel", [(9, True), (10, False)])
 def test_size_test_applies_to_the_numbered_copy(tmp_path, chunk_size, parallel):
     # 7 bytes of input, 9 bytes numbered ("0,abcdef\n").
@@ -430,7 +445,35 @@ def test_size_test_applies_to_the_numbered_copy(tmp_path, chunk_size, parallel):
     assert run.output.read_bytes() == b"abcdef\n"
 
 
-@pytest.mark.skipif(not has_memory_limit_file(), reason="no cgroup memory limit file")
+def processors():
+    return len(os.sched_getaffinity(0))
+
+
+@pytest.mark.parametrize("cgroup,parallelism", [
+    ({"memory.max": "8589934592\n"}, None),
+    ({"memory.max": "max\n"}, None),  # no limit: the machine's available memory
+    ({"memory/memory.limit_in_bytes": "536870912\n"}, max(1, min(3, processors() - 1))),
+    ({"memory.max": "104857600\n"}, 1),  # too little for one worker: still one
+])
+def test_parallelism_from_memory_limit(tmp_path, cgroup, parallelism):
+    data = "".join(f"{i:04d},n{i:02d},1.5\n" for i in range(6)).encode()
+    # v5: the Spark settings of later versions would need the machine's memory too.
+    run = Run(tmp_path, "v5", data, "config_people.json", chunk_size=24, cgroup=cgroup).expect(0)
+    if parallelism is None:
+        parallelism = min(12, max(1, processors() - 1))
+    assert f"Parallelism is {parallelism}\n" in run.proc.stdout
+    assert run.report["outcome"] == "PASSED"
+    assert run.output.read_bytes() == data
+
+
+def test_parallel_path_without_memory_limit_file_fails(tmp_path):
+    data = "".join(f"{i:04d},n{i:02d},1.5\n" for i in range(6)).encode()
+    run = Run(tmp_path, "v4", data, "config_people.json", chunk_size=24, cgroup={}).expect(1)
+    assert "Cannot determine available memory" in run.proc.stdout
+    assert "Validation command error" in run.proc.stderr
+    assert not run.output.exists()
+
+
 def test_failing_chunk_fails_the_pipeline(tmp_path):
     data = "".join(f"{i:04d},n{i:02d},1.5\n" for i in range(10)).encode()
     run = Run(tmp_path, "v6", data, "config_people.json", chunk_size=24,
@@ -503,6 +546,9 @@ def test_merge_result_resumes_at_first_missing_chunk(tmp_path):
 
     finish(1, 10, chunk_report(cells=[(0, 1)]))
     finish(3, 10, chunk_report(cells=[(0, 2)]))
+    # Chunk 2 is still being validated: its report is half written and its
+    # row count not there yet.
+    (work / "output_2.json").write_text('{"version": ')
     m.merge_result(3, str(work))
     assert (work / "merge_low_watermark").read_text() == "1"
     assert (work / "merge_row_offset").read_text() == "10"
@@ -628,3 +674,9 @@ def test_pandas_duplicate_search_counts_whole_groups(tmp_path):
         ([0], 0), ([0], 1), ([0], 2), ([0], 4), ([0], 5),
         ([0, 1], 0), ([0, 1], 2), ([0, 1], 4), ([0, 1], 5),
     ]
+    # A key tuple without columns gives every row the same key, as Spark's
+    # window without partition columns does.
+    total, errors = m.find_duplicates_pandas(data, [{"columns": []}])
+    assert total == 6
+    assert [e["location"] for e in errors] == [{"row": r, "columns": []} for r in range(6)]
+    assert m.find_duplicates_pandas(data.head(1), [{"columns": []}]) == (0, [])

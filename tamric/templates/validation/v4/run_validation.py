@@ -143,7 +143,9 @@ if [ "$PARALLELISM" -gt "$MAX_PARALLELISM" ]; then PARALLELISM=$MAX_PARALLELISM;
 if [ "$PARALLELISM" -lt 1 ]; then PARALLELISM=1; fi
 echo "Parallelism is $PARALLELISM"
 
-rm -f "$WORK_DIR/task" "$WORK_DIR/result" "$WORK_DIR/chunk_count"
+rm -f "$WORK_DIR/task" "$WORK_DIR/result" "$WORK_DIR/chunk_count" \
+    "$WORK_DIR/merge_low_watermark" "$WORK_DIR/merge_row_offset" \
+    "$WORK_DIR/merge_current" "$WORK_DIR/merge_types"
 mkfifo "$WORK_DIR/task" "$WORK_DIR/result"
 exec 3<>"$WORK_DIR/task"
 exec 4<>"$WORK_DIR/result"
@@ -194,10 +196,13 @@ ROW_COUNT="$WORK_DIR/row_count_$I"
 # The validation program never sees the line numbers.
 cut -d, -f2- > "$CHUNK"
 
+# The row count is renamed into place last: the merge takes its presence as
+# the sign that the program has finished writing the chunk's report.
 (
     trap 'rm -f "$CHUNK"' EXIT
     if "$BIN" "$CONFIG" "$CHUNK" "$OUTPUT" "$TYPES" \
-        && wc -l < "$CHUNK" > "$ROW_COUNT" \
+        && wc -l < "$CHUNK" > "$ROW_COUNT.part" \
+        && mv "$ROW_COUNT.part" "$ROW_COUNT" \
         && echo "result $OUTPUT $TYPES $ROW_COUNT" >&4 \
         && echo "$BIN $CONFIG" >&3; then
         :
@@ -337,13 +342,15 @@ def merge_result(high, work_dir=None):
     new_low = high
     for k in range(low + 1, high + 1):
         output = os.path.join(work_dir, f"output_{k}.json")
-        if not os.path.exists(output):
+        row_count_path = os.path.join(work_dir, f"row_count_{k}")
+        # A partial merge runs while later chunks are still being validated:
+        # a report without its row count may still be half written.
+        if not os.path.exists(output) or not os.path.exists(row_count_path):
             new_low = k - 1
             break
         with open(output) as f:
             chunk = json.load(f)
         os.remove(output)
-        row_count_path = os.path.join(work_dir, f"row_count_{k}")
         rows = _read_int(row_count_path)
         os.remove(row_count_path)
         merge_report(merged, chunk, row_offset)
@@ -450,14 +457,19 @@ def duplicate_error(row, columns):
 # ---------------------------------------------------------------------------
 # pandas
 
-def read_numbered_copy_pandas(all_text):
+def read_numbered_copy_pandas(all_text, column_count):
     import pandas as pd
 
     # Only an empty cell is missing: texts such as "NA" or "null" are data.
     kwargs = {"header": None, "keep_default_na": False, "na_values": [""]}
     if all_text:
         kwargs["dtype"] = TEXT_DTYPE
-    data = pd.read_csv(numbered_copy_path(), **kwargs)
+    try:
+        data = pd.read_csv(numbered_copy_path(), **kwargs)
+    except pd.errors.EmptyDataError:
+        # Only empty lines (numbered as blanks, which the reader skips): no
+        # rows, as Spark reads the same copy.
+        return pd.DataFrame({i: pd.Series([], dtype=TEXT_DTYPE) for i in range(column_count)})
     data = data.drop(columns=[0])
     data.columns = range(len(data.columns))
     return data
@@ -469,8 +481,13 @@ def find_duplicates_pandas(data, key_tuples):
     errors = []
     for key in key_tuples:
         columns = key["columns"]
-        marked = data.duplicated(subset=list(columns), keep=False).to_numpy()
-        positions = marked.nonzero()[0]
+        if columns:
+            marked = data.duplicated(subset=list(columns), keep=False).to_numpy()
+            positions = marked.nonzero()[0]
+        else:
+            # No key columns: every row has the same (empty) key, as in
+            # Spark's window without partition columns.
+            positions = range(len(data)) if len(data) > 1 else range(0)
         total += len(positions)
         for row in positions[:NUM_ERRORS_RECORD_BY_KEY_TUPLE]:
             errors.append(duplicate_error(row, columns))
@@ -528,8 +545,8 @@ def available_memory():
     return psutil.virtual_memory().available
 
 
-def container_memory(limit_files=CGROUP_MEMORY_FILES, machine_available=available_memory):
-    for path in limit_files:
+def container_memory(limit_files=None, machine_available=available_memory):
+    for path in CGROUP_MEMORY_FILES if limit_files is None else limit_files:
         if os.path.exists(path):
             with open(path) as f:
                 text = f.read().strip()
@@ -792,7 +809,7 @@ def run_v5_on(args, worker_py):
         if key_tuples and use_spark:
             spark_keys_and_write(args, columns, key_tuples, write_parquet, settings)
         elif key_tuples:
-            data = read_numbered_copy_pandas(all_text=True)
+            data = read_numbered_copy_pandas(all_text=True, column_count=len(columns))
             total, errors = find_duplicates_pandas(data, key_tuples)
             update_report_uniqueness(args.report, total, errors)
             start = time.time()
@@ -806,7 +823,9 @@ def run_v5_on(args, worker_py):
             if write_parquet and use_spark:
                 spark_write_without_keys(args, columns, settings)
             elif write_parquet:
-                data = read_numbered_copy_pandas(all_text=traits().text_columns_without_keys)
+                data = read_numbered_copy_pandas(
+                    all_text=traits().text_columns_without_keys, column_count=len(columns)
+                )
                 write_parquet_pandas(data, columns, args.output)
             else:
                 write_csv_without_line_numbers(args.output)
