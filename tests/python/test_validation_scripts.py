@@ -419,6 +419,45 @@ def test_failing_chunk_fails_the_validation(tmp_path):
     assert not pipeline.output.exists()
 
 
+def test_failing_chunk_while_the_merge_is_busy_is_reported(tmp_path):
+    # 100 chunks of 6 rows; the merge of the first 64 is held up, so chunk 80
+    # fails while the cutting still waits for task tokens and the merge is not
+    # reading the result queue.
+    pipeline = Pipeline(tmp_path, chunk_size=100)
+    pipeline.script.write_text(rewrite(
+        pipeline.script.read_text(),
+        {"def merge_result(high):\n": "def merge_result(high):\n    import time\n    time.sleep(2)\n"},
+    ))
+    pipeline.set_memory_limit(str(64 << 30))
+    data, _ = parallel_input(tmp_path, rows=600)
+    result = pipeline.run(data, v2_fixture("config_no_table.json"), STUB_VALIDATE_FAIL_ON="name476")
+    assert result.returncode == 1
+    assert result.stdout.splitlines()[1:] == ["Merge high=64", "Error during validation"]
+    assert "Validation command error" in result.stderr
+    assert not pipeline.output.exists()
+
+
+def test_chunk_without_report_fails_the_validation(tmp_path):
+    # A program that ends well but writes no report for one chunk: that
+    # chunk's invalid rows must not vanish from a merged report.
+    pipeline = Pipeline(tmp_path, chunk_size=100)
+    pipeline.set_memory_limit(str(64 << 30))
+    stub = tmp_path / "validate_stub"
+    shutil.copyfile(STUBS / "validate", stub)
+    stub.chmod(0o755)
+    pipeline.validate.write_text(
+        "#!/bin/bash\n"
+        f'"{stub}" "$@" || exit $?\n'
+        'if grep -q name015 "$2"; then rm -f "$3"; fi\n'
+    )
+    data, _ = parallel_input(tmp_path)
+    result = pipeline.run(data, v2_fixture("config_no_table.json"))
+    assert result.returncode == 1
+    assert "Error during validation" in result.stdout
+    assert "Validation command error" in result.stderr
+    assert not pipeline.output.exists()
+
+
 # --- the merge, in process ---------------------------------------------------
 
 

@@ -103,7 +103,16 @@ MERGE_PID=$!
 # The merge waits on the result queue; never leave it behind on a failure.
 trap 'kill "$MERGE_PID" 2> /dev/null || :' EXIT
 
-split -C "$CHUNK_SIZE" --filter="bash /tmp/filter.sh" "$INPUT"
+# A failed chunk stops the cutting. The merge may be busy merging then, so it
+# is not killed: one more "error" (in case the cutting failed by itself) ends
+# it once it reads the queue again, and its "Error during validation" is not
+# lost.
+if ! split -C "$CHUNK_SIZE" --filter="bash /tmp/filter.sh" "$INPUT"; then
+  echo "error" >&4
+  wait "$MERGE_PID" || :
+  trap - EXIT
+  exit 1
+fi
 
 CHUNK_COUNT=$(< /tmp/chunk_count)
 echo "chunk_count $CHUNK_COUNT" >&4
@@ -189,6 +198,13 @@ while [ "$DONE" != "$CHUNK_COUNT" ]; do
 done
 
 merge "$DONE"
+# Every chunk has reported; a chunk report that is still missing (the program
+# ended well without writing it) would leave its rows out of a report that
+# may say PASSED.
+if [ "$(< /tmp/merge_low_watermark)" != "$DONE" ]; then
+  echo "Error during validation"
+  exit 1
+fi
 mv /tmp/merge_current "$REPORT"
 if [ -f /tmp/merge_types ]; then
   mv /tmp/merge_types "$TYPES_FINAL"
