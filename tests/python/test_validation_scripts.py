@@ -398,6 +398,28 @@ def test_parallelism_is_at_least_one(limit, version, tmp_path):
     assert pipeline.report()["report"]["outcome"] == "FAILED"
 
 
+@pytest.mark.parametrize(
+    "processors, memory, expected",
+    [
+        (64, 64 << 30, 12),  # at most 12
+        (64, (64 << 20) + 3 * ((128 << 20) + 100), 3),  # memory: 64 MiB kept, 128 MiB + chunk each
+        (64, (64 << 20) + 3 * ((128 << 20) + 100) - 1, 2),
+        (5, 64 << 30, 4),  # one processor left free
+    ],
+)
+def test_parallelism_formula(processors, memory, expected, tmp_path):
+    fake_bin = tmp_path / "bin"
+    fake_bin.mkdir()
+    (fake_bin / "nproc").write_text(f"#!/bin/sh\necho {processors}\n")
+    (fake_bin / "nproc").chmod(0o755)
+    pipeline = Pipeline(tmp_path, chunk_size=100)
+    pipeline.set_memory_limit(f"{memory}\n")
+    data, _ = parallel_input(tmp_path)
+    result = pipeline.run(data, v2_fixture("config_no_table.json"), PATH=f"{fake_bin}:/usr/bin:/bin")
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert result.stdout.splitlines()[0] == f"Parallelism is {expected}"
+
+
 def test_parallel_path_without_memory_limit_file_fails(tmp_path):
     pipeline = Pipeline(tmp_path, chunk_size=100)
     data, _ = parallel_input(tmp_path)
