@@ -175,6 +175,10 @@ merge() {
   (cd "$WORKER_DIR" && python3 -c "from $WORKER_NAME import merge_result; merge_result($1)")
 }
 
+# Once the merge has failed, nobody reads the result queue: stop the cutting
+# through the task queue, before the chunk jobs fill the queue and block.
+trap '[ "$?" -eq 0 ] || echo "error" >&3' EXIT
+
 DONE=0
 CHUNK_COUNT=""
 while [ "$DONE" != "$CHUNK_COUNT" ]; do
