@@ -106,9 +106,11 @@ trap 'kill "$MERGE_PID" 2> /dev/null || :' EXIT
 # A failed chunk stops the cutting. The merge may be busy merging then, so it
 # is not killed: one more "error" (in case the cutting failed by itself) ends
 # it once it reads the queue again, and its "Error during validation" is not
-# lost.
+# lost. A merge that has ended already reads nothing more.
 if ! split -C "$CHUNK_SIZE" --filter="bash /tmp/filter.sh" "$INPUT"; then
-  echo "error" >&4
+  if kill -0 "$MERGE_PID" 2> /dev/null; then
+    echo "error" >&4
+  fi
   wait "$MERGE_PID" || :
   trap - EXIT
   exit 1
