@@ -398,6 +398,28 @@ def test_parallelism_is_at_least_one(limit, version, tmp_path):
     assert pipeline.report()["report"]["outcome"] == "FAILED"
 
 
+@pytest.mark.parametrize(
+    "processors, memory, expected",
+    [
+        (64, 64 << 30, 12),  # at most 12
+        (64, (64 << 20) + 3 * ((128 << 20) + 100), 3),  # memory: 64 MiB kept, 128 MiB + chunk each
+        (64, (64 << 20) + 3 * ((128 << 20) + 100) - 1, 2),
+        (5, 64 << 30, 4),  # one processor left free
+    ],
+)
+def test_parallelism_formula(processors, memory, expected, tmp_path):
+    fake_bin = tmp_path / "bin"
+    fake_bin.mkdir()
+    (fake_bin / "nproc").write_text(f"#!/bin/sh\necho {processors}\n")
+    (fake_bin / "nproc").chmod(0o755)
+    pipeline = Pipeline(tmp_path, chunk_size=100)
+    pipeline.set_memory_limit(f"{memory}\n")
+    data, _ = parallel_input(tmp_path)
+    result = pipeline.run(data, v2_fixture("config_no_table.json"), PATH=f"{fake_bin}:/usr/bin:/bin")
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert result.stdout.splitlines()[0] == f"Parallelism is {expected}"
+
+
 def test_parallel_path_without_memory_limit_file_fails(tmp_path):
     pipeline = Pipeline(tmp_path, chunk_size=100)
     data, _ = parallel_input(tmp_path)
@@ -413,6 +435,74 @@ def test_failing_chunk_fails_the_validation(tmp_path):
     pipeline.set_memory_limit(str(64 << 30))
     data, _ = parallel_input(tmp_path)
     result = pipeline.run(data, v2_fixture("config_no_table.json"), STUB_VALIDATE_FAIL_ON="name015")
+    assert result.returncode == 1
+    assert "Error during validation" in result.stdout
+    assert "Validation command error" in result.stderr
+    assert not pipeline.output.exists()
+
+
+def test_failing_chunk_while_the_merge_is_busy_is_reported(tmp_path):
+    # 100 chunks of 6 rows; the merge of the first 64 is held up, so chunk 80
+    # fails while the cutting still waits for task tokens and the merge is not
+    # reading the result queue.
+    pipeline = Pipeline(tmp_path, chunk_size=100)
+    pipeline.script.write_text(rewrite(
+        pipeline.script.read_text(),
+        {"def merge_result(high):\n": "def merge_result(high):\n    import time\n    time.sleep(2)\n"},
+    ))
+    pipeline.set_memory_limit(str(64 << 30))
+    data, _ = parallel_input(tmp_path, rows=600)
+    result = pipeline.run(data, v2_fixture("config_no_table.json"), STUB_VALIDATE_FAIL_ON="name476")
+    assert result.returncode == 1
+    assert result.stdout.splitlines()[1:] == ["Merge high=64", "Error during validation"]
+    assert "Validation command error" in result.stderr
+    assert not pipeline.output.exists()
+
+
+def test_failed_merge_stops_the_cutting(tmp_path):
+    # Chunk 1's report is not JSON, so the merge of the first 64 chunks fails.
+    # From then on nobody reads the result queue; cutting all chunks of a
+    # large input would fill it and block every chunk job for good.
+    pipeline = Pipeline(tmp_path, chunk_size=100)
+    pipeline.set_memory_limit(str(64 << 30))
+    stub = tmp_path / "validate_stub"
+    shutil.copyfile(STUBS / "validate", stub)
+    stub.chmod(0o755)
+    pipeline.validate.write_text(
+        "#!/bin/bash\n"
+        f'"{stub}" "$@" || exit $?\n'
+        'if grep -q name001, "$2"; then echo "{" > "$3"; fi\n'
+    )
+    data, _ = parallel_input(tmp_path, rows=2000)
+    chunks, size = 0, 100
+    for line in data.read_bytes().splitlines(keepends=True):
+        if size + len(line) > 100:
+            chunks, size = chunks + 1, 0
+        size += len(line)
+    assert chunks > 300
+    result = pipeline.run(data, v2_fixture("config_no_table.json"))
+    assert result.returncode == 1
+    assert "Merge high=64" in result.stdout
+    assert "Validation command error" in result.stderr
+    assert len(pipeline.validated_inputs()) < chunks - 100
+    assert not pipeline.output.exists()
+
+
+def test_chunk_without_report_fails_the_validation(tmp_path):
+    # A program that ends well but writes no report for one chunk: that
+    # chunk's invalid rows must not vanish from a merged report.
+    pipeline = Pipeline(tmp_path, chunk_size=100)
+    pipeline.set_memory_limit(str(64 << 30))
+    stub = tmp_path / "validate_stub"
+    shutil.copyfile(STUBS / "validate", stub)
+    stub.chmod(0o755)
+    pipeline.validate.write_text(
+        "#!/bin/bash\n"
+        f'"{stub}" "$@" || exit $?\n'
+        'if grep -q name015 "$2"; then rm -f "$3"; fi\n'
+    )
+    data, _ = parallel_input(tmp_path)
+    result = pipeline.run(data, v2_fixture("config_no_table.json"))
     assert result.returncode == 1
     assert "Error during validation" in result.stdout
     assert "Validation command error" in result.stderr

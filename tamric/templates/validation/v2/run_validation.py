@@ -103,7 +103,18 @@ MERGE_PID=$!
 # The merge waits on the result queue; never leave it behind on a failure.
 trap 'kill "$MERGE_PID" 2> /dev/null || :' EXIT
 
-split -C "$CHUNK_SIZE" --filter="bash /tmp/filter.sh" "$INPUT"
+# A failed chunk stops the cutting. The merge may be busy merging then, so it
+# is not killed: one more "error" (in case the cutting failed by itself) ends
+# it once it reads the queue again, and its "Error during validation" is not
+# lost. A merge that has ended already reads nothing more.
+if ! split -C "$CHUNK_SIZE" --filter="bash /tmp/filter.sh" "$INPUT"; then
+  if kill -0 "$MERGE_PID" 2> /dev/null; then
+    echo "error" >&4
+  fi
+  wait "$MERGE_PID" || :
+  trap - EXIT
+  exit 1
+fi
 
 CHUNK_COUNT=$(< /tmp/chunk_count)
 echo "chunk_count $CHUNK_COUNT" >&4
@@ -166,6 +177,10 @@ merge() {
   (cd "$WORKER_DIR" && python3 -c "from $WORKER_NAME import merge_result; merge_result($1)")
 }
 
+# Once the merge has failed, nobody reads the result queue: stop the cutting
+# through the task queue, before the chunk jobs fill the queue and block.
+trap '[ "$?" -eq 0 ] || echo "error" >&3' EXIT
+
 DONE=0
 CHUNK_COUNT=""
 while [ "$DONE" != "$CHUNK_COUNT" ]; do
@@ -189,6 +204,13 @@ while [ "$DONE" != "$CHUNK_COUNT" ]; do
 done
 
 merge "$DONE"
+# Every chunk has reported; a chunk report that is still missing (the program
+# ended well without writing it) would leave its rows out of a report that
+# may say PASSED.
+if [ "$(< /tmp/merge_low_watermark)" != "$DONE" ]; then
+  echo "Error during validation"
+  exit 1
+fi
 mv /tmp/merge_current "$REPORT"
 if [ -f /tmp/merge_types ]; then
   mv /tmp/merge_types "$TYPES_FINAL"
