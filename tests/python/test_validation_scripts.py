@@ -459,20 +459,22 @@ def test_failing_chunk_while_the_merge_is_busy_is_reported(tmp_path):
     assert not pipeline.output.exists()
 
 
+def wrap_validate(pipeline, tmp_path, after):
+    # The stand-in program, followed by one shell line that spoils what it
+    # wrote for some chunk ($2 the chunk, $3 its report).
+    stub = tmp_path / "validate_stub"
+    shutil.copyfile(STUBS / "validate", stub)
+    stub.chmod(0o755)
+    pipeline.validate.write_text(f'#!/bin/bash\n"{stub}" "$@" || exit $?\n{after}\n')
+
+
 def test_failed_merge_stops_the_cutting(tmp_path):
     # Chunk 1's report is not JSON, so the merge of the first 64 chunks fails.
     # From then on nobody reads the result queue; cutting all chunks of a
     # large input would fill it and block every chunk job for good.
     pipeline = Pipeline(tmp_path, chunk_size=100)
     pipeline.set_memory_limit(str(64 << 30))
-    stub = tmp_path / "validate_stub"
-    shutil.copyfile(STUBS / "validate", stub)
-    stub.chmod(0o755)
-    pipeline.validate.write_text(
-        "#!/bin/bash\n"
-        f'"{stub}" "$@" || exit $?\n'
-        'if grep -q name001, "$2"; then echo "{" > "$3"; fi\n'
-    )
+    wrap_validate(pipeline, tmp_path, 'if grep -q name001, "$2"; then echo "{" > "$3"; fi')
     data, _ = parallel_input(tmp_path, rows=2000)
     chunks, size = 0, 100
     for line in data.read_bytes().splitlines(keepends=True):
@@ -493,14 +495,7 @@ def test_chunk_without_report_fails_the_validation(tmp_path):
     # chunk's invalid rows must not vanish from a merged report.
     pipeline = Pipeline(tmp_path, chunk_size=100)
     pipeline.set_memory_limit(str(64 << 30))
-    stub = tmp_path / "validate_stub"
-    shutil.copyfile(STUBS / "validate", stub)
-    stub.chmod(0o755)
-    pipeline.validate.write_text(
-        "#!/bin/bash\n"
-        f'"{stub}" "$@" || exit $?\n'
-        'if grep -q name015 "$2"; then rm -f "$3"; fi\n'
-    )
+    wrap_validate(pipeline, tmp_path, 'if grep -q name015 "$2"; then rm -f "$3"; fi')
     data, _ = parallel_input(tmp_path)
     result = pipeline.run(data, v2_fixture("config_no_table.json"))
     assert result.returncode == 1
