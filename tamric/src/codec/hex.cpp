@@ -1,15 +1,10 @@
 #include "codec/hex.h"
 
+#include "codec/utf8.h"
+
 namespace tamric::codec {
 
 namespace {
-
-int digit_value(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The offending byte read as the code point of the same number, quoted the
 // way a character literal is shown in messages.
@@ -29,11 +24,8 @@ std::string quote_byte(unsigned char c) {
         if (c >= 0x10) out += digits[c >> 4];
         out += digits[c & 0xF];
         out += "}";
-      } else if (c < 0x80) {
-        out += static_cast<char>(c);
       } else {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        utf8::append(out, c);
       }
   }
   out += "'";
@@ -41,6 +33,13 @@ std::string quote_byte(unsigned char c) {
 }
 
 }  // namespace
+
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 std::string hex_encode(std::string_view bytes) {
   static const char* digits = "0123456789abcdef";
@@ -59,12 +58,12 @@ Result<std::string> hex_decode(std::string_view text) {
   std::string out;
   out.resize(text.size() / 2);
   for (std::size_t i = 0; i < text.size(); i += 2) {
-    int hi = digit_value(static_cast<unsigned char>(text[i]));
+    int hi = hex_digit_value(text[i]);
     if (hi < 0) {
       return fail("Invalid character " + quote_byte(static_cast<unsigned char>(text[i])) +
                   " at position " + std::to_string(i));
     }
-    int lo = digit_value(static_cast<unsigned char>(text[i + 1]));
+    int lo = hex_digit_value(text[i + 1]);
     if (lo < 0) {
       return fail("Invalid character " + quote_byte(static_cast<unsigned char>(text[i + 1])) +
                   " at position " + std::to_string(i + 1));

@@ -11,6 +11,9 @@
 
 namespace tamric::codec {
 
+// The value of one hexadecimal digit (0-9, a-f, A-F), or -1.
+int hex_digit_value(char c);
+
 std::string hex_encode(std::string_view bytes);
 
 // Decodes digits 0-9, a-f, A-F. Errors: "Odd number of digits" (checked

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <system_error>
 
+#include "codec/hex.h"
+#include "codec/utf8.h"
+
 namespace tamric::json {
 
 bool Reader::fail_at(std::size_t offset, std::string message) {
@@ -52,31 +55,6 @@ bool Reader::parse_bool(bool& out) {
 
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-void append_utf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
@@ -89,7 +67,7 @@ bool Reader::hex4(unsigned& value) {
   value = 0;
   bool ok = true;
   for (int k = 0; k < 4; ++k) {
-    int d = hex_value(data_[pos_ + static_cast<std::size_t>(k)]);
+    int d = codec::hex_digit_value(data_[pos_ + static_cast<std::size_t>(k)]);
     if (d < 0) ok = false;
     value = (value << 4) | static_cast<unsigned>(d < 0 ? 0 : d);
   }
@@ -133,24 +111,11 @@ bool Reader::scan_string(std::string_view* out) {
     }
     if (c >= 0x80) {
       // One UTF-8 sequence; the error stands after the byte that breaks it.
-      unsigned need;
-      unsigned char lo = 0x80, hi = 0xBF;
-      if (c >= 0xC2 && c <= 0xDF) {
-        need = 1;
-      } else if (c >= 0xE0 && c <= 0xEF) {
-        need = 2;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-      } else if (c >= 0xF0 && c <= 0xF4) {
-        need = 3;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-      } else {
-        ++pos_;
-        return fail_here("invalid unicode code point");
-      }
+      const codec::utf8::Lead lead = codec::utf8::lead(c);
       ++pos_;
-      for (unsigned k = 0; k < need; ++k) {
+      if (lead.following == 0) return fail_here("invalid unicode code point");
+      unsigned char lo = lead.second_min, hi = lead.second_max;
+      for (unsigned k = 0; k < lead.following; ++k) {
         if (pos_ >= size_) return fail_here("EOF while parsing a string");
         auto d = static_cast<unsigned char>(data_[pos_++]);
         if (d < lo || d > hi) return fail_here("invalid unicode code point");
@@ -192,7 +157,7 @@ bool Reader::scan_string(std::string_view* out) {
             if (n2 < 0xDC00 || n2 > 0xDFFF) return fail_here("lone leading surrogate in hex escape");
             n = (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000;
           }
-          append_utf8(scratch_, n);
+          codec::utf8::append(scratch_, n);
         }
         segment = pos_;
         continue;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "codec/utf8.h"
+
 namespace tamric::proto {
 
 namespace {
@@ -19,26 +21,13 @@ char32_t decode_one(std::string_view s, std::size_t& i) {
     ++i;
     return b0;
   }
-  int length = 0;
-  char32_t cp = 0;
-  std::uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-    cp = b0 & 0x1F;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    cp = b0 & 0x0F;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    cp = b0 & 0x07;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
+  const codec::utf8::Lead lead = codec::utf8::lead(b0);
+  if (lead.following == 0) {
     ++i;
     return kReplacement;
   }
+  const int length = static_cast<int>(lead.following) + 1;
+  char32_t cp = codec::utf8::lead_bits(b0, lead.following);
   std::size_t k = i + 1;
   for (int n = 1; n < length; ++n, ++k) {
     if (k >= s.size()) {
@@ -46,8 +35,8 @@ char32_t decode_one(std::string_view s, std::size_t& i) {
       return kReplacement;
     }
     const std::uint8_t b = byte(k);
-    const std::uint8_t min = n == 1 ? lo : 0x80;
-    const std::uint8_t max = n == 1 ? hi : 0xBF;
+    const std::uint8_t min = n == 1 ? lead.second_min : 0x80;
+    const std::uint8_t max = n == 1 ? lead.second_max : 0xBF;
     if (b < min || b > max) {
       i = k;
       return kReplacement;
@@ -56,24 +45,6 @@ char32_t decode_one(std::string_view s, std::size_t& i) {
   }
   i = k;
   return cp;
-}
-
-void append_utf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 void append_code_point_escape(char32_t cp, std::string& out) {
@@ -116,7 +87,7 @@ void escape_text(std::string_view utf8, std::string& out) {
     if (cp >= 0x300 && unicode::is_grapheme_extend(cp)) {
       append_code_point_escape(cp, out);
     } else if (cp >= 0x20 && unicode::is_printable(cp)) {
-      append_utf8(cp, out);
+      codec::utf8::append(out, cp);
     } else {
       append_code_point_escape(cp, out);
     }

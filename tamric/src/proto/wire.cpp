@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "codec/utf8.h"
+
 namespace tamric::proto {
 
 const char* wire_type_name(WireType type) {
@@ -34,23 +36,11 @@ bool is_utf8(std::string_view bytes) {
       ++p;
       continue;
     }
-    std::size_t need;
-    unsigned char lo = 0x80, hi = 0xBF;  // bounds of the second byte
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
+    const codec::utf8::Lead lead = codec::utf8::lead(c);
+    const std::size_t need = lead.following;
+    if (need == 0) return false;
     if (static_cast<std::size_t>(end - p) <= need) return false;
-    if (p[1] < lo || p[1] > hi) return false;
+    if (p[1] < lead.second_min || p[1] > lead.second_max) return false;
     for (std::size_t i = 2; i <= need; ++i) {
       if ((p[i] & 0xC0) != 0x80) return false;
     }
