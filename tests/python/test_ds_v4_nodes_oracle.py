@@ -3,55 +3,27 @@ with python3-protobuf from the published .proto files: every worker
 configuration parses, re-encodes byte for byte, and holds what the enclave
 needs."""
 
-import glob
-import importlib
 import json
 import os
 import py_compile
-import shutil
 import subprocess
-import sys
 
 import pytest
+
+import proto_api
+from proto_api import parse_delimited
 
 SOURCE_DIR = os.environ.get(
     "TAMRIC_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD_DIR = os.environ.get(
     "TAMRIC_BUILD_DIR", os.path.join(SOURCE_DIR, "build", "release"))
 TOOL = os.path.join(BUILD_DIR, "tools", "ds_v4_rooms")
-API_DIR = os.path.join(SOURCE_DIR, "api")
 ROOM = os.path.join(SOURCE_DIR, "tests", "fixtures", "data_science", "v4", "script_nodes_room.json")
-
-from google.protobuf.internal import decoder as _decoder  # noqa: E402
 
 
 @pytest.fixture(scope="module")
 def classes():
-    protos = sorted(glob.glob(os.path.join(API_DIR, "**", "*.proto"), recursive=True))
-    out = os.path.join(BUILD_DIR, "ds_v4_nodes_oracle")
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
-    subprocess.run(["protoc", "-I", API_DIR, "--python_out=" + out, *protos], check=True)
-    sys.path.insert(0, out)
-    found = {}
-    try:
-        for proto in protos:
-            name = os.path.relpath(proto, API_DIR)[:-len(".proto")].replace(os.sep, ".") + "_pb2"
-            module = importlib.import_module(name)
-            for message in module.DESCRIPTOR.message_types_by_name:
-                found[message] = getattr(module, message)
-    finally:
-        sys.path.remove(out)
-    return found
-
-
-def parse_delimited(cls, data):
-    length, start = _decoder._DecodeVarint(data, 0)
-    assert start + length == len(data), "length prefix does not cover the message"
-    message = cls()
-    message.ParseFromString(data[start:])
-    assert message.SerializeToString(deterministic=True) == data[start:]
-    return message
+    return proto_api.classes()
 
 
 @pytest.fixture(scope="module")

@@ -2,61 +2,29 @@
 builders append, decoded by python3-protobuf from the .proto files under api/,
 field by field; and the two scripts they place, checked as programs."""
 
-import glob
-import importlib
 import os
 import subprocess
 import sys
-import tempfile
 
 import pytest
+
+import proto_api
+from proto_api import strip_length
 
 SOURCE_DIR = os.environ.get(
     "TAMRIC_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD_DIR = os.environ.get(
     "TAMRIC_BUILD_DIR", os.path.join(SOURCE_DIR, "build", "release"))
 TOOL = os.path.join(BUILD_DIR, "tools", "env_nodes")
-API_DIR = os.path.join(SOURCE_DIR, "api")
 SCRIPTS_DIR = os.path.join(SOURCE_DIR, "tamric", "templates", "environment")
 CREATION = os.path.join(SCRIPTS_DIR, "env_creation.py")
 ACTIVATION = os.path.join(SCRIPTS_DIR, "env_activation.sh")
 
-scripts_present = pytest.mark.skipif(
-    not (os.path.exists(CREATION) and os.path.exists(ACTIVATION)),
-    reason="environment scripts are not in the tree yet")
-protos_present = pytest.mark.skipif(
-    not (os.path.exists(os.path.join(API_DIR, "data_room", "data_room.proto"))
-         and os.path.exists(os.path.join(API_DIR, "worker", "worker.proto"))),
-    reason="data room and worker .proto files are not in the tree yet")
-
 
 @pytest.fixture(scope="module")
 def pb():
-    protos = sorted(glob.glob(os.path.join(API_DIR, "**", "*.proto"), recursive=True))
-    out = tempfile.mkdtemp(prefix="env_nodes_", dir=BUILD_DIR)
-    subprocess.run(["protoc", "-I", API_DIR, "--python_out=" + out, *protos], check=True)
-    sys.path.insert(0, out)
-    try:
-        return {
-            "data_room": importlib.import_module("data_room.data_room_pb2"),
-            "worker": importlib.import_module("worker.worker_pb2"),
-        }
-    finally:
-        sys.path.remove(out)
-
-
-def strip_length(data):
-    """The message of a length-delimited encoding; the prefix must be exact."""
-    length, shift, i = 0, 0, 0
-    while True:
-        byte = data[i]
-        length |= (byte & 0x7F) << shift
-        shift += 7
-        i += 1
-        if byte < 0x80:
-            break
-    assert len(data) - i == length
-    return data[i:]
+    modules = proto_api.modules()
+    return {"data_room": modules["data_room.data_room_pb2"], "worker": modules["worker.worker_pb2"]}
 
 
 def elements(pb, mode):
@@ -111,8 +79,6 @@ def mounts(task):
     return [(m.path, m.dependency) for m in task.mount_points]
 
 
-@scripts_present
-@protos_present
 @pytest.mark.parametrize("mode", ["with-memory", "plain"])
 def test_elements_match_the_tables(pb, mode):
     els = elements(pb, mode)
@@ -149,7 +115,6 @@ def test_elements_match_the_tables(pb, mode):
             assert not task.HasField("extra_chunk_cache_size_to_available_memory_ratio")
 
 
-@scripts_present
 def test_scripts_are_exact_programs(tmp_path):
     with open(CREATION, "rb") as f:
         creation = f.read()

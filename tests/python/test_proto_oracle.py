@@ -9,24 +9,21 @@ files under api/, compiled with protoc and read with python3-protobuf.
   equal records, which re-encode to our bytes.
 """
 
-import glob
-import importlib
 import json
 import math
 import os
 import struct
-import shutil
 import subprocess
-import sys
 
 import pytest
+
+import proto_api
 
 SOURCE_DIR = os.environ.get(
     "TAMRIC_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD_DIR = os.environ.get(
     "TAMRIC_BUILD_DIR", os.path.join(SOURCE_DIR, "build", "release"))
 TOOL = os.path.join(BUILD_DIR, "tools", "proto_oracle")
-API_DIR = os.path.join(SOURCE_DIR, "api")
 
 from google.protobuf import descriptor as _descriptor  # noqa: E402
 
@@ -50,24 +47,7 @@ def run_tool(*args, stdin=None):
 @pytest.fixture(scope="module")
 def classes():
     """Message name -> generated class, for every message of api/**/*.proto."""
-    protos = sorted(glob.glob(os.path.join(API_DIR, "**", "*.proto"), recursive=True))
-    assert protos, "no .proto files under api/"
-    out = os.path.join(BUILD_DIR, "proto_oracle")
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
-    subprocess.run(["protoc", "-I", API_DIR, "--python_out=" + out, *protos], check=True)
-    sys.path.insert(0, out)
-    found = {}
-    try:
-        for proto in protos:
-            module_name = os.path.relpath(proto, API_DIR)[:-len(".proto")].replace(os.sep, ".") + "_pb2"
-            module = importlib.import_module(module_name)
-            for name in module.DESCRIPTOR.message_types_by_name:
-                assert name not in found, "message name used twice: " + name
-                found[name] = getattr(module, name)
-    finally:
-        sys.path.remove(out)
-    return found
+    return proto_api.classes()
 
 
 @pytest.fixture(scope="module")

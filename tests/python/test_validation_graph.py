@@ -3,52 +3,30 @@ lists that the builders append (two tables per version, printed by
 tests/tools/validation_graph) parsed with the data room and worker messages of
 api/, and checked against the node tables."""
 import os
-import shutil
 import subprocess
-import sys
 from pathlib import Path
 
 import pytest
+
+import proto_api
+from proto_api import strip_length
 
 SOURCE_DIR = Path(os.environ.get("TAMRIC_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 BUILD_DIR = Path(os.environ.get("TAMRIC_BUILD_DIR", SOURCE_DIR / "build" / "release"))
 TOOL = BUILD_DIR / "tools" / "validation_graph"
 TEMPLATES = SOURCE_DIR / "tamric" / "templates"
 
+
 @pytest.fixture(scope="module")
 def pb():
-    out = BUILD_DIR / "validation_graph_oracle"
-    shutil.rmtree(out, ignore_errors=True)
-    out.mkdir(parents=True)
-    api = SOURCE_DIR / "api"
-    protos = sorted(str(p) for p in api.rglob("*.proto"))
-    subprocess.run(["protoc", "-I", str(api), "--python_out", str(out), *protos], check=True)
-    sys.path.insert(0, str(out))
-    try:
-        from data_room import data_room_pb2
-        from worker import worker_pb2
-    finally:
-        sys.path.remove(str(out))
-    return data_room_pb2, worker_pb2
-
-
-def length_delimited(data):
-    length, shift, i = 0, 0, 0
-    while True:
-        byte = data[i]
-        length |= (byte & 0x7F) << shift
-        shift += 7
-        i += 1
-        if byte < 0x80:
-            break
-    assert len(data) == i + length, "bytes after the length-delimited message"
-    return data[i:]
+    modules = proto_api.modules()
+    return modules["data_room.data_room_pb2"], modules["worker.worker_pb2"]
 
 
 def graph(pb, version):
     data_room_pb2, _ = pb
     out = subprocess.run([str(TOOL), version], capture_output=True, text=True, check=True).stdout
-    return data_room_pb2.DataRoomConfiguration.FromString(length_delimited(bytes.fromhex(out.strip())))
+    return data_room_pb2.DataRoomConfiguration.FromString(strip_length(bytes.fromhex(out.strip())))
 
 
 def environment(env):
@@ -97,13 +75,13 @@ def test_elements_read_back(pb, version):
         if branch.output_format == 0:
             assert (branch.attestation_specification_id, branch.protocol.version) == ("static-spec", 3)
             assert list(branch.dependencies) == []
-            static = worker.StaticContentConfiguration.FromString(length_delimited(branch.config))
+            static = worker.StaticContentConfiguration.FromString(strip_length(branch.config))
             assert static.WhichOneof("configuration") == "content"
             nodes[element.id] = static.content.content
         else:
             assert branch.output_format == 1
             assert (branch.attestation_specification_id, branch.protocol.version) == ("python-spec", 7)
-            task = worker.ContainerWorkerConfiguration.FromString(length_delimited(branch.config)).task
+            task = worker.ContainerWorkerConfiguration.FromString(strip_length(branch.config)).task
             assert task.output_path == "/output"
             mounted = [m.dependency for m in task.mount_points]
             assert set(mounted) <= set(branch.dependencies), element.id

@@ -1,0 +1,70 @@
+"""The published .proto files under api/, compiled once per test run with
+protoc for the tests that read our bytes with python3-protobuf."""
+
+import functools
+import glob
+import importlib
+import os
+import shutil
+import subprocess
+import sys
+
+SOURCE_DIR = os.environ.get(
+    "TAMRIC_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+BUILD_DIR = os.environ.get(
+    "TAMRIC_BUILD_DIR", os.path.join(SOURCE_DIR, "build", "release"))
+API_DIR = os.path.join(SOURCE_DIR, "api")
+
+
+@functools.lru_cache(maxsize=None)
+def modules():
+    """Module name ("data_room.data_room_pb2") -> generated module, for every
+    .proto file of api/."""
+    protos = sorted(glob.glob(os.path.join(API_DIR, "**", "*.proto"), recursive=True))
+    assert protos, "no .proto files under api/"
+    out = os.path.join(BUILD_DIR, "proto_api")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    subprocess.run(["protoc", "-I", API_DIR, "--python_out=" + out, *protos], check=True)
+    sys.path.insert(0, out)
+    try:
+        names = [os.path.relpath(p, API_DIR)[:-len(".proto")].replace(os.sep, ".") + "_pb2" for p in protos]
+        return {name: importlib.import_module(name) for name in names}
+    finally:
+        sys.path.remove(out)
+
+
+@functools.lru_cache(maxsize=None)
+def classes():
+    """Message name -> generated class, for every message of api/."""
+    found = {}
+    for module in modules().values():
+        for name in module.DESCRIPTOR.message_types_by_name:
+            assert name not in found, "message name used twice: " + name
+            found[name] = getattr(module, name)
+    return found
+
+
+def strip_length(data):
+    """The message of a length-delimited encoding; the prefix must cover it
+    exactly."""
+    length, shift, i = 0, 0, 0
+    while True:
+        byte = data[i]
+        length |= (byte & 0x7F) << shift
+        shift += 7
+        i += 1
+        if byte < 0x80:
+            break
+    assert len(data) - i == length, "length prefix does not cover the message"
+    return data[i:]
+
+
+def parse_delimited(cls, data):
+    """Parses a length-delimited encoding; ours is the canonical one, so
+    python3-protobuf re-encodes it byte for byte."""
+    body = strip_length(data)
+    message = cls()
+    message.ParseFromString(body)
+    assert message.SerializeToString(deterministic=True) == body
+    return message
