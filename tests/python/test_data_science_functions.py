@@ -3,15 +3,14 @@ argument kinds, keyword calls, error prefixes and texts, interactive chains
 of contexts, and memory over many calls."""
 
 import copy
-import gc
 import hashlib
 import json
 import os
-import tracemalloc
 
 import pytest
 
 import _tamric_py as m
+from memory_growth import assert_no_growth
 
 SOURCE_DIR = os.environ.get("TAMRIC_SOURCE_DIR", os.path.join(os.path.dirname(__file__), os.pardir, os.pardir))
 EXAMPLES = os.path.join(SOURCE_DIR, "examples")
@@ -483,15 +482,6 @@ def test_binding_errors_name_the_function(call, text):
 # --- memory ------------------------------------------------------------------------------
 
 
-def _under_sanitizer():
-    return "libasan" in os.environ.get("LD_PRELOAD", "")
-
-
-def _rss_bytes():
-    with open("/proc/self/statm") as f:
-        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
-
-
 def test_no_reference_leaks_over_ten_thousand_calls_of_each_function():
     # Large texts, so that a copy leaked per call would show: 10,000 x 8 KB = 80 MB.
     big = {"description": "x" * 8192}
@@ -546,16 +536,4 @@ def test_no_reference_leaks_over_ten_thousand_calls_of_each_function():
                 except (OSError, TypeError, OverflowError):
                     pass
 
-    run(100)
-    gc.collect()
-    tracemalloc.start()
-    rss_before = _rss_bytes()
-    before = tracemalloc.get_traced_memory()[0]
-    run(10_000)
-    gc.collect()
-    after = tracemalloc.get_traced_memory()[0]
-    rss_after = _rss_bytes()
-    tracemalloc.stop()
-    assert after - before < 512 * 1024, f"traced memory grew by {after - before} bytes"
-    if not _under_sanitizer():
-        assert rss_after - rss_before < 24 * 1024 * 1024, f"RSS grew by {rss_after - rss_before} bytes"
+    assert_no_growth(run, warm_up=100, rounds=10_000, rss_limit=24 * 1024 * 1024)

@@ -7,17 +7,16 @@ from the same frame with fake cores. A fake core reacts to its first text:
 "fail:M" fails with M, "panic:M" panics with M, "throw:M" throws M.
 """
 
-import gc
 import importlib
 import inspect
 import os
 import sys
-import tracemalloc
 import weakref
 
 import pytest
 
 import _tamric_py as m
+from memory_growth import assert_no_growth
 
 CLASSES = [
     "PyCommitCompileContext",
@@ -596,15 +595,6 @@ def test_abort_diagnostic_without_sys_stderr(capfd, monkeypatch):
 # --- references ---------------------------------------------------------------
 
 
-def _under_sanitizer():
-    return "libasan" in os.environ.get("LD_PRELOAD", "")
-
-
-def _rss_bytes():
-    with open("/proc/self/statm") as f:
-        return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
-
-
 def _workload(big):
     abort = _abort_type()
     ctx = t.compile_room("r").commit_context
@@ -676,17 +666,4 @@ def test_no_reference_leaks_over_ten_thousand_calls(capsys):
                     pass
         capsys.readouterr()  # drop the abort diagnostics
 
-    run(200)  # warm caches and free lists
-    gc.collect()
-    tracemalloc.start()
-    rss_before = _rss_bytes()
-    before = tracemalloc.get_traced_memory()[0]
-    run(10_000)
-    gc.collect()
-    after = tracemalloc.get_traced_memory()[0]
-    rss_after = _rss_bytes()
-    tracemalloc.stop()
-    assert after - before < 512 * 1024, f"traced memory grew by {after - before} bytes"
-    if not _under_sanitizer():  # the sanitizer's quarantine holds freed memory
-        assert rss_after - rss_before < 16 * 1024 * 1024, (
-            f"RSS grew by {rss_after - rss_before} bytes")
+    assert_no_growth(run, warm_up=200, rounds=10_000, rss_limit=16 * 1024 * 1024)
