@@ -5,21 +5,13 @@
 
 #include "compiler/enclave_specification.h"
 #include "json/json.h"
+#include "support/json_round_trip.h"
 
 namespace tamric::compiler {
 namespace {
 
-template <typename T>
-std::string round_trip(const std::string& input) {
-  auto r = json::from_str<T>(input);
-  if (!r.has_value()) return "error: " + r.error().display();
-  return json::to_string(*r);
-}
-
-struct Case {
-  std::string input;
-  std::string expected;  // written form, or "error: " + message
-};
+using test_support::round_trip;
+using Case = test_support::RoundTripCase;
 
 TEST(EnclaveSpecification, ReadsAndWrites) {
   const std::vector<Case> cases = {

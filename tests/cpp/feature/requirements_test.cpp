@@ -5,21 +5,13 @@
 
 #include "feature/requirements.h"
 #include "json/json.h"
+#include "support/json_round_trip.h"
 
 namespace tamric::feature {
 namespace {
 
-template <typename T>
-std::string round_trip(const std::string& input) {
-  auto r = json::from_str<T>(input);
-  if (!r.has_value()) return "error: " + r.error().display();
-  return json::to_string(*r);
-}
-
-struct Case {
-  std::string input;
-  std::string expected;  // written form, or "error: " + message
-};
+using test_support::round_trip;
+using Case = test_support::RoundTripCase;
 
 constexpr const char* kNoVariant = "data did not match any variant of untagged enum KnownOrUnknownRequirementFlagValue";
 

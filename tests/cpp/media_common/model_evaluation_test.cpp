@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "json/json.h"
+#include "support/json_round_trip.h"
 #include "media_common/model_evaluation.h"
 
 namespace tamric::media_common {
@@ -19,17 +20,8 @@ constexpr auto json_schema(json::Tag<Holder>) {
   return json::record("Holder", json::optional_member("modelEvaluation", &Holder::model_evaluation));
 }
 
-template <typename T>
-std::string round_trip(const std::string& input) {
-  auto r = json::from_str<T>(input);
-  if (!r.has_value()) return "error: " + r.error().display();
-  return json::to_string(*r);
-}
-
-struct Case {
-  std::string input;
-  std::string expected;
-};
+using test_support::round_trip;
+using Case = test_support::RoundTripCase;
 
 constexpr const char* kUnknownMetric =
     "unknown variant `roc_curve`, expected one of `ROC_CURVE`, `DISTANCE_TO_EMBEDDING`, `JACCARD`";

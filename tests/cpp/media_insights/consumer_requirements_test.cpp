@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "json/json.h"
+#include "support/json_round_trip.h"
 #include "media_insights/compatibility/consumer_requirements.h"
 
 namespace tamric::media_insights::compatibility {
@@ -11,17 +12,8 @@ namespace {
 
 using feature::RequirementFlag;
 
-template <typename T>
-std::string round_trip(const std::string& input) {
-  auto r = json::from_str<T>(input);
-  if (!r.has_value()) return "error: " + r.error().display();
-  return json::to_string(*r);
-}
-
-struct Case {
-  std::string input;
-  std::string expected;
-};
+using test_support::round_trip;
+using Case = test_support::RoundTripCase;
 
 TEST(RequirementExpression, ReadsAndWrites) {
   const std::vector<Case> cases = {

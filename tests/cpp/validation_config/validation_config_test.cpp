@@ -5,23 +5,14 @@
 #include <string>
 
 #include "json/json.h"
+#include "support/json_round_trip.h"
 #include "validation_config/validation_config.h"
 
 namespace tamric::validation_config {
 namespace {
 
-// Reads then writes; the written text, or "error: " and the message.
-template <typename T>
-std::string round_trip(const std::string& input) {
-  auto r = json::from_str<T>(input);
-  if (!r.has_value()) return "error: " + r.error().display();
-  return json::to_string(*r);
-}
-
-struct Case {
-  std::string input;
-  std::string expected;  // written form, or "error: " + message
-};
+using test_support::round_trip;
+using Case = test_support::RoundTripCase;
 
 template <typename T>
 void check_cases(const std::vector<Case>& cases) {
