@@ -43,6 +43,23 @@ bool read(ValueIn& in, const Value& v, T& out);
 template <typename T>
 void write(std::string& out, const T& value);
 
+// Reads a JSON array, calling read_item() once per element with the reader
+// standing on it; anything but an array is "invalid type: ..., expected a
+// sequence".
+template <typename F>
+bool read_sequence(Reader& r, F&& read_item) {
+  if (r.peek() != '[') return r.invalid_type("a sequence");
+  if (!r.begin_array()) return false;
+  bool first = true;
+  for (;;) {
+    int k = r.next_element(first);
+    if (k < 0) return false;
+    if (k == 0) break;
+    if (!read_item()) return false;
+  }
+  return r.end_array();
+}
+
 // --- scalars -----------------------------------------------------------------------
 
 namespace detail {
@@ -188,24 +205,17 @@ bool read(Reader& r, T& out) {
       return read(r, *out);
     }
   } else if constexpr (detail::is_vector<T>::value) {
-    if (r.peek() != '[') return r.invalid_type("a sequence");
-    if (!r.begin_array()) return false;
     out.clear();
-    bool first = true;
-    for (;;) {
-      int k = r.next_element(first);
-      if (k < 0) return false;
-      if (k == 0) break;
+    return read_sequence(r, [&] {
       if constexpr (std::is_same_v<typename T::value_type, bool>) {
         bool item = false;
         if (!read(r, item)) return false;
         out.push_back(item);
+        return true;
       } else {
-        out.emplace_back();
-        if (!read(r, out.back())) return false;
+        return read(r, out.emplace_back());
       }
-    }
-    return r.end_array();
+    });
   } else if constexpr (detail::is_string_map<T>::value) {
     // A repeated key keeps the later value.
     if (r.peek() != '{') return r.invalid_type("a map");

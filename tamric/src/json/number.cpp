@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 namespace tamric::json {
@@ -128,30 +129,8 @@ std::string describe_float(double value) {
   } else if (std::isinf(value)) {
     out += value < 0 ? "-inf" : "inf";
   } else {
-    if (std::signbit(value)) out += '-';
-    if (value == 0) {
-      out += "0.0";
-    } else {
-      // Plain notation whatever the magnitude, with a decimal point.
-      Digits d = shortest_digits(std::fabs(value));
-      std::string_view digits(d.digits, static_cast<std::size_t>(d.count));
-      int p = d.power;
-      if (p >= 0) {
-        if (d.count <= p + 1) {
-          out += digits;
-          out.append(static_cast<std::size_t>(p + 1 - d.count), '0');
-          out += ".0";
-        } else {
-          out += digits.substr(0, static_cast<std::size_t>(p + 1));
-          out += '.';
-          out += digits.substr(static_cast<std::size_t>(p + 1));
-        }
-      } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-p - 1), '0');
-        out += digits;
-      }
-    }
+    // Plain notation whatever the magnitude, with a decimal point.
+    append_float(out, value, std::numeric_limits<int>::max(), std::numeric_limits<int>::min());
   }
   out += '`';
   return out;

@@ -39,17 +39,8 @@ bool read_position_value(json::ValueIn& in, const json::Value& v, std::uint64_t&
 }  // namespace
 
 bool read_column_positions(json::Reader& r, std::vector<std::uint64_t>& out) {
-  if (r.peek() != '[') return r.invalid_type("a sequence");
-  if (!r.begin_array()) return false;
   out.clear();
-  bool first = true;
-  for (;;) {
-    int k = r.next_element(first);
-    if (k < 0) return false;
-    if (k == 0) break;
-    if (!read_position(r, out.emplace_back())) return false;
-  }
-  return r.end_array();
+  return json::read_sequence(r, [&] { return read_position(r, out.emplace_back()); });
 }
 
 bool read_column_positions_value(json::ValueIn& in, const json::Value& v, std::vector<std::uint64_t>& out) {
