@@ -1,0 +1,31 @@
+import json
+import os
+
+# Output file /output/activated_audiences.json, the published audiences only:
+# {
+#     "advertiser_manifest_hash": "<64 hexadecimal digits>",
+#     "activated_audiences": [
+#         {"audience_type": "shoes", "reach": 10, "is_published": true}
+#     ]
+# }
+
+INPUT_CONFIG_PATH = "/input/activated_audiences.json"
+OUTPUT_CONFIG_PATH = "/output/activated_audiences.json"
+
+
+if __name__ == "__main__":
+    if os.path.exists(INPUT_CONFIG_PATH) and os.path.getsize(INPUT_CONFIG_PATH) > 0:
+        with open(INPUT_CONFIG_PATH, "r") as f:
+            config = json.load(f)
+        result = {
+            "advertiser_manifest_hash": config.get("advertiser_manifest_hash"),
+            "activated_audiences": [
+                audience
+                for audience in config.get("activated_audiences", [])
+                if audience.get("is_published", False) is True
+            ],
+        }
+    else:
+        result = {"advertiser_manifest_hash": None, "activated_audiences": []}
+    with open(OUTPUT_CONFIG_PATH, "w") as output:
+        json.dump(result, output)

@@ -1,0 +1,26 @@
+import os
+import tarfile
+import sys
+import pathlib
+
+pathlib.Path("/tmp/pv-media-dcr").mkdir(parents=True, exist_ok=True)
+tar = tarfile.open("/input/pv_media_dcr.tar.gz")
+tar.extractall("/tmp/pv-media-dcr")
+tar.close()
+sys.path.append("/tmp/pv-media-dcr")
+
+import pv_media_dcr as pv
+from parvel_util.error import catch_safe_error
+
+SEGMENTS_PATH = "/input/segments"
+CONFIG_PATH = "/input/lm_dcr_config.json"
+
+
+if __name__ == "__main__":
+    if os.path.exists(SEGMENTS_PATH) and os.path.getsize(SEGMENTS_PATH) > 0:
+        with catch_safe_error():
+            pv.load_config(CONFIG_PATH)
+            pv.ingest_segments(
+                output_dir="/output",
+                csv_path=SEGMENTS_PATH,
+            )
