@@ -50,12 +50,8 @@ class PackageConfig:
     enable_lookalike: bool
 
 
-_current = None
-
-
 def load_config(path):
-    """Reads the configuration file at path, keeps it as the current configuration and returns it."""
-    global _current
+    """Reads and checks the configuration file at path and returns it as a PackageConfig."""
     try:
         with open(path, "r", encoding="utf-8") as f:
             data = json.load(f)
@@ -72,16 +68,10 @@ def load_config(path):
         if not isinstance(value, bool):
             raise MediaDcrError.from_safe(f'The room configuration needs the boolean "{key}"')
         flags[name] = value
-    _current = PackageConfig(
+    return PackageConfig(
         model_evaluation=None if evaluation is None else ModelEvaluationConfig.from_json(evaluation),
         **flags,
     )
-    return _current
-
-
-def current_config():
-    """The configuration that load_config read last, or None."""
-    return _current
 
 
 def as_model_evaluation(value):

@@ -209,7 +209,8 @@ def score_users(output_dir, training_data_dir_path, model_evaluation_config):
         seed_set = set(seed)
         candidates = [u for u in users if u not in seed_set]
         held_out = [u for u in seed if in_holdout(audience_type, u)] if evaluation else []
-        training = [u for u in seed if u not in set(held_out)] or seed
+        held_out_set = set(held_out)
+        training = [u for u in seed if u not in held_out_set] or seed
 
         centres = [block.centroid(training) for block in blocks]
         merged = merged_scores(blocks, centres)
