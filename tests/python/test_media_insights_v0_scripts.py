@@ -286,6 +286,22 @@ def test_available_audiences_offer_retargeting_and_lookalike_above_the_minimum(r
     assert [a["size"] for a in available if a["activation_type"] == "lookalike"] == [10, 20, 30, 40, 50, 60]
 
 
+@pytest.mark.parametrize(
+    "lookalike, retargeting, offered",
+    [(True, False, {"lookalike"}), (False, True, {"retarget"}), (False, False, set())],
+)
+def test_available_audiences_follow_the_room_flags(room, lookalike, retargeting, offered):
+    config = dict(ALL_FEATURES_CONFIG, enableLookalike=lookalike, enableRetargeting=retargeting)
+    room.leaf("lm_dcr_config.json", json.dumps(config))
+    try:
+        room.run("compute_available_audiences")
+        available = room.json("compute_available_audiences", "available_audiences.json")["available_audiences"]
+        assert {a["activation_type"] for a in available} == offered
+    finally:
+        room.leaf("lm_dcr_config.json", json.dumps(ALL_FEATURES_CONFIG))
+        room.run("compute_available_audiences")
+
+
 def test_lookalike_lists_hold_the_nearest_candidates(room):
     listed = room.json("persist_lookalike_audience_users", "activated_audience_users.json")
     assert listed == {"activated_audiences": [
