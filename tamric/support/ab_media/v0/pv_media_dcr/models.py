@@ -56,23 +56,25 @@ class NearestNeighboursModel:
     """Share of positives among the k nearest training users (Euclidean, standardised)."""
 
     K = 10
-    CHUNK = 512  # rows scored at once: bounds the distance matrix
+    BLOCK_CELLS = 1 << 22  # distances held at once: bounds memory whatever the data size
 
     def __init__(self, X, y):
         self.scale = _Standardiser(X)
         self.Z = self.scale(X)
+        self.norms = (self.Z ** 2).sum(axis=1)
         self.y = y.astype(float)
         self.k = max(1, min(self.K, len(y)))
 
     def predict(self, X):
         Q = self.scale(X)
         scores = np.empty(len(Q))
-        for start in range(0, len(Q), self.CHUNK):
-            block = Q[start:start + self.CHUNK]
-            distances = ((block[:, None, :] - self.Z[None, :, :]) ** 2).sum(axis=2)
+        rows = max(1, self.BLOCK_CELLS // max(1, len(self.Z)))
+        for start in range(0, len(Q), rows):
+            block = Q[start:start + rows]
+            distances = (block ** 2).sum(axis=1)[:, None] + self.norms[None, :] - 2.0 * block @ self.Z.T
             # A stable sort breaks distance ties by training row order.
             nearest = np.argsort(distances, axis=1, kind="stable")[:, :self.k]
-            scores[start:start + self.CHUNK] = self.y[nearest].mean(axis=1)
+            scores[start:start + rows] = self.y[nearest].mean(axis=1)
         return scores
 
 
