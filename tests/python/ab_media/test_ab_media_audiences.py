@@ -176,6 +176,8 @@ PUBLISHED_CASES = [
     ("published", stored(with_status(SHOES, "published_as_intermediate"), with_status(SPORTY, "published")), None),
     ("published as intermediate", stored(with_status(SHOES, "ready"), with_status(SPORTY, "published_as_intermediate")),
      None),
+    ("stored size and name aside",
+     stored(with_status({**SHOES, "audience_size": 1200}, "ready"), with_status(SPORTY, "published")), None),
     ("ready", stored(with_status(SHOES, "published"), with_status(SPORTY, "ready")),
      "^Audience with id 'r' is not published$"),
     ("no mutable part", stored(SHOES, {**SPORTY, "mutable": None}), "^Audience with id 'r' is not published$"),

@@ -132,10 +132,14 @@ def load_requested_audience(path):
     return RequestedAudience(document["target_ref"], document["audiences"])
 
 
+# Members that describe an audience without deciding its users.
+_DESCRIPTIVE_MEMBERS = ("mutable", "audience_size")
+
+
 def _canonical(value):
-    """A definition without "mutable" and without members that hold no value."""
+    """A definition without its descriptive members and without members that hold no value."""
     if isinstance(value, dict):
-        return {k: _canonical(v) for k, v in value.items() if v is not None and k != "mutable"}
+        return {k: _canonical(v) for k, v in value.items() if v is not None and k not in _DESCRIPTIVE_MEMBERS}
     if isinstance(value, list):
         return [_canonical(v) for v in value]
     return value
@@ -167,7 +171,7 @@ def check_published(requested_audience, audiences_json_path):
 
     The target must be stored with a published status, and every definition
     that the request carries must equal the stored definition of its id
-    ("mutable" aside), so that a request cannot pass a published id with
+    ("mutable" and "audience_size" aside), so that a request cannot pass a published id with
     definitions of its own making.
     """
     stored = load_stored_audiences(audiences_json_path)

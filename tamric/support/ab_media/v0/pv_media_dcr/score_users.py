@@ -85,6 +85,8 @@ def load_training_table(training_data_dir_path):
 
 
 def _metrics_of(model_evaluation_config):
+    """The metrics to compute. The training data holds the embedding scopes
+    already merged, so only the post-scope-merge metrics can be evaluated."""
     if model_evaluation_config is None:
         return []
     return list(model_evaluation_config.post_scope_merge)
