@@ -4,14 +4,11 @@ calls of the node scripts against the package's functions."""
 import gzip
 import inspect
 import io
-import os
 import subprocess
-import sys
 import tarfile
-from pathlib import Path
 
 import pytest
-from conftest import PACKAGE_PARENT, STUBS
+from ab_media_room import PACKAGE_PARENT, STUBS
 
 import pv_media_dcr as pv
 

@@ -3,7 +3,7 @@ size estimates, the published check and the downloads."""
 import json
 
 import pytest
-from conftest import user
+from ab_media_room import user
 
 import pv_media_dcr as pv
 from pv_media_dcr.audience import RequestedAudience

@@ -5,7 +5,7 @@ import os
 
 import pandas as pd
 import pytest
-from conftest import N_USERS, user, write
+from ab_media_room import N_USERS, user, write
 
 import pv_media_dcr as pv
 from parvel_util.error import SafeError

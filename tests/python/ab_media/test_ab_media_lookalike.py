@@ -5,7 +5,7 @@ import json
 
 import numpy as np
 import pytest
-from conftest import user
+from ab_media_room import user
 
 import pv_media_dcr as pv
 from pv_media_dcr import tables

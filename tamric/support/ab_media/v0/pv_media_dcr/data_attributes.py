@@ -5,8 +5,6 @@
 """
 import os
 
-import pandas as pd
-
 from .error import MediaDcrError
 from .helper import DEMOGRAPHICS_SCHEMA, SEGMENTS_SCHEMA, present, write_json
 

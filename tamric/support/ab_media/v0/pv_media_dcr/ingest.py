@@ -14,11 +14,9 @@ writes one table named after the data set into `output_dir`.
 """
 import os
 
-import pandas as pd
-
 from . import tables
 from .error import MediaDcrError
-from .helper import AUDIENCES_SCHEMA, embeddings_schema, write_json
+from .helper import AUDIENCES_SCHEMA, write_json
 
 
 def _ingest(csv_path, output_dir, name, columns, kinds, required):

@@ -4,7 +4,7 @@ import os
 import pandas as pd
 
 from . import tables
-from .helper import MATCHING_SCHEMA, SEGMENTS_SCHEMA, USERS_SCHEMA, present
+from .helper import MATCHING_SCHEMA, USERS_SCHEMA, present
 
 
 def read_user_ids(ss, path):

@@ -5,8 +5,6 @@ package. The package does its work with pandas, so the session only records
 the files the node declared and reads tables for the functions.
 """
 import contextlib
-import glob
-import os
 
 from . import tables
 
@@ -16,14 +14,6 @@ class Session:
 
     def __init__(self, input_files):
         self.input_files = list(input_files or [])
-
-    def existing_input_files(self):
-        """The declared files that exist, glob patterns expanded, in order."""
-        found = []
-        for pattern in self.input_files:
-            found.extend(sorted(glob.glob(pattern)) if glob.has_magic(pattern) else
-                         [pattern] if os.path.exists(pattern) else [])
-        return found
 
     def read_table(self, path, schema):
         """Reads a table file (see `tables.read_table`)."""
