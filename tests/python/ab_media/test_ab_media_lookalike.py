@@ -180,3 +180,21 @@ def test_evaluation_metrics_follow_the_configuration(scored, tmp_path):
     metrics = evaluation["audiences"][1]["models"][0]["metrics"]
     assert sorted(metrics) == ["DISTANCE_TO_EMBEDDING", "JACCARD"]
     assert 0.0 <= metrics["JACCARD"] <= 1.0 and metrics["DISTANCE_TO_EMBEDDING"] >= 0.0
+
+
+def test_scoring_with_evaluation_settings_and_several_models(scored, tmp_path):
+    config = pv.ModelEvaluationConfig(pre_scope_merge=[pv.ModelEvaluationJaccard()],
+                                      post_scope_merge=[pv.ModelEvaluationRocCurve()])
+    with pv.spark_session() as ss:
+        pv.score_users(output_dir=str(tmp_path), ss=ss,
+                       seed_audience_path=scored.path("create_audience_user_list", "users.parquet"),
+                       training_data_dir_path=scored.path("prepare_user_data", ""), model_evaluation_config=config,
+                       model_types=[pv.ModelType.LOGIT, pv.ModelType.KNN], store_scored_users=False)
+    metadata = json.loads((tmp_path / "scoring.metadata.json").read_text())
+    assert metadata["model_type"] in ("LOGIT", "KNN") and metadata["seed_audience_id"] == "shoes-aud"
+    evaluation = json.loads((tmp_path / "model_evaluation.json").read_text())
+    [entry] = evaluation["audiences"]
+    assert entry["audience_type"] == "shoes-aud"
+    assert [m["model_type"] for m in entry["models"]] == [metadata["model_type"]]
+    assert list(entry["models"][0]["metrics"]) == ["ROC_CURVE"]  # the scopes are merged before training
+    assert not (tmp_path / "scored_users.parquet").exists()
