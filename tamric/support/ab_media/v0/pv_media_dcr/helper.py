@@ -20,6 +20,7 @@ def write_json(path, value):
 
 
 def read_json(path):
+    """Reads a JSON document."""
     with open(path, "r", encoding="utf-8") as f:
         return json.load(f)
 
