@@ -1,0 +1,19 @@
+"""Statistics over the tables that a data lab's publisher provides.
+
+`Config.load(path)` reads the statistics configuration the compiler writes
+("datalab_config.json"); `compute_statistics(output_dir, spark_session, config)`
+returns the report that the statistics script writes as "statistics.json".
+"""
+from .config import Config, Dataset  # noqa: F401
+from .statistics import compute_report
+
+
+def compute_statistics(output_dir, spark_session, config):
+    """The statistics report of the tables that `config` names.
+
+    The tables are small enough for pandas, so the Spark session is accepted
+    and not used; nothing is written to `output_dir`. The result is a dict
+    that `json.dumps` writes (see `statistics.compute_report`).
+    """
+    del output_dir, spark_session
+    return compute_report(config)
