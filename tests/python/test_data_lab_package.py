@@ -73,9 +73,13 @@ def write_config(path, folder, tables):
 
 
 @pytest.fixture(params=ARCHIVES)
-def package(request, tmp_path):
-    with imported(request.param, tmp_path / "package") as pv:
-        pv.archive = request.param
+def archive(request):
+    return request.param
+
+
+@pytest.fixture
+def package(archive, tmp_path):
+    with imported(archive, tmp_path / "package") as pv:
         yield pv
 
 
@@ -105,10 +109,10 @@ def fixture_config(tmp_path, tables=("users", "segments", "demographics", "embed
 # The package
 
 
-def test_each_archive_has_the_modules_its_script_calls(package):
+def test_each_archive_has_the_modules_its_script_calls(archive, package):
     assert callable(package.data_lab.Config.load)
     assert callable(package.data_lab.compute_statistics)
-    assert hasattr(package, "utils") == (package.archive == "data_lab_v5")
+    assert hasattr(package, "utils") == (archive == "data_lab_v5")
 
 
 @pytest.mark.parametrize("members,error", [
@@ -137,11 +141,11 @@ def test_config_load_takes_the_members_as_keywords(package, tmp_path, members, e
         members.get("dataset_embeddings") or {}).get("path")
 
 
-def test_statistics_of_every_table(package, tmp_path):
+def test_statistics_of_every_table(archive, package, tmp_path):
     config = package.data_lab.Config.load(fixture_config(tmp_path))
     report = package.data_lab.compute_statistics(str(tmp_path / "out"), object(), config)
     # Member order and numbers as written into statistics.json.
-    assert json.dumps(report) == json.dumps(EXPECTED[package.archive])
+    assert json.dumps(report) == json.dumps(EXPECTED[archive])
     assert not (tmp_path / "out").exists()
 
 
@@ -186,7 +190,7 @@ def test_limits_at_most(v5_package):
     assert statistics.check_limits({"segments": tables["segments"]}, 10) == []
 
 
-def test_without_segments_or_embeddings_the_users_table_decides(package, tmp_path):
+def test_without_segments_or_embeddings_the_users_table_decides(archive, package, tmp_path):
     config = package.data_lab.Config.load(fixture_config(tmp_path, ("users", "demographics")))
     report = package.data_lab.compute_statistics("/output", None, config)
     assert report["errors"] == []
@@ -195,7 +199,7 @@ def test_without_segments_or_embeddings_the_users_table_decides(package, tmp_pat
     assert report["segments_per_user_distributions"] is None
     assert report["share_of_users_per_segment_distribution"] is None
     # Considered: u1, u2, u3, u7; matchable: the same four.
-    fixed = package.archive == "data_lab_v5"
+    fixed = archive == "data_lab_v5"
     assert report["demographics_distributions"] == {
         "25-34||F": [0.25, 0.25], "25-34||n/a": [0.25, 0.25 if fixed else 0.0],
         "n/a||M": [0.25, 0.25 if fixed else 0.0], "n/a||n/a": [0.25, 0.25 if fixed else 0.75]}
@@ -386,7 +390,6 @@ class ScriptRun:
         return str(self.dir / "input" / member / "dataset.parquet")
 
 
-@pytest.mark.parametrize("archive", ARCHIVES)
 def test_script_writes_the_statistics(tmp_path, archive):
     run = ScriptRun(tmp_path, archive)
     assert run.proc.returncode == 0, run.proc.stdout + run.proc.stderr
@@ -407,7 +410,6 @@ def test_script_writes_the_statistics(tmp_path, archive):
     assert (tmp_path / "pv-media-dcr" / "pv_media_dcr" / "data_lab" / "__init__.py").is_file()
 
 
-@pytest.mark.parametrize("archive", ARCHIVES)
 def test_script_fails_without_a_spark_session(tmp_path, archive):
     run = ScriptRun(tmp_path, archive, session=False)
     assert run.proc.returncode == 1

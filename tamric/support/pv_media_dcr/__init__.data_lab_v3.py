@@ -2,4 +2,6 @@
 
 Statistics scripts import it as `pv` and call `pv.data_lab`.
 """
-from . import data_lab  # noqa: F401
+from . import data_lab
+
+__all__ = ["data_lab"]

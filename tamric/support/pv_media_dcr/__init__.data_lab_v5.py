@@ -3,4 +3,6 @@
 Statistics scripts import it as `pv` and call `pv.data_lab` and
 `pv.utils.get_spark_config`.
 """
-from . import data_lab, utils  # noqa: F401
+from . import data_lab, utils
+
+__all__ = ["data_lab", "utils"]

@@ -4,8 +4,10 @@
 ("datalab_config.json"); `compute_statistics(output_dir, spark_session, config)`
 returns the report that the statistics script writes as "statistics.json".
 """
-from .config import Config, Dataset  # noqa: F401
+from .config import Config, Dataset
 from .statistics import compute_report
+
+__all__ = ["Config", "Dataset", "compute_statistics"]
 
 
 def compute_statistics(output_dir, spark_session, config):
