@@ -12,12 +12,16 @@ constexpr std::string_view kOpen = "\xE2\x9F\xA6";   // ⟦
 constexpr std::string_view kClose = "\xE2\x9F\xA7";  // ⟧
 
 const EmbeddedFile* find(std::string_view path) {
-  for (std::size_t i = 0; i < detail::kEmbeddedCount; ++i) {
-    if (detail::kEmbeddedFiles[i].path == path) return &detail::kEmbeddedFiles[i];
+  return find_embedded({detail::kEmbeddedFiles, detail::kEmbeddedCount}, path);
+}
+}  // namespace
+
+const EmbeddedFile* find_embedded(std::span<const EmbeddedFile> files, std::string_view path) {
+  for (const EmbeddedFile& file : files) {
+    if (file.path == path) return &file;
   }
   return nullptr;
 }
-}  // namespace
 
 std::string_view get(std::string_view path) {
   const EmbeddedFile* file = find(path);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,10 @@ namespace detail {
 extern const std::size_t kEmbeddedCount;
 extern const EmbeddedFile kEmbeddedFiles[];
 }  // namespace detail
+
+// The entry of `files` with that path, or null. Embedded tables are small, so
+// a linear search serves.
+const EmbeddedFile* find_embedded(std::span<const EmbeddedFile> files, std::string_view path);
 
 // The bytes of one template file; panics when the path is not embedded
 // (a build fault, never an input fault).

@@ -1,8 +1,10 @@
 """Stand-in for parvel_util.spark: Spark is not on test machines.
 
 `spark_session` records how it was called (as one JSON line appended to the
-file named by PARVEL_SPARK_STUB_LOG, when set) and then fails, so that a test
-can see which path a script took and with which settings.
+file named by PARVEL_SPARK_STUB_LOG, when set). Then it fails, so that a test
+can see which path a script took and with which settings; or, when
+PARVEL_SPARK_STUB_SESSION is "1", it yields a `StandInSparkSession` for
+scripts that hand the session on without using Spark itself.
 """
 import contextlib
 import json
@@ -10,7 +12,17 @@ import os
 
 
 class SparkUnavailable(RuntimeError):
-    """Raised by every session of this stand-in."""
+    """Raised by every session of this stand-in unless a session is asked for."""
+
+
+class StandInSparkSession:
+    """Holds the arguments of its session; offers nothing of Spark."""
+
+    def __init__(self, working_dir, name, input_files, config):
+        self.working_dir = working_dir
+        self.name = name
+        self.input_files = input_files
+        self.config = config
 
 
 @contextlib.contextmanager
@@ -24,5 +36,6 @@ def spark_session(working_dir, name=None, input_files=None, config=None):
             call["config"] = [list(pair) for pair in config]
         with open(log_path, "a") as f:
             f.write(json.dumps(call) + "\n")
-    raise SparkUnavailable("Spark is not available in tests")
-    yield  # pragma: no cover - makes this a generator
+    if os.environ.get("PARVEL_SPARK_STUB_SESSION") != "1":
+        raise SparkUnavailable("Spark is not available in tests")
+    yield StandInSparkSession(working_dir, name, input_files, config)

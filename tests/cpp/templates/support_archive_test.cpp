@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "error.h"
+#include "support/archive.h"
+
+namespace tamric::support {
+namespace {
+
+// The archives data lab rooms carry; the Python tests look inside them.
+TEST(SupportArchive, DataLabArchivesAreEmbeddedAsGzip) {
+  for (std::string_view name : {"data_lab_v3", "data_lab_v5"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(has_archive(name));
+    const std::string_view bytes = archive(name);
+    ASSERT_GT(bytes.size(), 10U);
+    EXPECT_EQ(bytes.substr(0, 3), std::string_view("\x1f\x8b\x08", 3));
+  }
+  EXPECT_NE(archive("data_lab_v3"), archive("data_lab_v5"));
+}
+
+TEST(SupportArchive, AnUnknownNameIsABuildFault) {
+  EXPECT_FALSE(has_archive("data_lab_v4"));
+  EXPECT_FALSE(has_archive(""));
+  EXPECT_THROW(archive("data_lab_v4"), Panic);
+}
+
+}  // namespace
+}  // namespace tamric::support
