@@ -18,10 +18,10 @@ from pathlib import Path
 import numpy as np
 import pytest
 
-SOURCE_DIR = Path(os.environ.get("TAMRIC_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+SOURCE_DIR = Path(os.environ.get("TAMRIC_SOURCE_DIR", Path(__file__).resolve().parents[3]))
 SCRIPTS = SOURCE_DIR / "tamric" / "templates" / "media_insights" / "v0"
 PACKAGE_ROOT = SOURCE_DIR / "tamric" / "support" / "media_insights" / "v0"
-STUBS = Path(__file__).resolve().parent / "stubs"
+STUBS = Path(__file__).resolve().parents[1] / "stubs"
 PYTHON = "/usr/bin/python3"
 # Guards against a hang only; no test depends on how fast anything runs.
 HANG_GUARD_SECONDS = 300
