@@ -74,6 +74,14 @@ struct Dcr {
   static json::Result<Dcr> from_json(std::string_view text);
   // Compact, members in declaration order; cannot fail.
   std::string to_json() const;
+
+  // For records that hold a room as a member, so that the room's readers
+  // stay instantiated once:
+  //   json::member_with("dataRoom", &Request::data_room, MediaInsightsDcr::codec())
+  static bool read_text(json::Reader& r, Dcr& out);
+  static bool read_value(json::ValueIn& in, const json::Value& v, Dcr& out);
+  static void write(std::string& out, const Dcr& room);
+  static constexpr json::CustomSchema<Dcr> codec() { return json::custom<Dcr>(&read_text, &read_value, &write); }
 };
 
 template <typename Family>

@@ -19,4 +19,19 @@ std::string Dcr<Family>::to_json() const {
   return json::to_string(*this);
 }
 
+template <typename Family>
+bool Dcr<Family>::read_text(json::Reader& r, Dcr& out) {
+  return json::read(r, out);
+}
+
+template <typename Family>
+bool Dcr<Family>::read_value(json::ValueIn& in, const json::Value& v, Dcr& out) {
+  return json::read(in, v, out);
+}
+
+template <typename Family>
+void Dcr<Family>::write(std::string& out, const Dcr& room) {
+  json::write(out, room);
+}
+
 }  // namespace tamric::media_common

@@ -107,6 +107,30 @@ TEST(MediaInsightsDcr, ByteInputMustHoldUtf8Strings) {
   EXPECT_NE(round_trip(room("null", "[\"\xc3\xa9\"]")).find("[\"\xc3\xa9\"]"), std::string::npos);
 }
 
+// A record holding a room, as a publish request does.
+struct Holder {
+  std::string name;
+  MediaInsightsDcr room;
+  bool operator==(const Holder&) const = default;
+};
+constexpr auto json_schema(json::Tag<Holder>) {
+  return json::record("Holder", json::member("name", &Holder::name),
+                      json::member_with("dataRoom", &Holder::room, MediaInsightsDcr::codec()));
+}
+
+TEST(MediaInsightsDcr, ReadAsAMemberOfAnotherRecord) {
+  const std::string text = R"({"dataRoom":)" + room(kV0) + R"(,"name":"n"})";
+  auto holder = json::from_str<Holder>(text);
+  ASSERT_TRUE(holder.has_value()) << holder.error().display();
+  EXPECT_EQ(json::to_string(*holder), R"({"name":"n","dataRoom":)" + room(kV0Written) + "}");
+  auto from_value = json::from_value<Holder>(*json::parse_value(text));
+  ASSERT_TRUE(from_value.has_value());
+  EXPECT_EQ(*from_value, *holder);
+  auto bad = json::from_str<Holder>(R"({"dataRoom":{"v1":{}}})");
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().display(), "unknown variant `v1`, expected `v0` at line 1 column 17");
+}
+
 TEST(CreateMediaInsights, VersionTags) {
   auto v0 = CreateMediaInsights::from_json(versioned("v0", create_request_v0()));
   ASSERT_TRUE(v0.has_value()) << v0.error().display();
