@@ -1,12 +1,15 @@
 // The entry point of _tamric_py and its function table.
 #include "adapter.h"
 #include "data_science_functions.h"
+#include "media_insights/data_room/operations.h"
+#include "media_insights_functions.h"
 #include "module_frame.h"
 
 namespace tamric::python {
 namespace {
 
 namespace ds = data_science_functions;
+namespace mi = media_insights::data_room;
 
 // Registered in this order after the four classes; __all__ follows it. The
 // list names every function of the module in its place; a family's entries
@@ -40,13 +43,18 @@ PyMethodDef g_functions[] = {
     //   compile_lookalike_media_request_serialized
     //   decompile_lookalike_media_response_serialized
     //   compile_media_insights_dcr_serialized
-    //   create_media_insights_dcr_serialized
+    function<"create_media_insights_dcr_serialized", TextToStr, &mi::create_media_insights_dcr_serialized,
+             "Failed to create Media Insights DCR: ", "input">(),
     //   is_data_lab_compatible_with_media_insights_dcr_serialized
-    //   get_media_insights_dcr_features_serialized
+    function<"get_media_insights_dcr_features_serialized", TextToStrList,
+             &mi::get_media_insights_dcr_features_serialized, "Failed to get features for MIDCR: ", "input">(),
     //   compile_media_insights_request_serialized
     //   decompile_media_insights_response_serialized
-    //   upgrade_media_insights_dcr_to_latest
-    //   get_media_insights_data_room_requirements_serialized
+    function<"upgrade_media_insights_dcr_to_latest", TextToStr,
+             &media_insights_functions::upgrade_media_insights_dcr_to_latest, "", "input">(),
+    function<"get_media_insights_data_room_requirements_serialized", TextToStr,
+             &mi::get_media_insights_data_room_requirements_serialized, "Failed to get requirements for MIDCR: ",
+             "input">(),
     //   compile_ab_media_dcr_serialized
     //   create_ab_media_dcr_serialized
     //   is_data_lab_compatible_with_ab_media_dcr_serialized

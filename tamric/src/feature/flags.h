@@ -25,6 +25,8 @@ inline constexpr std::string_view kEnableExclusionTargeting = "ENABLE_EXCLUSION_
 inline constexpr std::string_view kEnableModelPerformanceEvaluation = "ENABLE_MODEL_PERFORMANCE_EVALUATION";
 inline constexpr std::string_view kEnableAuditLogRetrieval = "ENABLE_AUDIT_LOG_RETRIEVAL";
 inline constexpr std::string_view kEnableDevComputations = "ENABLE_DEV_COMPUTATIONS";
+inline constexpr std::string_view kEnableTimerReport = "ENABLE_TIMER_REPORT";
+inline constexpr std::string_view kNoisyOutputs = "NOISY_OUTPUTS";
 
 // The general test, for the flags that compilers test in code of their own.
 bool has_feature(const FeatureList& features, std::string_view flag);

@@ -1,0 +1,60 @@
+// Media insights rooms and creation requests from any bytes: a value or an
+// error; every value read writes to text that reads back to it; creating,
+// upgrading and the queries never fail on what they cannot refuse.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "error.h"
+#include "media_insights/data_room/operations.h"
+
+namespace {
+
+using namespace tamric;
+using namespace tamric::media_insights;
+
+template <typename T>
+void check_round_trip(const T& value, std::string_view what) {
+  const std::string written = value.to_json();
+  auto again = T::from_json(written);
+  if (!again.has_value() || !(*again == value)) panic(std::string(what) + " does not read back: " + written);
+}
+
+void check_room(std::string_view text) {
+  auto room = MediaInsightsDcr::from_json(text);
+  if (!room.has_value()) return;
+  check_round_trip(*room, "room");
+  const bool unknown = room->inner().compute.is_unknown();
+  auto compiled = data_room::compile_dcr(*room);
+  if (compiled.has_value()) panic("a room compiled although no version compiler is built");
+  auto upgraded = data_room::upgrade_media_insights_dcr_to_latest(*room);
+  if (upgraded.has_value() == unknown) panic("the upgrade fails exactly for an unknown compute");
+  if (upgraded.has_value()) {
+    if (upgraded->inner().compute.known->version_index() != kLatestComputeVersion) panic("upgrade stopped early");
+    if (upgraded->inner().features != room->inner().features || !(upgraded->inner().consumes == room->inner().consumes)) {
+      panic("the upgrade changed features or requirements");
+    }
+    check_round_trip(*upgraded, "upgraded room");
+  }
+}
+
+void check_creation(std::string_view text) {
+  auto request = CreateMediaInsights::from_json(text);
+  if (!request.has_value()) return;
+  check_round_trip(*request, "creation request");
+  const bool v0 = request->version_index() == 0;
+  auto room = data_room::create_dcr(std::move(*request));
+  // Every format has a name, so a v0 request always makes a room.
+  if (room.has_value() != v0) panic("creation succeeds exactly for v0 requests");
+  if (room.has_value()) check_round_trip(*room, "created room");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_room(text);
+  check_creation(text);
+  return 0;
+}

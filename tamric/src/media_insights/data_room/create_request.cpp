@@ -1,0 +1,11 @@
+#include "media_insights/data_room/create_request.h"
+
+namespace tamric::media_insights {
+
+json::Result<CreateMediaInsights> CreateMediaInsights::from_json(std::string_view text) {
+  return json::from_str<CreateMediaInsights>(text);
+}
+
+std::string CreateMediaInsights::to_json() const { return json::to_string(*this); }
+
+}  // namespace tamric::media_insights

@@ -1,0 +1,123 @@
+#include "media_insights/data_room/operations.h"
+
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "media_insights/v2/upgrade.h"
+#include "media_insights/v3/upgrade.h"
+#include "media_insights/v4/upgrade.h"
+
+namespace tamric::media_insights::data_room {
+namespace {
+
+std::string version_tag(std::size_t index) { return "v" + std::to_string(index); }
+
+CompileError unsupported_creation(std::size_t version) {
+  return CompileError{"Media insights creation requests of version '" + version_tag(version) +
+                      "' are not supported by this build"};
+}
+
+CompileError unsupported_compute(std::size_t version) {
+  return CompileError{"Media insights data rooms of compute version '" + version_tag(version) +
+                      "' are not supported by this build"};
+}
+
+MediaInsightsCompute upgrade_step(MediaInsightsCompute compute) {
+  return std::visit(
+      [](auto&& payload) -> MediaInsightsCompute {
+        using P = std::decay_t<decltype(payload)>;
+        if constexpr (std::is_same_v<P, MediaInsightsComputeV0>) {
+          return {upgrade_v0(std::move(payload))};
+        } else if constexpr (std::is_same_v<P, MediaInsightsComputeV1>) {
+          return {upgrade_v1(std::move(payload))};
+        } else if constexpr (std::is_same_v<P, MediaInsightsComputeV2>) {
+          return {v2::upgrade(std::move(payload))};
+        } else if constexpr (std::is_same_v<P, MediaInsightsComputeV3>) {
+          return {v3::upgrade(std::move(payload))};
+        } else if constexpr (std::is_same_v<P, MediaInsightsComputeV4>) {
+          return {v4::upgrade(std::move(payload))};
+        } else {
+          static_assert(std::is_same_v<P, MediaInsightsComputeV5>, "one step per version below the latest");
+          panic("the latest compute version has no next version");
+        }
+      },
+      std::move(compute.value));
+}
+
+}  // namespace
+
+Result<std::string> create_media_insights_dcr_serialized(const std::string& input) {
+  auto request = TRY(CreateMediaInsights::from_json(input));
+  auto room = TRY(create_dcr(std::move(request)));
+  return room.to_json();
+}
+
+Result<std::string> compile_media_insights_dcr_serialized(const std::string& input) {
+  auto room = TRY(MediaInsightsDcr::from_json(input));
+  auto data_room = TRY(compile_dcr(room));
+  return proto::encode_length_delimited(data_room);
+}
+
+Result<std::vector<std::string>> get_media_insights_dcr_features_serialized(const std::string& input) {
+  auto room = TRY(MediaInsightsDcr::from_json(input));
+  return std::move(room.inner().features);
+}
+
+Result<std::string> get_media_insights_data_room_requirements_serialized(const std::string& input) {
+  auto room = TRY(MediaInsightsDcr::from_json(input));
+  return json::to_string(room.inner().consumes);
+}
+
+Result<MediaInsightsDcr> create_dcr(CreateMediaInsights request) {
+  if (auto* v0_request = std::get_if<CreateMediaInsightsV0>(&request.value)) {
+    return v0::create_dcr(std::move(*v0_request));
+  }
+  return unsupported_creation(request.version_index());
+}
+
+Result<proto::DataRoom> compile_dcr(const MediaInsightsDcr& room) {
+  const MediaInsightsDcrInner& inner = room.inner();
+  if (inner.compute.is_unknown()) return fail("Unknown media insights computation definition");
+  // A version's compiler takes the payload with copies of the room's
+  // features and requirements (the room stays as it was). No version
+  // compiler is part of this build yet.
+  return unsupported_compute(inner.compute.known->version_index());
+}
+
+Result<MediaInsightsDcr> upgrade_media_insights_dcr_to_latest(MediaInsightsDcr room) {
+  auto& compute = room.inner().compute;
+  if (compute.is_unknown()) return fail("Cannot convert an unknown compute payload to a next version");
+  while (compute.known->version_index() < kLatestComputeVersion) {
+    compute.known = upgrade_step(std::move(*compute.known));
+  }
+  return room;
+}
+
+MediaInsightsComputeV1 upgrade_v0(MediaInsightsComputeV0 compute) {
+  return MediaInsightsComputeV1{std::move(compute)};
+}
+
+MediaInsightsComputeV2 upgrade_v1(MediaInsightsComputeV1 compute) {
+  MediaInsightsComputeV2 next;
+  next.id = std::move(compute.id);
+  next.name = std::move(compute.name);
+  next.main_publisher_email = std::move(compute.main_publisher_email);
+  next.main_advertiser_email = std::move(compute.main_advertiser_email);
+  next.publisher_emails = std::move(compute.publisher_emails);
+  next.advertiser_emails = std::move(compute.advertiser_emails);
+  next.observer_emails = std::move(compute.observer_emails);
+  next.agency_emails = std::move(compute.agency_emails);
+  next.data_partner_emails = std::nullopt;
+  next.matching_id_format = compute.matching_id_format;
+  next.hash_matching_id_with = compute.hash_matching_id_with;
+  next.model_evaluation = std::move(compute.model_evaluation);
+  next.authentication_root_certificate_pem = std::move(compute.authentication_root_certificate_pem);
+  next.driver_enclave_specification = std::move(compute.driver_enclave_specification);
+  next.python_enclave_specification = std::move(compute.python_enclave_specification);
+  next.rate_limit_publish_data_window_seconds = compute.rate_limit_publish_data_window_seconds;
+  next.rate_limit_publish_data_num_per_window = compute.rate_limit_publish_data_num_per_window;
+  return next;
+}
+
+}  // namespace tamric::media_insights::data_room
