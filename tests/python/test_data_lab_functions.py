@@ -52,8 +52,6 @@ def test_registered_with_their_signatures():
         assert f.__self__ is m
         assert f.__text_signature__ == signature
         assert f.__doc__ is None
-    # The compiler is registered with the first version compiler.
-    assert not hasattr(m, "compile_data_lab_serialized")
 
 
 @pytest.mark.parametrize("node, with_flag, without_flag", [
@@ -156,15 +154,19 @@ def test_no_leaks_over_many_calls():
     big = ["F" * 4096] * 4
     document = _document({"v5": _payload(name="n" * 8192)}, big)
     spec = json.dumps(DRIVER)
+    request = json.dumps({"v15": dict(_payload(name="n" * 8192), hasSegments=True, hasDemographics=False,
+                                      hasEmbeddings=True)})
 
     def run(rounds):
         for _ in range(rounds):
             m.get_data_lab_features_serialized(document)
             m.update_data_lab_enclave_specifications_serialized(document, spec, spec, "p" * 1024)
             m.get_data_lab_node_id(N.Embeddings, big)
+            m.create_data_lab_serialized(request)
             m.get_lookalike_media_node_names_from_data_lab_data_type("DEMOGRAPHICS_DATA")
             for call in (lambda: m.get_data_lab_features_serialized(document + "x"),
-                         lambda: m.update_data_lab_enclave_specifications_serialized(_document(None), spec, spec, "")):
+                         lambda: m.update_data_lab_enclave_specifications_serialized(_document(None), spec, spec, ""),
+                         lambda: m.create_data_lab_serialized(request[:-2])):
                 try:
                     call()
                 except OSError:

@@ -301,6 +301,20 @@ TEST(CreateDataLab, CreatedDocumentsReadBackWithTheirPayload) {
     ASSERT_TRUE(features.has_value());
     EXPECT_EQ(*features, create(text).features);
   }
+  // Nothing is compared or checked: empty texts and a count without an
+  // embeddings data set are carried as they are.
+  auto carried = create_data_lab_serialized(
+      R"({"v5":{"id":"","name":"","publisherEmail":"","hasSegments":false,"hasDemographics":false,)"
+      R"("hasEmbeddings":false,"numEmbeddings":5,"matchingIdFormat":"HASH_SHA256_HEX",)"
+      R"("authenticationRootCertificatePem":"","driverEnclaveSpecification":{"id":"","attestationProtoBase64":"?",)"
+      R"("workerProtocol":4294967295},"pythonEnclaveSpecification":)" + std::string(kSpec) + "}}");
+  ASSERT_TRUE(carried.has_value());
+  EXPECT_NE(carried->find(R"("compute":{"v5":{"id":"","name":"","publisherEmail":"","numEmbeddings":5,)"
+                          R"("matchingIdFormat":"HASH_SHA256_HEX","matchingIdHashingAlgorithm":null,)"
+                          R"("authenticationRootCertificatePem":"","driverEnclaveSpecification":{"id":"",)"
+                          R"("attestationProtoBase64":"?","workerProtocol":4294967295},)"),
+            std::string::npos)
+      << *carried;
   // Reading errors are the request reader's, with position.
   auto bad = create_data_lab_serialized(R"({"v2":{"id":"a"}})");
   ASSERT_FALSE(bad.has_value());
