@@ -28,6 +28,48 @@ FUNCTIONS = {
     "verify_configuration_commit": "(low_level, high_level, context)",
     "verify_data_room": "(low_level_data_room, low_level_commits, high_level)",
 }
+# Every function of the module in its place in the function table. A family
+# registers its names as their cores land; the registered ones keep this order.
+MODULE_ORDER = [
+    "compile_data_science_commit",
+    "compile_data_science_data_room",
+    "upgrade_data_science_data_room_to_latest",
+    "verify_configuration_commit",
+    "verify_data_room",
+    "compile_data_lab_serialized",
+    "get_data_lab_node_id",
+    "create_data_lab_serialized",
+    "get_data_lab_features_serialized",
+    "is_data_lab_compatible_with_lookalike_media_dcr_serialized",
+    "compile_lookalike_media_data_room_serialized",
+    "create_lookalike_media_data_room_serialized",
+    "get_lookalike_media_data_room_features_serialized",
+    "update_data_lab_enclave_specifications_serialized",
+    "get_lookalike_media_data_room_consumed_datasets_serialized",
+    "get_lookalike_media_node_names_from_data_lab_data_type",
+    "compile_lookalike_media_request_serialized",
+    "decompile_lookalike_media_response_serialized",
+    "compile_media_insights_dcr_serialized",
+    "create_media_insights_dcr_serialized",
+    "is_data_lab_compatible_with_media_insights_dcr_serialized",
+    "get_media_insights_dcr_features_serialized",
+    "compile_media_insights_request_serialized",
+    "decompile_media_insights_response_serialized",
+    "upgrade_media_insights_dcr_to_latest",
+    "get_media_insights_data_room_requirements_serialized",
+    "compile_ab_media_dcr_serialized",
+    "create_ab_media_dcr_serialized",
+    "is_data_lab_compatible_with_ab_media_dcr_serialized",
+    "get_ab_media_dcr_features_serialized",
+    "compile_ab_media_request_serialized",
+    "decompile_ab_media_response_serialized",
+    "upgrade_ab_media_dcr_to_latest",
+    "get_ab_media_data_room_requirements_serialized",
+    "get_parameter_payloads",
+    "does_audience_depend_on_lookalike_audience",
+    "get_audience_dependencies",
+]
+REGISTERED = [name for name in MODULE_ORDER if hasattr(m, name)]
 
 ROOM_ID = "00112233"
 P0 = hashlib.sha256(bytes.fromhex(ROOM_ID)).hexdigest()
@@ -116,7 +158,8 @@ def _os_error(call):
 
 
 def test_the_data_science_functions_follow_the_classes_in_order():
-    assert m.__all__[:len(CLASSES) + len(FUNCTIONS)] == CLASSES + list(FUNCTIONS)
+    assert m.__all__ == CLASSES + REGISTERED
+    assert REGISTERED[:len(FUNCTIONS)] == list(FUNCTIONS)
     for name, signature in FUNCTIONS.items():
         f = getattr(m, name)
         assert f.__name__ == name
