@@ -34,23 +34,22 @@ class Walk {
   template <typename Enter>
   Status run(std::string_view start, Enter&& enter) {
     std::vector<Frame> stack;
-    auto visit = [&](std::string_view id) -> Status {
-      if (id == kAllPublisherUsers) return ok();
-      auto found = graph_.index.find(id);
-      if (found == graph_.index.end()) return fail(not_found(id));
-      std::size_t node = found->second;
+    auto visit = [&](std::string_view id, std::size_t node) -> Status {
+      if (node == AudienceNode::kAllPublisherUsers) return ok();
+      if (node == AudienceNode::kMissing) return fail(not_found(id));
       if (marks_[node] == Mark::OnPath) return fail("Node with id '" + std::string(id) + "' cannot be referenced");
       if (marks_[node] == Mark::Done || !enter(id)) return ok();
       marks_[node] = Mark::OnPath;
       stack.push_back({node, 0});
       return ok();
     };
-    TRY(visit(start));
+    TRY(visit(start, graph_.resolve(start)));
     while (!stack.empty()) {
       Frame& top = stack.back();
-      const auto& references = graph_.nodes[top.node].references;
-      if (top.next < references.size()) {
-        TRY(visit(references[top.next++]));
+      const AudienceNode& node = graph_.nodes[top.node];
+      if (top.next < node.references.size()) {
+        std::size_t i = top.next++;
+        TRY(visit(node.references[i], node.resolved[i]));
       } else {
         marks_[top.node] = Mark::Done;
         stack.pop_back();
@@ -75,6 +74,9 @@ class Walk {
 AudienceGraph AudienceGraph::build(const std::vector<Audience>& audiences) {
   AudienceGraph graph;
   std::unordered_set<std::string_view> referenced;
+  graph.nodes.reserve(audiences.size());
+  graph.index.reserve(audiences.size());
+  referenced.reserve(audiences.size());
   for (const auto& audience : audiences) {
     AudienceNode node{&audience, references_of(audience)};
     // The first reference of a lookalike or rule-based audience is its own
@@ -90,8 +92,18 @@ AudienceGraph AudienceGraph::build(const std::vector<Audience>& audiences) {
   for (const auto& [id, node] : graph.index) {
     if (!referenced.contains(id)) graph.roots.push_back(id);
   }
+  for (auto& node : graph.nodes) {
+    node.resolved.reserve(node.references.size());
+    for (std::string_view id : node.references) node.resolved.push_back(graph.resolve(id));
+  }
   std::sort(graph.roots.begin(), graph.roots.end());
   return graph;
+}
+
+std::size_t AudienceGraph::resolve(std::string_view id) const {
+  if (id == kAllPublisherUsers) return AudienceNode::kAllPublisherUsers;
+  auto found = index.find(id);
+  return found == index.end() ? AudienceNode::kMissing : found->second;
 }
 
 const AudienceNode* AudienceGraph::find(std::string_view id) const {

@@ -31,8 +31,13 @@ using AudienceIds = std::set<std::string, std::less<>>;
 // One audience of the list and the ids it refers to, in order (none for an
 // advertiser audience). The graph views the caller's audience list.
 struct AudienceNode {
+  // What a reference resolves to when it names no node.
+  static constexpr std::size_t kAllPublisherUsers = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kMissing = static_cast<std::size_t>(-2);
+
   const Audience* audience = nullptr;
   std::vector<std::string_view> references;
+  std::vector<std::size_t> resolved;  // per reference: the node's index, or one of the two above
 };
 
 struct AudienceGraph {
@@ -45,6 +50,8 @@ struct AudienceGraph {
 
   static AudienceGraph build(const std::vector<Audience>& audiences);
   const AudienceNode* find(std::string_view id) const;
+  // The node's index, or one of AudienceNode's two markers.
+  std::size_t resolve(std::string_view id) const;
 };
 
 // The checking walk from every root: each reference it meets names an
