@@ -1,5 +1,6 @@
 // The entry point of _tamric_py and its function table.
 #include "adapter.h"
+#include "audience_functions.h"
 #include "data_science_functions.h"
 #include "module_frame.h"
 
@@ -55,9 +56,12 @@ PyMethodDef g_functions[] = {
     //   decompile_ab_media_response_serialized
     //   upgrade_ab_media_dcr_to_latest
     //   get_ab_media_data_room_requirements_serialized
-    //   get_parameter_payloads
-    //   does_audience_depend_on_lookalike_audience
-    //   get_audience_dependencies
+    function<"get_parameter_payloads", TextAndTextsToStr, &ab_media::get_parameter_payloads, "",
+             "target_ref", "audiences">(),
+    function<"does_audience_depend_on_lookalike_audience", TextAndTextsToBool,
+             &ab_media::does_audience_depend_on_lookalike_audience, "", "target_ref", "audiences">(),
+    function<"get_audience_dependencies", TextAndTextsToStrList, &ab_media::get_audience_dependencies, "",
+             "target_ref", "audiences">(),
     end_of_functions(),
 };
 

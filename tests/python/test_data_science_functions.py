@@ -116,7 +116,7 @@ def _os_error(call):
 
 
 def test_the_data_science_functions_follow_the_classes_in_order():
-    assert m.__all__ == CLASSES + list(FUNCTIONS)
+    assert m.__all__[: len(CLASSES) + len(FUNCTIONS)] == CLASSES + list(FUNCTIONS)
     for name, signature in FUNCTIONS.items():
         f = getattr(m, name)
         assert f.__name__ == name
