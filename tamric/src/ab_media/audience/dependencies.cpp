@@ -78,7 +78,7 @@ AudienceGraph AudienceGraph::build(const std::vector<Audience>& audiences) {
   graph.index.reserve(audiences.size());
   referenced.reserve(audiences.size());
   for (const auto& audience : audiences) {
-    AudienceNode node{&audience, references_of(audience)};
+    AudienceNode node{&audience, references_of(audience), {}};
     // The first reference of a lookalike or rule-based audience is its own
     // "source_ref".
     if (!node.references.empty()) referenced.insert(node.references.front());
