@@ -1,5 +1,6 @@
 // The entry point of _tamric_py and its function table.
 #include "adapter.h"
+#include "audience_functions.h"
 #include "data_lab/compiler/create.h"
 #include "data_lab/compiler/maintenance.h"
 #include "data_lab_functions.h"
@@ -13,7 +14,6 @@ namespace {
 
 namespace ds = data_science_functions;
 namespace mi = media_insights::data_room;
-
 namespace dl = data_lab::compiler;
 namespace dlf = data_lab_functions;
 
@@ -74,9 +74,12 @@ PyMethodDef g_functions[] = {
     //   decompile_ab_media_response_serialized
     //   upgrade_ab_media_dcr_to_latest
     //   get_ab_media_data_room_requirements_serialized
-    //   get_parameter_payloads
-    //   does_audience_depend_on_lookalike_audience
-    //   get_audience_dependencies
+    function<"get_parameter_payloads", TextAndTextsToStr, &ab_media::get_parameter_payloads, "",
+             "target_ref", "audiences">(),
+    function<"does_audience_depend_on_lookalike_audience", TextAndTextsToBool,
+             &ab_media::does_audience_depend_on_lookalike_audience, "", "target_ref", "audiences">(),
+    function<"get_audience_dependencies", TextAndTextsToStrList, &ab_media::get_audience_dependencies, "",
+             "target_ref", "audiences">(),
     end_of_functions(),
 };
 

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "json/codec.h"
+#include "json/internally_tagged.h"
 #include "json/record.h"
 #include "json/union.h"
 

@@ -137,6 +137,12 @@ bool RecordSchema<Ms...>::read(Reader& r, T& out) const {
 template <typename... Ms>
 template <typename T>
 bool RecordSchema<Ms...>::read(ValueIn& in, const Value& v, T& out) const {
+  return read_as(in, v, out, expecting());
+}
+
+template <typename... Ms>
+template <typename T>
+bool RecordSchema<Ms...>::read_as(ValueIn& in, const Value& v, T& out, const std::string& expecting) const {
   std::array<bool, size> seen{};
   if (v.is_object()) {
     for (const auto& m : v.as_object()) {
@@ -174,7 +180,7 @@ bool RecordSchema<Ms...>::read(ValueIn& in, const Value& v, T& out) const {
     }(std::make_index_sequence<size>{});
     if (!ok) return false;
     if (short_at != size) {
-      return in.fail("invalid length " + std::to_string(short_at) + ", expected " + expecting_elements());
+      return in.fail("invalid length " + std::to_string(short_at) + ", expected " + with_elements(expecting));
     }
     if (items.size() > size) {
       return in.fail("invalid length " + std::to_string(items.size()) + ", expected " +
@@ -182,7 +188,7 @@ bool RecordSchema<Ms...>::read(ValueIn& in, const Value& v, T& out) const {
     }
     return true;
   }
-  return in.fail("invalid type: " + v.describe() + ", expected " + expecting());
+  return in.fail("invalid type: " + v.describe() + ", expected " + expecting);
 }
 
 template <typename... Ms>
@@ -190,6 +196,13 @@ template <typename T>
 void RecordSchema<Ms...>::write(std::string& out, const T& value) const {
   out += '{';
   bool first = true;
+  write_members(out, value, first);
+  out += '}';
+}
+
+template <typename... Ms>
+template <typename T>
+void RecordSchema<Ms...>::write_members(std::string& out, const T& value, bool& first) const {
   std::apply(
       [&](const auto&... m) {
         (
@@ -212,7 +225,6 @@ void RecordSchema<Ms...>::write(std::string& out, const T& value) const {
             ...);
       },
       members);
-  out += '}';
 }
 
 }  // namespace tamric::json

@@ -129,8 +129,9 @@ struct RecordSchema {
     return size;
   }
   std::string expecting() const { return "struct " + std::string(name); }
-  std::string expecting_elements() const {
-    return expecting() + " with " + std::to_string(size) + (size == 1 ? " element" : " elements");
+  std::string expecting_elements() const { return with_elements(expecting()); }
+  std::string with_elements(std::string expecting) const {
+    return expecting + " with " + std::to_string(size) + (size == 1 ? " element" : " elements");
   }
 
   template <typename T>
@@ -139,6 +140,14 @@ struct RecordSchema {
   bool read(ValueIn& in, const Value& v, T& out) const;
   template <typename T>
   void write(std::string& out, const T& value) const;
+
+  // The value reader with another expectation text in its messages (a
+  // record inside a union is "struct variant Union::Case").
+  template <typename T>
+  bool read_as(ValueIn& in, const Value& v, T& out, const std::string& expecting) const;
+  // The members alone, each preceded by ',' unless it is the first.
+  template <typename T>
+  void write_members(std::string& out, const T& value, bool& first) const;
 };
 
 template <typename... Ms>
@@ -221,6 +230,14 @@ constexpr auto tagged_union(std::string_view name, V S::*ptr, Cs... cases) {
 template <std::size_t N>
 struct EnumSchema {
   std::array<std::string_view, N> names;
+  // Whether {"name": {}} reads as the name, besides "name" and {"name": null}.
+  bool empty_object_is_unit = false;
+
+  constexpr EnumSchema or_empty_object() const {
+    EnumSchema s = *this;
+    s.empty_object_is_unit = true;
+    return s;
+  }
 
   std::size_t find(std::string_view name) const {
     for (std::size_t i = 0; i < N; ++i) {
@@ -237,6 +254,8 @@ struct EnumSchema {
   void write(std::string& out, const T& value) const;
 };
 
+// "NAME" or {"NAME": null}; json::enumeration(...).or_empty_object() also
+// takes {"NAME": {}}.
 template <typename... S>
 constexpr auto enumeration(S... names) {
   return EnumSchema<sizeof...(S)>{{std::string_view(names)...}};

@@ -188,8 +188,14 @@ bool EnumSchema<N>::read(Reader& r, T& out) const {
     std::size_t index = find(name);
     if (index == N) return r.fail_here(detail::unknown_variant(name, names.data(), N));
     if (!r.parse_colon()) return false;
-    if (r.peek() != 'n') return r.invalid_type("unit");
-    if (!r.parse_null()) return false;
+    if (empty_object_is_unit && r.peek() == '{') {
+      Value inner;
+      if (!parse_value_at(r, inner)) return false;
+      if (!inner.as_object().empty()) return r.fail_here("invalid type: map, expected unit");
+    } else {
+      if (r.peek() != 'n') return r.invalid_type("unit");
+      if (!r.parse_null()) return false;
+    }
     out = static_cast<T>(index);
     c = r.peek();
     if (c == '}') {
@@ -218,8 +224,10 @@ bool EnumSchema<N>::read(ValueIn& in, const Value& v, T& out) const {
   }
   std::size_t index = find(*name);
   if (index == N) return in.fail(detail::unknown_variant(*name, names.data(), N));
-  if (v.is_object() && !v.as_object()[0].value.is_null()) {
-    return in.fail("invalid type: " + v.as_object()[0].value.describe() + ", expected unit");
+  if (v.is_object()) {
+    const Value& inner = v.as_object()[0].value;
+    bool unit = inner.is_null() || (empty_object_is_unit && inner.is_object() && inner.as_object().empty());
+    if (!unit) return in.fail("invalid type: " + inner.describe() + ", expected unit");
   }
   out = static_cast<T>(index);
   return true;
