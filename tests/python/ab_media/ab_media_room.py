@@ -1,8 +1,11 @@
 """The media support package from the source tree (with the utility package
-stand-in), and a small room whose data sets run through the package's
-functions in node order."""
+stand-in), its archive as the rooms carry it, and a small room whose data
+sets run through the package's functions in node order."""
+import gzip
+import io
 import os
 import sys
+import tarfile
 from pathlib import Path
 
 SOURCE_DIR = Path(os.environ.get("TAMRIC_SOURCE_DIR", Path(__file__).resolve().parents[3]))
@@ -15,6 +18,27 @@ for path in (STUBS, PACKAGE_PARENT):
 
 import pv_media_dcr as pv  # noqa: E402
 from pv_media_dcr import tables  # noqa: E402
+
+
+def pack(parent):
+    """A gzip tar of the package below `parent`, identical on every run."""
+    members = sorted(p for p in (parent / "pv_media_dcr").rglob("*")
+                     if "__pycache__" not in p.parts and p.suffix != ".pyc")
+    raw = io.BytesIO()
+    with tarfile.open(fileobj=raw, mode="w", format=tarfile.PAX_FORMAT) as tar:
+        for path in members:
+            info = tar.gettarinfo(str(path), arcname=path.relative_to(parent).as_posix())
+            info.mtime, info.uid, info.gid, info.uname, info.gname = 0, 0, 0, "root", "root"
+            info.mode = 0o755 if path.is_dir() else 0o644
+            if path.is_dir():
+                tar.addfile(info)
+            else:
+                with open(path, "rb") as f:
+                    tar.addfile(info, f)
+    packed = io.BytesIO()
+    with gzip.GzipFile(filename="", mode="wb", fileobj=packed, mtime=0) as gz:
+        gz.write(raw.getvalue())
+    return packed.getvalue()
 
 
 # The room: publisher users p00..p59 matched by m00..m59, and p60..p63 that

@@ -17,7 +17,11 @@ NODES maps each node name to:
 The two lookalike downloads also mount "compute_overlap" last when the room
 enables remarketing or rule-based audiences (LAL_DOWNLOAD_EXTRA_MOUNT).
 """
-TEMPLATE_FOLDER = "ab_media/v0"
+import os
+from pathlib import Path
+
+SOURCE_DIR = Path(os.environ.get("TAMRIC_SOURCE_DIR", Path(__file__).resolve().parents[3]))
+TEMPLATES = SOURCE_DIR / "tamric" / "templates" / "ab_media" / "v0"
 PROLOGUE = "prologue.py"
 SAFE_ERROR_IMPORT = "safe_error_import.py"
 NO_SAFE_ERROR_HEADER = 6
@@ -125,3 +129,42 @@ def mounts(node, features=()):
     if node in LAL_DOWNLOADS and ("ENABLE_REMARKETING" in features or "ENABLE_RULE_BASED_AUDIENCES" in features):
         result.append(LAL_DOWNLOAD_EXTRA_MOUNT)
     return result
+
+
+# --- assembling a script as the compiler does -------------------------------------
+
+OPEN, CLOSE = "\u27e6", "\u27e7"
+
+
+def template(name):
+    return (TEMPLATES / name).read_bytes().decode("utf-8")
+
+
+def render(text, values):
+    """The compiler's substitution: every placeholder gets a value, every value a placeholder."""
+    used = set()
+    out, pos = [], 0
+    while (start := text.find(OPEN, pos)) >= 0:
+        end = text.index(CLOSE, start)
+        name = text[start + 1:end]
+        out.append(text[pos:start])
+        out.append(values[name])
+        used.add(name)
+        pos = end + 1
+    out.append(text[pos:])
+    if used != set(values):
+        raise ValueError(f"values without a placeholder: {sorted(set(values) - used)}")
+    return "".join(out)
+
+
+def prologue(header):
+    """The package prologue with import header 1 to 6."""
+    safe_error = "" if header == NO_SAFE_ERROR_HEADER else template(SAFE_ERROR_IMPORT)
+    return render(template(PROLOGUE), {"imports": template(imports_file(header)), "safe_error_import": safe_error})
+
+
+def assemble(node):
+    """The whole script of a node."""
+    spec = NODES[node]
+    head = "" if spec["header"] is None else prologue(spec["header"])
+    return head + template(spec["body"])

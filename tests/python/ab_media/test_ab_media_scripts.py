@@ -12,51 +12,15 @@ import os
 import py_compile
 import shutil
 import subprocess
-import tarfile
 
 import pytest
-from ab_media_room import PACKAGE_PARENT, SOURCE_DIR, STUBS, room_datasets, tables
-from ab_media_script_table import (NO_SAFE_ERROR_HEADER, NODES, PROLOGUE, SAFE_ERROR_IMPORT, TEMPLATE_FOLDER,
-                                   imports_file, mounts)
+from ab_media_room import PACKAGE_PARENT, STUBS, pack, room_datasets, tables
+from ab_media_script_table import (CLOSE, NO_SAFE_ERROR_HEADER, NODES, OPEN, PROLOGUE, SAFE_ERROR_IMPORT, TEMPLATES,
+                                   assemble, imports_file, mounts, prologue)
 
-TEMPLATES = SOURCE_DIR / "tamric" / "templates" / TEMPLATE_FOLDER
 PYTHON = "/usr/bin/python3"
 # Guards against a hang only; no test depends on how fast anything runs.
 HANG_GUARD_SECONDS = 300
-
-OPEN, CLOSE = "\u27e6", "\u27e7"
-
-
-def template(name):
-    return (TEMPLATES / name).read_bytes().decode("utf-8")
-
-
-def render(text, values):
-    """The compiler's substitution: every placeholder gets a value, every value a placeholder."""
-    used = set()
-    out, pos = [], 0
-    while (start := text.find(OPEN, pos)) >= 0:
-        end = text.index(CLOSE, start)
-        name = text[start + 1:end]
-        out.append(text[pos:start])
-        out.append(values[name])
-        used.add(name)
-        pos = end + 1
-    out.append(text[pos:])
-    assert used == set(values)
-    return "".join(out)
-
-
-def prologue(header):
-    safe_error = "" if header == NO_SAFE_ERROR_HEADER else template(SAFE_ERROR_IMPORT)
-    return render(template(PROLOGUE), {"imports": template(imports_file(header)),
-                                       "safe_error_import": safe_error})
-
-
-def assemble(node):
-    spec = NODES[node]
-    head = "" if spec["header"] is None else prologue(spec["header"])
-    return head + template(spec["body"])
 
 
 # --- the texts ----------------------------------------------------------------
@@ -215,13 +179,6 @@ def config_text(remarketing=True, rule_based=True, hide_sizes=False):
         "enableRuleBasedAudiences": rule_based}, separators=(",", ":"))
 
 
-def build_archive(path):
-    """Packs the package sources as the room carries them: one top folder pv_media_dcr/."""
-    with tarfile.open(path, "w:gz") as tar:
-        for source in sorted((PACKAGE_PARENT / "pv_media_dcr").glob("*.py")):
-            tar.add(source, arcname=f"pv_media_dcr/{source.name}")
-
-
 def run_env():
     env = dict(os.environ)
     env.pop("LD_PRELOAD", None)
@@ -238,7 +195,7 @@ class Room:
         self.root = root
         leaves = root / "leaves"
         room_datasets(leaves)
-        build_archive(leaves / "pv_media_dcr.tar.gz")
+        (leaves / "pv_media_dcr.tar.gz").write_bytes(pack(PACKAGE_PARENT))
         self.sources = {name: leaves / name for name in ("matching", "segments", "demographics", "embeddings")}
         self.sources["audiences_validation"] = leaves / "audiences"
         self.sources["pv_media_dcr"] = leaves / "pv_media_dcr.tar.gz"
