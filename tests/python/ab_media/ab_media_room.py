@@ -12,12 +12,32 @@ SOURCE_DIR = Path(os.environ.get("TAMRIC_SOURCE_DIR", Path(__file__).resolve().p
 PACKAGE_PARENT = SOURCE_DIR / "tamric" / "support" / "ab_media" / "v0"
 STUBS = SOURCE_DIR / "tests" / "python" / "stubs"
 
-for path in (STUBS, PACKAGE_PARENT):
-    if str(path) not in sys.path:
-        sys.path.insert(0, str(path))
+
+def _package_modules():
+    return {n: m for n, m in sys.modules.items() if n.split(".")[0] == "pv_media_dcr"}
+
+
+# The media insights package has the same name, and its tests run in the same
+# process: whichever was imported last owns the name. `use_package` gives it
+# back to this package before each test module here imports it.
+for path in (str(STUBS), str(PACKAGE_PARENT)):
+    if path in sys.path:
+        sys.path.remove(path)
+    sys.path.insert(0, path)
+for _name in _package_modules():
+    del sys.modules[_name]
 
 import pv_media_dcr as pv  # noqa: E402
 from pv_media_dcr import tables  # noqa: E402
+
+_MODULES = _package_modules()
+
+
+def use_package():
+    """Makes `import pv_media_dcr` (and its submodules) give this package."""
+    for name in _package_modules():
+        del sys.modules[name]
+    sys.modules.update(_MODULES)
 
 
 def pack(parent):

@@ -1,7 +1,7 @@
 """The Python nodes of v0/v1 AB media rooms: script templates, prologue and mounts.
 
 Every script is assembled as the compiler assembles it: the prologue
-template "prologue.py" with its import header ("imports_N.py") and, for
+template "prologue.py.in" with its import header ("imports_N.py") and, for
 every header but 6, the line of "safe_error_import.py", followed by the
 node's body template. The trigger template is a whole script without a
 prologue. v0 and v1 rooms carry the same texts.
@@ -22,7 +22,7 @@ from pathlib import Path
 
 SOURCE_DIR = Path(os.environ.get("TAMRIC_SOURCE_DIR", Path(__file__).resolve().parents[3]))
 TEMPLATES = SOURCE_DIR / "tamric" / "templates" / "ab_media" / "v0"
-PROLOGUE = "prologue.py"
+PROLOGUE = "prologue.py.in"
 SAFE_ERROR_IMPORT = "safe_error_import.py"
 NO_SAFE_ERROR_HEADER = 6
 
