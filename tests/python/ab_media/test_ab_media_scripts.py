@@ -10,6 +10,7 @@ those folders. The package archive is packed here from the package sources.
 import json
 import os
 import py_compile
+import re
 import shutil
 import subprocess
 
@@ -62,6 +63,12 @@ def test_script_compiles_and_has_the_text_form(node, tmp_path):
         # Only the wrapper-less script goes without the error import.
         assert (SAFE_ERROR_LINE in text) == (header != NO_SAFE_ERROR_HEADER)
         assert ("catch_safe_error()" in text) == (header != NO_SAFE_ERROR_HEADER)
+
+
+@pytest.mark.parametrize("node", sorted(NODES))
+def test_every_input_a_script_names_is_mounted(node):
+    named = set(re.findall(r'"/input/([^/"]+)', assemble(node)))
+    assert named <= {path for path, _ in mounts(node)}
 
 
 def test_the_templates_folder_holds_only_what_the_table_uses():
