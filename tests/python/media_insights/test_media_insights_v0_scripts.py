@@ -29,8 +29,13 @@ HANG_GUARD_SECONDS = 300
 # The package is imported from its sources: leave no compiled files beside them.
 sys.dont_write_bytecode = True
 for path in (str(STUBS), str(PACKAGE_ROOT)):
-    if path not in sys.path:
-        sys.path.insert(0, path)
+    if path in sys.path:
+        sys.path.remove(path)
+    sys.path.insert(0, path)
+# The AB media package has the same name; its tests may have imported it into
+# this process already. Modules that hold it keep their references.
+for name in [n for n in sys.modules if n.split(".")[0] == "pv_media_dcr"]:
+    del sys.modules[name]
 
 import pv_media_dcr as pv  # noqa: E402
 from pv_media_dcr import model  # noqa: E402
