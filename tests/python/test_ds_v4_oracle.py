@@ -1,7 +1,8 @@
-"""Compiled v4 and v5 data science rooms read with python3-protobuf: the room,
+"""Compiled v4 to v7 data science rooms read with python3-protobuf: the room,
 its commits and every worker configuration inside them parse, and the values
 that matter to the enclave are where the compiler put them."""
 
+import hashlib
 import os
 import subprocess
 
@@ -15,7 +16,7 @@ SOURCE_DIR = os.environ.get(
 BUILD_DIR = os.environ.get(
     "TAMRIC_BUILD_DIR", os.path.join(SOURCE_DIR, "build", "release"))
 TOOL = os.path.join(BUILD_DIR, "tools", "ds_v4_rooms")
-FIXTURES = os.path.join(SOURCE_DIR, "tests", "fixtures", "data_science", "v4")
+FIXTURES = os.path.join(SOURCE_DIR, "tests", "fixtures", "data_science")
 
 
 @pytest.fixture(scope="module")
@@ -24,7 +25,8 @@ def classes():
 
 
 def compile_room(version, name):
-    result = subprocess.run([TOOL, version, os.path.join(FIXTURES, name)],
+    folder = "v4" if version in ("v4", "v5") else "v6"
+    result = subprocess.run([TOOL, version, os.path.join(FIXTURES, folder, name)],
                             capture_output=True, check=True)
     room, commits = None, []
     for line in result.stdout.decode().splitlines():
@@ -108,3 +110,49 @@ def test_interactive_v5_room(classes):
         assert kinds == sorted(kinds)  # additions before changes
         elements = [getattr(m, m.WhichOneof("modification")).element for m in commit.modifications]
         check_worker_configurations(classes, elements)
+
+
+def element_ids(elements):
+    return [e.id for e in elements]
+
+
+def test_static_v7_room(classes):
+    room_bytes, commits = compile_room("v7", "static_room_v7.json")
+    assert commits == []
+    room = parse_delimited(classes["DataRoom"], room_bytes)
+    assert room.governance_protocol.WhichOneof("policy") == "static_data_room_policy"
+    elements = room.initial_configuration.elements
+    ids = element_ids(elements)
+    assert check_worker_configurations(classes, elements) > 5
+    # Version 7 validates tables into CSV and keeps the validation log.
+    assert "users_validation_log" in ids
+    # Everything outside the table sub-graphs is what version 6 compiles.
+    v6_bytes, _ = compile_room("v6", "static_room_v7.json")
+    v6_elements = parse_delimited(classes["DataRoom"], v6_bytes).initial_configuration.elements
+    outside = [e for e in elements if not e.id.startswith(("users_validation", "__validation"))]
+    v6_outside = [e for e in v6_elements if not e.id.startswith(("users_validation", "__validation"))]
+    assert [e.SerializeToString() for e in outside] == [e.SerializeToString() for e in v6_outside]
+    # Every message re-encodes to the bytes we wrote.
+    assert room.SerializeToString() == room_bytes[len(room_bytes) - room.ByteSize():]
+
+
+def test_interactive_v6_room(classes):
+    room_bytes, commits = compile_room("v6", "interactive_room_v6.json")
+    room = parse_delimited(classes["DataRoom"], room_bytes)
+    assert room.governance_protocol.WhichOneof("policy") == "affected_data_owners_approve_policy"
+    assert len(commits) == 3
+    decoded = [parse_delimited(classes["ConfigurationCommit"], data) for data in commits]
+    initial_pin = hashlib.sha256(bytes.fromhex("00112233")).digest()
+    body = decoded[0].SerializeToString()
+    after_first = hashlib.sha256(bytes.fromhex("00112233") + hashlib.sha256(body).digest()).digest()
+    assert [c.data_room_history_pin for c in decoded] == [initial_pin, after_first, initial_pin]
+    modifications = []
+    for commit in decoded:
+        kinds = [m.WhichOneof("modification") for m in commit.modifications]
+        assert kinds == sorted(kinds)  # additions before changes
+        elements = [getattr(m, m.WhichOneof("modification")).element for m in commit.modifications]
+        check_worker_configurations(classes, elements)
+        modifications.append([(k[0], e.id) for k, e in zip(kinds, elements)])
+    # The stale third commit: late@ joined after its state and comes anew.
+    assert modifications[2] == [("a", "stale_count"), ("a", "participant_late@example.com"),
+                                ("c", "participant_analyst@example.com")]
