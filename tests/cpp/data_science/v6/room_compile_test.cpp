@@ -236,8 +236,8 @@ TEST(DataScienceV6Nodes, TargetsAndGrantsOfEveryKind) {
 }
 
 TEST(DataScienceV6Nodes, GrantsOnTheNewKindsAndTheirOwners) {
-  // The four kinds that NodeV6 adds do not compile yet; their grants live in
-  // the participant compiler alone.
+  // Analysts of the kinds NodeV6 adds are granted on the node id; such a
+  // node has no data owner.
   const v6::shared::NodeTableV6 nodes{{"i", computation<8>("i")}};
   v6::shared::Elements elements;
   ASSERT_TRUE(v6::shared::compile_participant(Participant{"a@x", {{AnalystPermission{"i"}}}}, {}, elements, nodes)
@@ -250,28 +250,6 @@ TEST(DataScienceV6Nodes, GrantsOnTheNewKindsAndTheirOwners) {
   ASSERT_FALSE(owner.has_value());
   EXPECT_EQ(owner.error().message, "No node found for 'i'");
   EXPECT_EQ(elements.size(), 1u);
-}
-
-TEST(DataScienceV6Compile, NewKindsFailForNow) {
-  const Strings kinds{"preview", "importConnector", "exportConnector", "datasetSink"};
-  for (std::size_t i = 0; i < kinds.size(); ++i) {
-    NodeV6 node;
-    switch (i) {
-      case 0: node = computation<7>("n"); break;
-      case 1: node = computation<8>("n"); break;
-      case 2: node = computation<9>("n"); break;
-      default: node = computation<10>("n"); break;
-    }
-    v6::shared::Elements elements;
-    const v6::shared::NodeTableV6 nodes{{"n", node}};
-    for (auto status : {v6::shared::compile_node(node, elements, {}, nodes),
-                        v7::shared::compile_node(node, elements, {}, nodes)}) {
-      ASSERT_FALSE(status.has_value());
-      EXPECT_EQ(status.error().message,
-                "Computation nodes of kind '" + kinds[i] + "' are not supported by this build yet");
-    }
-    EXPECT_TRUE(elements.empty());
-  }
 }
 
 // The safety rules of the shared node compilers hold in version 7 as well.

@@ -11,6 +11,7 @@
 #include "data_science/v4/shared/history.h"
 #include "data_science/v4/shared/lookups.h"
 #include "data_science/v4/shared/node.h"
+#include "proto/sink_configuration.h"
 
 namespace tamric::data_science::v6::shared {
 
@@ -39,6 +40,12 @@ using v4::shared::known_history_pins;
 inline constexpr auto& enclave_specification_not_found_error = v4::shared::format_no_enclave_specification_found;
 inline constexpr auto& node_not_found_error = v4::shared::format_no_node_found;
 inline constexpr auto& dependency_not_found_error = v4::shared::format_no_node_found_for_item;
+
+// A dataset sink's input as the worker takes it: the output id of the node
+// it names (its extra dependencies dropped), the data set name, and the input
+// type; zip files listed by name alone, one file too. "No node found for
+// '<id>'" for an unknown node.
+Result<proto::DatasetSinkWorkerInput> resolve_dependency(DatasetSinkInput input, const NodeTableV6& nodes);
 
 // The node compiler of versions 6 and 7, with the table validation builder
 // of the version.

@@ -18,6 +18,7 @@ using v6::shared::known_history_pins;
 using v6::shared::node_name_by_id;
 using v6::shared::node_not_found_error;
 using v6::shared::NodeTableV6;
+using v6::shared::resolve_dependency;
 using v6::shared::resolve_script_dependencies;
 using v6::shared::resolve_table_mappings;
 using v6::shared::WorkerProtocols;
