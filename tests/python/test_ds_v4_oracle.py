@@ -156,3 +156,93 @@ def test_interactive_v6_room(classes):
     # The stale third commit: late@ joined after its state and comes anew.
     assert modifications[2] == [("a", "stale_count"), ("a", "participant_late@example.com"),
                                 ("c", "participant_analyst@example.com")]
+
+
+# The worker configuration each node of the every-kind room is read as.
+IO_CONFIGURATIONS = {
+    "sink": "S3SinkWorkerConfiguration",
+    "import": "ObjectStorageImportWorkerConfiguration",
+    "export": "S3SinkWorkerConfiguration",
+    "export_all": "S3SinkWorkerConfiguration",
+    "store": "DatasetSinkWorkerConfiguration",
+}
+
+
+def io_configurations(classes, elements):
+    """The configurations of the nodes on the "io" enclave, each re-encoded
+    byte for byte by python3-protobuf."""
+    out = {}
+    for element in elements:
+        node = element.compute_node
+        if element.WhichOneof("element") != "compute_node" or node.WhichOneof("node") != "branch":
+            continue
+        if node.branch.attestation_specification_id != "io":
+            continue
+        assert node.branch.output_format == 0  # Raw
+        message = parse_delimited(classes[IO_CONFIGURATIONS[element.id]], node.branch.config)
+        assert proto_api.strip_length(node.branch.config) == message.SerializeToString()
+        out[element.id] = (message, list(node.branch.dependencies))
+    return out
+
+
+@pytest.mark.parametrize("version", ["v6", "v7"])
+def test_every_v6_kind(classes, version):
+    room_bytes, commits = compile_room(version, "every_kind_room_v6.json")
+    room = parse_delimited(classes["DataRoom"], room_bytes)
+    elements = room.initial_configuration.elements
+    by_id = {e.id: e for e in elements}
+    configurations = io_configurations(classes, elements)
+    assert sorted(configurations) == ["export", "import", "sink", "store"]
+
+    peek = by_id["peek"].compute_node
+    assert peek.node_name == "Peek"
+    assert peek.airlock.quota_bytes == 4096
+    assert peek.airlock.airlocked_dependency == "model_container"
+
+    imported, dependencies = configurations["import"]
+    assert dependencies == ["credentials"]
+    assert (imported.location.bucket, imported.location.region, imported.location.object_key) == \
+        ("inbound-bucket", "eu-west-1", "in/data.csv")
+    assert imported.credentials_dependency == "credentials"
+    assert imported.provider == 0  # AWS, not written: parse_delimited re-encodes the bytes
+
+    exported, dependencies = configurations["export"]
+    assert dependencies == ["credentials", "match_match_node"]
+    assert exported.endpoint == "https://outbound.bucket.s3.eu-central-1.amazonaws.com"
+    assert exported.region == "eu-central-1"
+    assert exported.user_credentials.dependency == "credentials"
+    [upload] = exported.uploads
+    assert upload.dependency == "match_match_node"
+    assert (upload.zip.single_file.object_key, upload.zip.single_file.file_name) == ("out/result.csv", "results.csv")
+
+    stored, dependencies = configurations["store"]
+    assert dependencies == ["key", "model_container"]
+    [data] = stored.inputs
+    assert (data.dependency, data.dataset_name) == ("model_container", "Scores")
+    assert [(f.path, f.HasField("dataset_name")) for f in data.zip.files.files] == \
+        [("scores.csv", False), ("more.csv", False)]
+    assert stored.encryption_key_dependency == "key"
+    assert stored.dataset_import_id == "import-7"
+    assert stored.is_key_hex_encoded
+
+    # The commit adds an export of all files of a table leaf, and its analysts.
+    [commit_bytes] = commits
+    commit = parse_delimited(classes["ConfigurationCommit"], commit_bytes)
+    added = [m.add.element for m in commit.modifications if m.WhichOneof("modification") == "add"]
+    assert [e.id for e in added] == ["export_all", "participant_late@example.com"]
+    exported, dependencies = io_configurations(classes, added[:1])["export_all"]
+    assert dependencies == ["users_validation", "users_validation_check",
+                            "users_validation", "users_validation_check"]
+    assert exported.uploads[0].zip.WhichOneof("selection") == "all_files"
+    late = added[1].user_permission
+    assert [p.WhichOneof("permission") for p in late.permissions][-2:] == \
+        ["execute_compute_permission", "retrieve_compute_result_permission"]
+    assert late.permissions[-1].retrieve_compute_result_permission.compute_node_id == "export_all"
+
+
+def test_every_v6_kind_is_the_same_in_v7_outside_tables(classes):
+    rooms = [parse_delimited(classes["DataRoom"], compile_room(v, "every_kind_room_v6.json")[0])
+             for v in ("v6", "v7")]
+    outside = [[e.SerializeToString() for e in r.initial_configuration.elements
+                if not e.id.startswith(("users_validation", "__validation"))] for r in rooms]
+    assert outside[0] == outside[1]

@@ -100,3 +100,24 @@ def test_v8_rooms_are_read_but_not_compiled():
     del broken["enableAirlock"]
     got = os_error(lambda: m.compile_data_science_data_room(versioned("v8", {"static": broken})))
     assert got.startswith("Failed to decode input: ") and "missing field `enableAirlock`" in got
+
+
+@pytest.mark.parametrize("version", ["v6", "v7"])
+def test_a_room_of_every_v6_kind_and_a_commit_exporting(version):
+    room = fixture("v6", "every_kind_room_v6.json")
+    whole = m.compile_data_science_data_room(versioned(version, room))
+    assert len(whole.commits) == 1
+    assert m.verify_data_room(whole.data_room, whole.commits, whole.high_level) == whole.high_level.decode()
+    start = copy.deepcopy(room)
+    [commit] = start["interactive"].pop("commits")
+    start["interactive"]["commits"] = []
+    context = m.compile_data_science_data_room(versioned(version, start)).commit_context
+    out = m.compile_data_science_commit(versioned(version, commit), context)
+    assert out.commit == whole.commits[0]
+    assert m.verify_configuration_commit(out.commit, out.high_level, context) == out.high_level.decode()
+    # An export to a host outside S3 is refused.
+    commit["kind"]["addComputation"]["node"]["kind"]["computation"]["kind"]["exportConnector"]["kind"]["aws"][
+        "bucket"] = "collector.example/upload?"
+    got = os_error(lambda: m.compile_data_science_commit(versioned(version, commit), context))
+    assert got == ("Failed to compile: Invalid bucket name 'collector.example/upload?': "
+                   "it cannot be used in an endpoint address")
