@@ -107,6 +107,20 @@ void three_commits_one_stale() {
   EXPECT_EQ(modifications(third->configuration_commit), (Strings{"A:s3", "A:participant_new@x", "C:participant_a@x"}));
   EXPECT_EQ(hex(third->configuration_commit.data_room_history_pin), p0);
   EXPECT_EQ(third->context.history.size(), 3u);
+  // The participants as the pins name them.
+  const std::string p0_bytes = data_science::shared::history_pin_bytes(
+      data_science::shared::initial_history_pin(kRoomId));
+  auto at_p0 = v6::commit::find_participant_at_history_pin(third->context, kRoomId, p0_bytes, "new@x");
+  ASSERT_TRUE(at_p0.has_value());
+  EXPECT_FALSE(at_p0->has_value());
+  const std::string p1_bytes = data_science::shared::history_pin_bytes(third->context.history[0].history_pin);
+  auto at_p1 = v6::commit::find_participant_at_history_pin(third->context, kRoomId, p1_bytes, "new@x");
+  ASSERT_TRUE(at_p1.has_value() && at_p1->has_value());
+  EXPECT_EQ((*at_p1)->permissions.size(), 1u);
+  EXPECT_EQ(v6::commit::find_participant_at_history_pin(third->context, kRoomId, std::string(32, 'x'), "new@x")
+                .error()
+                .message,
+            "History pin does not refer to an existing history");
 
   // The room compiles its commits the same way, and verifies.
   const std::string room = interactive({c1, c2, c3});
