@@ -286,6 +286,23 @@ TEST(DataScienceV7Compile, SharedSafetyRules) {
   EXPECT_TRUE(found);
 }
 
+TEST(DataScienceV6Compile, TableLeafRunsOnThePythonProtocol) {
+  // The static content specification need not be known: the builder gets
+  // its id and the python specification's protocol for both enclaves.
+  const v6::shared::NodeTableV6 nodes{{"t", read<NodeV6>(table_leaf("t", "T"))}};
+  for (auto compile : {&v6::shared::compile_node, &v7::shared::compile_node}) {
+    v6::shared::Elements elements;
+    ASSERT_TRUE(compile(nodes.at("t"), elements, {{"python", 7}}, nodes).has_value());
+    EXPECT_EQ(elements.front().id, "t_leaf");
+    for (const auto& e : elements) {
+      const auto& node = std::get<proto::ComputeNode>(*e.element);
+      if (const auto* branch = std::get_if<proto::ComputeNodeBranch>(&*node.node)) {
+        EXPECT_EQ(branch->protocol->version, 7u) << e.id;
+      }
+    }
+  }
+}
+
 TEST(DataScienceV6Compile, RoomShapes) {
   auto empty = v6::data_room::compile(read<DataScienceDataRoomV6>(
       static_room(configuration("[]", "[]", kV6Flags, "[]"))));
