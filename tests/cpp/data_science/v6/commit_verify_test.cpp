@@ -203,6 +203,12 @@ TEST(DataScienceV6Commit, Failures) {
 
 // --- documents and upgrades ------------------------------------------------------------
 
+std::string without(std::string text, const std::string& part) {
+  const auto at = text.find(part);
+  if (at == std::string::npos) panic("no " + part);
+  return text.erase(at, part.size());
+}
+
 TEST(DataScienceV6Documents, ReadAndWrite) {
   const std::string v6 = kConfiguration;
   const std::string v8 = v6.substr(0, v6.size() - 1) + R"(,"enableForceSparkValidation":false})";
@@ -233,6 +239,20 @@ TEST(DataScienceV6Documents, ReadAndWrite) {
        "invalid length 4, expected struct DataScienceCommitV8 with 5 elements at line 1 column "},
       {R"({"v7":{"interactive":[)" + v6 + R"(,[]]}})",
        "invalid length 2, expected struct InteractiveDataScienceDataRoomV7 with 3 elements at line 1 column "},
+      {R"({"v6":{"interactive":{"initialConfiguration":)" + v6 + R"(,"commits":[]}}})",
+       "missing field `enableAutomergeFeature` at line 1 column "},
+      // No flag has a default; the first missing member in declaration order.
+      {R"({"v7":{"static":)" + without(v6, R"(,"enableAirlock":true)") + "}}",
+       "missing field `enableAirlock` at line 1 column "},
+      {R"({"v6":{"static":{"title":"t"}}})", "missing field `id` at line 1 column "},
+      {R"({"v6":{"static":{"nodes":[],"nodes":[]}}})", "duplicate field `nodes` at line 1 column "},
+      // Other members are skipped, even twice; an absent secret is written as null.
+      {R"({"v7":{"static":{"x":1,"x":[2],)" + without(v6, R"("dcrSecretIdBase64":null,)").substr(1) + "}}",
+       R"({"v7":{"static":)" + v6 + "}}"},
+      {R"({"v6":{"static":{"x":[1,}}})", "expected value at line 1 column "},
+      {R"({"v7":{"Static":)" + v6 + "}}", "unknown variant `Static`, expected `static` or `interactive` at line 1 column "},
+      {R"({"v6":{"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false,true,true]}})",
+       "trailing characters at line 1 column "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
