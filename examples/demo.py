@@ -44,6 +44,16 @@ def compile_room(examples, tools, name):
     return out
 
 
+def compile_commit(examples, tools, room, name):
+    print(f"{name}, compiled with the context of the interactive room:")
+    before = room.commit_context
+    commit = tamric.compile_data_science_commit(read(examples, name), before)
+    print(f"  commit: {len(commit.commit)} bytes")
+    show_text_form(tools, "commit", commit.commit)
+    tamric.verify_configuration_commit(commit.commit, commit.high_level, before)
+    print("  verified: the commit matches its description")
+
+
 def main():
     examples = sys.argv[1]
     tools = sys.argv[2] if len(sys.argv) > 2 else None
@@ -51,13 +61,13 @@ def main():
     print()
     room = compile_room(examples, tools, "interactive_room_v4.json")
     print()
-    print("commit_v4.json, compiled with the context of the interactive room:")
-    before = room.commit_context
-    commit = tamric.compile_data_science_commit(read(examples, "commit_v4.json"), before)
-    print(f"  commit: {len(commit.commit)} bytes")
-    show_text_form(tools, "commit", commit.commit)
-    tamric.verify_configuration_commit(commit.commit, commit.high_level, before)
-    print("  verified: the commit matches its description")
+    compile_commit(examples, tools, room, "commit_v4.json")
+    print()
+    compile_room(examples, tools, "static_room_v7.json")
+    print()
+    room = compile_room(examples, tools, "interactive_room_v6.json")
+    print()
+    compile_commit(examples, tools, room, "commit_v6.json")
 
 
 if __name__ == "__main__":
