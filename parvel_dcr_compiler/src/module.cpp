@@ -1,5 +1,7 @@
 // The entry point of _tamric_py and its function table.
 #include "adapter.h"
+#include "data_lab/compiler/maintenance.h"
+#include "data_lab_functions.h"
 #include "data_science_functions.h"
 #include "module_frame.h"
 
@@ -7,6 +9,8 @@ namespace tamric::python {
 namespace {
 
 namespace ds = data_science_functions;
+namespace dl = data_lab::compiler;
+namespace dlf = data_lab_functions;
 
 // Registered in this order after the four classes; __all__ follows it. The
 // list names every function of the module in its place; a family's entries
@@ -27,16 +31,20 @@ PyMethodDef g_functions[] = {
              "low_level_data_room", "low_level_commits", "high_level">(),
     // The other families, in their places once their cores exist:
     //   compile_data_lab_serialized
-    //   get_data_lab_node_id
+    function<"get_data_lab_node_id", NodeAndTextsToStr, &dlf::get_data_lab_node_id, "", "input", "flags">(),
     //   create_data_lab_serialized
-    //   get_data_lab_features_serialized
+    function<"get_data_lab_features_serialized", TextToStrList, &dl::get_data_lab_features_serialized,
+             "Failed to get features for DataLab: ", "input">(),
     //   is_data_lab_compatible_with_lookalike_media_dcr_serialized
     //   compile_lookalike_media_data_room_serialized
     //   create_lookalike_media_data_room_serialized
     //   get_lookalike_media_data_room_features_serialized
-    //   update_data_lab_enclave_specifications_serialized
+    function<"update_data_lab_enclave_specifications_serialized", FourTextsToStr,
+             &dl::update_data_lab_enclave_specifications_serialized, "Failed to update DataLab: ", "data_lab",
+             "driver_spec", "python_spec", "root_certificate_pem">(),
     //   get_lookalike_media_data_room_consumed_datasets_serialized
-    //   get_lookalike_media_node_names_from_data_lab_data_type
+    function<"get_lookalike_media_node_names_from_data_lab_data_type", TextToStr,
+             &dlf::get_lookalike_media_node_names_from_data_lab_data_type, "", "input">(),
     //   compile_lookalike_media_request_serialized
     //   decompile_lookalike_media_response_serialized
     //   compile_media_insights_dcr_serialized

@@ -28,6 +28,14 @@ FUNCTIONS = {
     "verify_configuration_commit": "(low_level, high_level, context)",
     "verify_data_room": "(low_level_data_room, low_level_commits, high_level)",
 }
+# Every function of the module in registration order: the data science
+# functions, then the other families' in their places.
+REGISTERED = list(FUNCTIONS) + [
+    "get_data_lab_node_id",
+    "get_data_lab_features_serialized",
+    "update_data_lab_enclave_specifications_serialized",
+    "get_lookalike_media_node_names_from_data_lab_data_type",
+]
 
 ROOM_ID = "00112233"
 P0 = hashlib.sha256(bytes.fromhex(ROOM_ID)).hexdigest()
@@ -116,7 +124,7 @@ def _os_error(call):
 
 
 def test_the_data_science_functions_follow_the_classes_in_order():
-    assert m.__all__ == CLASSES + list(FUNCTIONS)
+    assert m.__all__ == CLASSES + REGISTERED
     for name, signature in FUNCTIONS.items():
         f = getattr(m, name)
         assert f.__name__ == name

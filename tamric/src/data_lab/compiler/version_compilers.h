@@ -1,0 +1,41 @@
+// The compiler of each compute version, in tag order, as the compile
+// dispatcher calls them. An entry is `Pending` until its version's compiler
+// lands; the dispatcher then fails that version with the interim
+// unsupported-version error. Wiring a version vN: include its header here
+// and replace the N-th `Pending{}` by `&vN::compile`, a function
+//   Result<proto::DataRoom> compile(const DataLabComputeVN&, const FeatureSet&,
+//                                   const feature::Requirements&)
+// (by-value parameters work too: the dispatcher hands over what it owns).
+// Included only by compile.cpp.
+#pragma once
+
+#include <tuple>
+
+#include "data_lab/compute.h"
+
+namespace tamric::data_lab::compiler {
+
+struct Pending {};
+
+inline constexpr std::tuple kVersionCompilers{
+    Pending{},  // v0
+    Pending{},  // v1
+    Pending{},  // v2
+    Pending{},  // v3
+    Pending{},  // v4
+    Pending{},  // v5
+    Pending{},  // v6
+    Pending{},  // v7
+    Pending{},  // v8
+    Pending{},  // v9
+    Pending{},  // v10
+    Pending{},  // v11
+    Pending{},  // v12
+    Pending{},  // v13
+    Pending{},  // v14
+    Pending{},  // v15
+};
+
+static_assert(std::tuple_size_v<decltype(kVersionCompilers)> == kComputeVersionCount);
+
+}  // namespace tamric::data_lab::compiler
