@@ -12,6 +12,7 @@ from memory_growth import assert_no_growth
 N = m.DataLabNode
 
 SIGNATURES = {
+    "compile_data_lab_serialized": "(input)",
     "get_data_lab_node_id": "(input, flags)",
     "get_data_lab_features_serialized": "(input)",
     "update_data_lab_enclave_specifications_serialized": "(data_lab, driver_spec, python_spec, root_certificate_pem)",
@@ -51,8 +52,6 @@ def test_registered_with_their_signatures():
         assert f.__self__ is m
         assert f.__text_signature__ == signature
         assert f.__doc__ is None
-    # The compiler is registered with the first version compiler.
-    assert not hasattr(m, "compile_data_lab_serialized")
 
 
 @pytest.mark.parametrize("node, with_flag, without_flag", [

@@ -12,15 +12,18 @@
 #include <tuple>
 
 #include "data_lab/compute.h"
+#include "data_lab/v0/compile.h"
+#include "data_lab/v1/compile.h"
+#include "data_lab/v2/compile.h"
 
 namespace tamric::data_lab::compiler {
 
 struct Pending {};
 
 inline constexpr std::tuple kVersionCompilers{
-    Pending{},  // v0
-    Pending{},  // v1
-    Pending{},  // v2
+    &v0::compile,  // v0
+    &v1::compile,  // v1
+    &v2::compile,  // v2
     Pending{},  // v3
     Pending{},  // v4
     Pending{},  // v5
