@@ -3,7 +3,8 @@ read back with python3-protobuf from the .proto files of api/.
 
 A room holds the two attestation elements, per present data set its leaf and
 validation sub-graph, the statistics script, its configuration and container,
-the authentication method and the publisher's permission."""
+the authentication method and the publisher's permission. From v3 on it
+carries the support package first and validates into Parquet files."""
 import base64
 import copy
 import json
@@ -14,6 +15,7 @@ import pytest
 import _tamric_py as m
 import proto_api
 from proto_api import parse_delimited, strip_length
+from support_archives import archive_bytes
 
 SOURCE_DIR = os.environ.get("TAMRIC_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 TEMPLATES = os.path.join(SOURCE_DIR, "tamric", "templates")
@@ -21,7 +23,24 @@ TEMPLATES = os.path.join(SOURCE_DIR, "tamric", "templates")
 USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS = (
     "dataset_users", "dataset_segments", "dataset_demographics", "dataset_embeddings")
 DATA_TYPES = {SEGMENTS: "SEGMENTS_DATA", DEMOGRAPHICS: "DEMOGRAPHICS_DATA", EMBEDDINGS: "EMBEDDINGS_DATA"}
-VERSIONS = ("v0", "v1", "v2")
+VERSIONS = ("v0", "v1", "v2", "v3", "v4", "v5")
+PACKAGE_VERSIONS = ("v3", "v4", "v5")
+ARCHIVES = {"v3": "data_lab_v3", "v4": "data_lab_v3", "v5": "data_lab_v5"}
+# The validation format of each version's sub-graphs, as its script is stamped.
+VALIDATION_SCRIPT_VERSION = {"v3": "v4", "v4": "v5", "v5": "v6"}
+
+
+def has_package(version):
+    return version in PACKAGE_VERSIONS
+
+
+def statistics_script(version):
+    if has_package(version):
+        folder = "v5" if version == "v5" else "v3"
+        with open(os.path.join(TEMPLATES, "data_lab", folder, "publisher_data_statistics.py"), "rb") as f:
+            return f.read()
+    with open(os.path.join(TEMPLATES, "data_lab", "v0", "publisher_data_statistics.py"), encoding="utf-8") as f:
+        return f.read().replace("⟦version⟧", version).encode()
 
 
 @pytest.fixture(scope="module")
@@ -128,27 +147,30 @@ def error_of(text):
     return str(info.value)
 
 
-def validation_ids(data_set):
-    return [f"{data_set}_validation_config", f"{data_set}_validation", f"{data_set}_validation_report",
-            f"{data_set}_validation_check"]
+def validation_ids(version, data_set):
+    log = [f"{data_set}_validation_log"] if has_package(version) else []
+    return [f"{data_set}_validation_config", f"{data_set}_validation"] + log + [
+        f"{data_set}_validation_report", f"{data_set}_validation_check"]
 
 
-def expected_ids(data_sets):
-    ids = ["attestation_specification-driver:1", "attestation_specification-python:2"]
+def expected_ids(version, data_sets):
+    ids = ["pv_media_dcr"] if has_package(version) else []
+    ids += ["attestation_specification-driver:1", "attestation_specification-python:2"]
     for index, d in enumerate(data_sets):
         ids.append(d)
         if index == 0:
             ids += ["__validation_script", "__validation_check"]
-        ids += validation_ids(d)
+        ids += validation_ids(version, d)
     return ids + ["publisher_data_statistics_script", "data_lab_config", "publisher_data_statistics",
                   "authentication_method", "permission_publisher_pub@example.com"]
 
 
-def expected_permissions(data_sets):
+def expected_permissions(version, data_sets):
     permissions = []
+    suffixes = ("_validation_check", "_validation_report") + (("_validation_log",) if has_package(version) else ())
     for d in data_sets:
         permissions += [("leaf_crud_permission", d), ("execute_compute_permission", d)]
-        for suffix in ("_validation_check", "_validation_report"):
+        for suffix in suffixes:
             permissions += [("execute_compute_permission", d + suffix),
                             ("retrieve_compute_result_permission", d + suffix)]
     return permissions + [
@@ -168,6 +190,12 @@ SHAPES = [
     ("v2", [], [USERS]),
     ("v2", ["DEMOGRAPHICS_DATA"], [USERS, DEMOGRAPHICS]),
     ("v2", ["EMBEDDINGS_DATA", "SEGMENTS_DATA", "DEMOGRAPHICS_DATA"], [USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS]),
+    ("v3", [], [USERS]),
+    ("v3", ["EMBEDDINGS_DATA", "SEGMENTS_DATA", "DEMOGRAPHICS_DATA"], [USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS]),
+    ("v4", [], [USERS]),
+    ("v4", ["EMBEDDINGS_DATA"], [USERS, EMBEDDINGS]),
+    ("v5", [], [USERS]),
+    ("v5", ["DEMOGRAPHICS_DATA", "SEGMENTS_DATA", "EMBEDDINGS_DATA"], [USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS]),
 ]
 
 
@@ -177,28 +205,36 @@ def test_room_shape(pb, version, provided, data_sets):
     r = room.room
     assert (r.id, r.name, r.description) == ("lab-1", "Publisher lab", "Publisher lab")
     assert r.governance_protocol.WhichOneof("policy") == "static_data_room_policy"
-    assert room.ids == expected_ids(data_sets)
+    assert room.ids == expected_ids(version, data_sets)
 
-    driver, python = room.elements[0], room.elements[1]
+    package = has_package(version)
+    if package:
+        assert room.static("pv_media_dcr") == archive_bytes(ARCHIVES[version])
+    driver, python = room.elements[int(package)], room.elements[int(package) + 1]
     assert driver.attestation_specification.intel_dcap.mrenclave == b"D"
     assert python.attestation_specification.intel_dcap.mrenclave == b"P"
     for d in data_sets:
         leaf = room.by_id[d].compute_node
         assert leaf.node_name == d and leaf.WhichOneof("node") == "leaf" and leaf.leaf.is_required
 
-    script = room.static("publisher_data_statistics_script").decode()
-    with open(os.path.join(TEMPLATES, "data_lab", "v0", "publisher_data_statistics.py"), encoding="utf-8") as f:
-        assert script == f.read().replace("⟦version⟧", version)
+    assert room.static("publisher_data_statistics_script") == statistics_script(version)
     config = room.static("data_lab_config").decode()
-    assert config == json.dumps({d: {"path": "/input/" + d} for d in data_sets}, separators=(",", ":"))
+    if package:
+        # Every member, in data set order, null when absent.
+        assert config == json.dumps({d: {"path": f"/input/{d}/dataset.parquet"} if d in data_sets else None
+                                     for d in (USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS)}, separators=(",", ":"))
+    else:
+        assert config == json.dumps({d: {"path": "/input/" + d} for d in data_sets}, separators=(",", ":"))
+    archive_mount = [("pv_media_dcr.tar.gz", "pv_media_dcr")] if package else []
 
     task, dependencies = room.container("publisher_data_statistics")
     assert list(task.command) == ["python3", "/input/publisher_data_statistics.py"]
     assert [(p.path, p.dependency) for p in task.mount_points] == [
         ("publisher_data_statistics.py", "publisher_data_statistics_script"),
-        ("datalab_config.json", "data_lab_config")] + [(d, d + "_validation") for d in data_sets]
+        ("datalab_config.json", "data_lab_config")] + archive_mount + [(d, d + "_validation") for d in data_sets]
     assert dependencies == ["data_lab_config", "publisher_data_statistics_script"] + [
-        d + "_validation" for d in data_sets] + [d + "_validation_check" for d in data_sets]
+        node for _, node in archive_mount] + [d + "_validation" for d in data_sets] + [
+        d + "_validation_check" for d in data_sets]
     assert task.output_path == "/output"
     assert task.include_logs_on_error and task.include_logs_on_success
     assert not task.HasField("minimum_container_memory_size")
@@ -210,8 +246,20 @@ def test_room_shape(pb, version, provided, data_sets):
     assert not authentication.HasField("personal_pki") and not authentication.HasField("dcr_secret")
     user = room.elements[-1].user_permission
     assert (user.email, user.authentication_method_id) == ("pub@example.com", "authentication_method")
-    assert room.permissions() == expected_permissions(data_sets)
-    assert len(room.permissions()) == 6 * len(data_sets) + 5
+    assert room.permissions() == expected_permissions(version, data_sets)
+    assert len(room.permissions()) == (8 if package else 6) * len(data_sets) + 5
+
+    validation = room.static("__validation_script")
+    task, _ = room.container(USERS + "_validation")
+    output = list(task.command)[list(task.command).index("--output") + 1]
+    if package:
+        with open(os.path.join(TEMPLATES, "validation", "v4", "run_validation.py"), encoding="utf-8") as f:
+            assert validation == f.read().replace("⟦version⟧", VALIDATION_SCRIPT_VERSION[version]).encode()
+        assert output == "/output/dataset.parquet"
+    else:
+        with open(os.path.join(TEMPLATES, "validation", "v2", "run_validation.py"), "rb") as f:
+            assert validation == f.read()
+        assert output == "/output/dataset.csv"
 
 
 @pytest.mark.parametrize("version", VERSIONS)
@@ -270,7 +318,7 @@ def test_embedding_count_bound(pb, version):
 def test_what_does_not_count_as_provided(pb, version):
     base = compile_room(pb, version, compute(pb), optional=["SEGMENTS_DATA"]).data
     same = [
-        dict(optional=["SEGMENTS_DATA"], features=["DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA", "FORCE_SPARK_VALIDATION"]),
+        dict(optional=["SEGMENTS_DATA"], features=["DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA", "FIXED_DEMOGRAPHICS_NA_BUG"]),
         dict(optional=["SEGMENTS_DATA", ("DEMOGRAPHICS_DATA", "SUPPORTED"), ("EMBEDDINGS_DATA", "PROPERTY")]),
         dict(required=["SEGMENTS_DATA"], optional=[("demographics_data", "DATASET")]),
         dict(optional=["SEGMENTS_DATA", "SEGMENTS_DATA"], features=["A", "A", "B"]),
@@ -280,7 +328,7 @@ def test_what_does_not_count_as_provided(pb, version):
     with_required = compile_room(pb, version, compute(pb), optional=["SEGMENTS_DATA"], required=["DEMOGRAPHICS_DATA"])
     assert DEMOGRAPHICS in with_required.ids
     without_segments = compile_room(pb, version, compute(pb), optional=[("SEGMENTS_DATA", "SUPPORTED")])
-    assert (SEGMENTS in without_segments.ids) == (version != "v2")
+    assert (SEGMENTS in without_segments.ids) == (version in ("v0", "v1"))
 
 
 def without(room, ids):
@@ -289,7 +337,7 @@ def without(room, ids):
 
 def test_versions_differ_only_where_they_should(pb):
     provides = dict(optional=["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"])
-    v0, v1, v2 = (compile_room(pb, v, compute(pb), **provides) for v in VERSIONS)
+    v0, v1, v2 = (compile_room(pb, v, compute(pb), **provides) for v in ("v0", "v1", "v2"))
     assert v0.ids == v1.ids == v2.ids
     assert v0.permissions() == v1.permissions() == v2.permissions()
     script = "publisher_data_statistics_script"
@@ -299,16 +347,57 @@ def test_versions_differ_only_where_they_should(pb):
     assert len(scripts) == 3
 
 
+def validation_commands(room):
+    return {id: list(room.container(id)[0].command) for id in room.ids if id.endswith("_validation")}
+
+
+@pytest.mark.parametrize("version", PACKAGE_VERSIONS)
+def test_force_spark_reaches_every_validation(pb, version):
+    provides = dict(optional=["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"])
+    plain = compile_room(pb, version, compute(pb), **provides)
+    assert all("--force-spark" not in c for c in validation_commands(plain).values())
+    forced = compile_room(pb, version, compute(pb), features=["FORCE_SPARK_VALIDATION"], **provides)
+    commands = validation_commands(forced)
+    assert len(commands) == 4
+    if version == "v3":
+        assert forced.data == plain.data
+    else:
+        assert all(c[-1] == "--force-spark" for c in commands.values()), commands
+        assert [c[:-1] for c in commands.values()] == list(validation_commands(plain).values())
+        # Only the validation nodes changed.
+        assert without(forced, set(commands)) == without(plain, set(commands))
+    for features in (["force_spark_validation"], ["FORCE_SPARK_VALIDATION "], ["FIXED_DEMOGRAPHICS_NA_BUG", "A"]):
+        assert compile_room(pb, version, compute(pb), features=features, **provides).data == plain.data
+
+
+def test_package_versions_differ_only_where_they_should(pb):
+    provides = dict(optional=["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"])
+    v3, v4, v5 = (compile_room(pb, v, compute(pb), features=["FORCE_SPARK_VALIDATION"], **provides)
+                  for v in PACKAGE_VERSIONS)
+    assert v3.ids == v4.ids == v5.ids
+    assert v3.permissions() == v4.permissions() == v5.permissions()
+    # v3 and v4 carry one archive and one script.
+    archive, script = "pv_media_dcr", "publisher_data_statistics_script"
+    assert v3.static(archive) == v4.static(archive) != v5.static(archive)
+    assert v3.static(script) == v4.static(script) != v5.static(script)
+    # Outside the validation sub-graphs, v4 and v5 differ in the archive and
+    # the script only.
+    validation = {id for id in v4.ids if "_validation" in id}
+    assert len(validation) == 2 + 4 * 5
+    assert without(v4, validation | {archive, script}) == without(v5, validation | {archive, script})
+
+
 def test_edge_values_are_used_as_given(pb):
     same_ids = compute(pb, publisherEmail="", name="")
     same_ids["pythonEnclaveSpecification"]["id"] = "driver:1"
-    room = compile_room(pb, "v1", same_ids)
-    # Two elements with one id, both kept; the permission without an e-mail.
-    assert room.ids[:2] == ["attestation_specification-driver:1"] * 2
-    assert room.elements[1].attestation_specification.intel_dcap.mrenclave == b"P"
-    assert room.ids[-1] == "permission_publisher_"
-    assert room.elements[-1].user_permission.email == ""
-    assert (room.room.name, room.room.description) == ("", "")
+    for version, first in (("v1", 0), ("v5", 1)):
+        room = compile_room(pb, version, same_ids)
+        # Two elements with one id, both kept; the permission without an e-mail.
+        assert room.ids[first:first + 2] == ["attestation_specification-driver:1"] * 2
+        assert room.elements[first + 1].attestation_specification.intel_dcap.mrenclave == b"P"
+        assert room.ids[-1] == "permission_publisher_"
+        assert room.elements[-1].user_permission.email == ""
+        assert (room.room.name, room.room.description) == ("", "")
     text = document("v2", compute(pb), optional=["SEGMENTS_DATA"])
     assert m.compile_data_lab_serialized(text) == m.compile_data_lab_serialized(input=text)
 

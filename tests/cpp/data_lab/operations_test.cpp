@@ -31,8 +31,8 @@ std::string document(const std::string& compute, const std::string& features = R
          R"("compute":)" + compute + "}}";
 }
 
-// Versions v0 to v2 have their compilers in this build.
-constexpr std::size_t kCompiledVersions = 3;
+// Versions v0 to v5 have their compilers in this build.
+constexpr std::size_t kCompiledVersions = 6;
 
 std::string versioned(const std::string& tag) { return "{\"" + tag + "\":" + payload() + "}"; }
 
