@@ -1,6 +1,7 @@
 // The entry point of _tamric_py and its function table.
 #include "adapter.h"
 #include "data_lab/compiler/compile.h"
+#include "data_lab/compiler/create.h"
 #include "data_lab/compiler/maintenance.h"
 #include "data_lab_functions.h"
 #include "data_science_functions.h"
@@ -34,7 +35,8 @@ PyMethodDef g_functions[] = {
     function<"compile_data_lab_serialized", TextToBytes, &dl::compile_data_lab_serialized,
              "Failed to compile DataLab: ", "input">(),
     function<"get_data_lab_node_id", NodeAndTextsToStr, &dlf::get_data_lab_node_id, "", "input", "flags">(),
-    //   create_data_lab_serialized
+    function<"create_data_lab_serialized", TextToStr, &dl::create_data_lab_serialized, "Failed to create DataLab: ",
+             "input">(),
     function<"get_data_lab_features_serialized", TextToStrList, &dl::get_data_lab_features_serialized,
              "Failed to get features for DataLab: ", "input">(),
     //   is_data_lab_compatible_with_lookalike_media_dcr_serialized

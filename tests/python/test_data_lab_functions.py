@@ -1,6 +1,6 @@
-"""The data lab functions of _tamric_py that work on a stored document or
-name its nodes: registration, argument kinds, prefixes and reader errors in
-their display form."""
+"""The data lab functions of _tamric_py that create a document, work on a
+stored one or name its nodes: registration, argument kinds, prefixes and
+reader errors in their display form."""
 
 import json
 
@@ -14,6 +14,7 @@ N = m.DataLabNode
 SIGNATURES = {
     "compile_data_lab_serialized": "(input)",
     "get_data_lab_node_id": "(input, flags)",
+    "create_data_lab_serialized": "(input)",
     "get_data_lab_features_serialized": "(input)",
     "update_data_lab_enclave_specifications_serialized": "(data_lab, driver_spec, python_spec, root_certificate_pem)",
     "get_lookalike_media_node_names_from_data_lab_data_type": "(input)",
@@ -154,18 +155,90 @@ def test_no_leaks_over_many_calls():
     big = ["F" * 4096] * 4
     document = _document({"v5": _payload(name="n" * 8192)}, big)
     spec = json.dumps(DRIVER)
+    request = json.dumps({"v15": dict(_payload(name="n" * 8192), hasSegments=True, hasDemographics=False,
+                                      hasEmbeddings=True)})
 
     def run(rounds):
         for _ in range(rounds):
             m.get_data_lab_features_serialized(document)
             m.update_data_lab_enclave_specifications_serialized(document, spec, spec, "p" * 1024)
             m.get_data_lab_node_id(N.Embeddings, big)
+            m.create_data_lab_serialized(request)
             m.get_lookalike_media_node_names_from_data_lab_data_type("DEMOGRAPHICS_DATA")
             for call in (lambda: m.get_data_lab_features_serialized(document + "x"),
-                         lambda: m.update_data_lab_enclave_specifications_serialized(_document(None), spec, spec, "")):
+                         lambda: m.update_data_lab_enclave_specifications_serialized(_document(None), spec, spec, ""),
+                         lambda: m.create_data_lab_serialized(request[:-2])):
                 try:
                     call()
                 except OSError:
                     pass
 
     assert_no_growth(run, warm_up=100, rounds=5_000, rss_limit=24 * 1024 * 1024)
+
+
+# --- creation ---------------------------------------------------------------------------
+
+TABLE_F = [
+    "USE_ANNOTATED_PARQUET_VALIDATION", "VALIDATION_FILE_TYPE_DETECTION", "FIXED_MULTIPLE_MATCHING_ID_BUG",
+    "FIXED_VALIDATION_DROP_DUPLICATES_BUG", "FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS", "COMPUTE_STATISTICS",
+    "VALIDATE_MATCHING", "OPTIONAL_SEGMENTS_DATASET", "FIXED_DEMOGRAPHICS_NA_BUG", "FIXED_SEGMENTS_DIST_DEDUPE_BUG",
+    "MDCR_DATA_NODE_NAMES", "VALIDATE_SEGMENTS", "VALIDATE_DEMOGRAPHICS", "VALIDATE_EMBEDDINGS",
+    "FORCE_SPARK_VALIDATION", "DROP_INVALID_ROWS",
+]
+SWITCHES = ("hasSegments", "hasDemographics", "hasEmbeddings", "forceSparkValidation", "dropInvalidRows")
+
+
+def _request(version, switch=True, **changes):
+    r = dict(_payload(), **{name: switch for name in SWITCHES})
+    r.update(changes)
+    return json.dumps({f"v{version}": r})
+
+
+def test_creation_of_every_version_reads_back_and_reports_features_in_table_order():
+    counts = [5, 5, 6, 6, 7, 8, 9, 11, 12, 13, 13, 13, 13, 14, 15, 16]
+    for version, count in enumerate(counts):
+        text = m.create_data_lab_serialized(_request(version, matchingIdHashingAlgorithm="SHA256_HEX"))
+        assert type(text) is str
+        document = json.loads(text)
+        assert list(document) == ["v0"]
+        assert list(document["v0"]["compute"]) == [f"v{version}"]
+        assert document["v0"]["compute"][f"v{version}"] == _payload(matchingIdHashingAlgorithm="SHA256_HEX")
+        features = m.get_data_lab_features_serialized(text)
+        assert features == document["v0"]["features"]
+        assert len(features) == count
+        assert features == [name for name in TABLE_F if name in features]
+        # The created document is one the other functions take.
+        updated = m.update_data_lab_enclave_specifications_serialized(text, json.dumps(DRIVER), json.dumps(PYTHON), "")
+        assert json.loads(updated)["v0"]["features"] == features
+    assert m.get_data_lab_features_serialized(m.create_data_lab_serialized(_request(15))) == TABLE_F
+
+
+def test_creation_with_every_switch_off_and_defaults():
+    out = json.loads(m.create_data_lab_serialized(input=_request(15, switch=False)))["v0"]
+    assert out["features"] == TABLE_F[:11]
+    assert [f["name"] for f in out["provides"]["optional"]] == [
+        "MATCHING_DATA", "MATCHING_DATA_USER_ID_FORMAT", "MATCHING_DATA_USER_ID_HASHING_ALGORITHM"]
+    assert out["provides"]["optional"][2]["details"] == {"type": "PROPERTY", "value": "UNHASHED"}
+    assert out["provides"]["required"] == [{"name": "MULTIPLE_MATCHING_ID", "details": {"type": "SUPPORTED"}}]
+    # "dropInvalidRows" left out means true; "forceSparkValidation" false.
+    request = json.loads(_request(7, switch=False))
+    del request["v7"]["dropInvalidRows"], request["v7"]["forceSparkValidation"]
+    out = json.loads(m.create_data_lab_serialized(json.dumps(request)))["v0"]
+    assert out["features"][-1] == "DROP_INVALID_ROWS" and "FORCE_SPARK_VALIDATION" not in out["features"]
+    assert out["provides"]["required"][-1] == {"name": "DROP_INVALID_ROWS", "details": {"type": "SUPPORTED"}}
+
+
+@pytest.mark.parametrize("text, message", [
+    ("", "EOF while parsing a value at line 1 column 0"),
+    ('"v3"', "invalid type: unit variant, expected newtype variant"),
+    ('{"v16":{}}', "unknown variant `v16`, expected one of `v0`, `v1`, `v2`, `v3`, `v4`, `v5`, `v6`, `v7`, "
+                   "`v8`, `v9`, `v10`, `v11`, `v12`, `v13`, `v14`, `v15` at line 1 column 6"),
+    ('{"v2":{"id":"a",\n"name":"b"}}', "missing field `publisherEmail` at line 2 column 11"),
+    ('{"v2":{"id":"a","id":}}', "duplicate field `id` at line 1 column 20"),
+    ('{"v0":"x"}', 'invalid type: string "x", expected struct CreateDataLabComputeV0 at line 1 column 9'),
+    ('{"v6":[]}', "invalid length 0, expected struct CreateDataLabComputeV6 with 13 elements at line 1 column 8"),
+])
+def test_creation_errors(text, message):
+    assert _os_error(lambda: m.create_data_lab_serialized(text)) == "Failed to create DataLab: " + message
+    with pytest.raises(TypeError):
+        m.create_data_lab_serialized(b"{}")

@@ -32,6 +32,7 @@ FUNCTIONS = {
 # functions, then the other families' in their places.
 REGISTERED = list(FUNCTIONS) + [
     "get_data_lab_node_id",
+    "create_data_lab_serialized",
     "get_data_lab_features_serialized",
     "update_data_lab_enclave_specifications_serialized",
     "get_lookalike_media_node_names_from_data_lab_data_type",

@@ -53,7 +53,7 @@ TEST(DataLabCompile, DispatchesEveryTag) {
     }
     EXPECT_EQ(error_of(compile_data_lab_serialized(document(versioned(tag)))), room.error().message);
   }
-  for (const std::string compute : {"null", R"({"v16":{}})", R"({"v3":{}})"}) {
+  for (const char* compute : {"null", R"({"v16":{}})", R"({"v3":{}})"}) {
     auto lab = DataLab::from_json(document(compute));
     ASSERT_TRUE(lab.has_value());
     auto room = compile(std::move(*lab));
@@ -67,7 +67,7 @@ TEST(DataLabCompile, DispatchesEveryTag) {
 }
 
 TEST(DataLabFeatures, ReportedAsStoredWhateverTheCompute) {
-  for (const std::string compute : {versioned("v2"), std::string("null"), std::string(R"({"v16":[]})")}) {
+  for (const std::string& compute : {versioned("v2"), std::string("null"), std::string(R"({"v16":[]})")}) {
     auto features = get_data_lab_features_serialized(document(compute));
     ASSERT_TRUE(features.has_value()) << compute;
     EXPECT_EQ(*features, (std::vector<std::string>{"A", "A", "B"}));
