@@ -438,3 +438,21 @@ def test_compiling_is_repeatable(pb):
     reordered = dict(reversed(list(copy.deepcopy(payload).items())))
     assert m.compile_data_lab_serialized(document("v1", payload)) == m.compile_data_lab_serialized(
         document("v1", reordered))
+
+
+@pytest.mark.parametrize("version", VERSIONS)
+@pytest.mark.parametrize("switch", (True, False))
+def test_created_data_labs_compile(pb, version, switch):
+    request = dict(compute(pb), **{name: switch for name in (
+        "hasSegments", "hasDemographics", "hasEmbeddings", "forceSparkValidation")})
+    if version in ("v0", "v1"):
+        del request["hasSegments"]
+    if version in ("v0", "v1", "v2", "v3"):
+        del request["forceSparkValidation"]
+    lab = m.create_data_lab_serialized(json.dumps({version: request}))
+    room = Room(pb, m.compile_data_lab_serialized(lab))
+    present = [d for d in (USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS) if d in room.ids]
+    segments = switch or version in ("v0", "v1")
+    assert present == [USERS] + ([SEGMENTS] if segments else []) + ([DEMOGRAPHICS, EMBEDDINGS] if switch else [])
+    forced = switch and version in ("v4", "v5")
+    assert all(("--force-spark" in c) == forced for c in validation_commands(room).values())

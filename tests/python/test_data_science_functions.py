@@ -31,6 +31,7 @@ FUNCTIONS = {
 # Every function of the module in registration order: the data science
 # functions, then the other families' in their places.
 REGISTERED = list(FUNCTIONS) + [
+    "compile_data_lab_serialized",
     "get_data_lab_node_id",
     "create_data_lab_serialized",
     "get_data_lab_features_serialized",
