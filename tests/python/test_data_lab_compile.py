@@ -132,8 +132,11 @@ class Room:
             out.append((case, node) if node is not None else (case,))
         return out
 
+    def validation_config_bytes(self, data_set):
+        return self.static(data_set + "_validation_config")
+
     def validation_config(self, data_set):
-        return json.loads(self.static(data_set + "_validation_config"))
+        return json.loads(self.validation_config_bytes(data_set))
 
 
 def compile_room(pb, version, payload, **provides):
@@ -276,16 +279,38 @@ def test_layouts(pb, version):
     assert columns(USERS) == [("user_id", "STRING", False), ("matching_id", "EMAIL", False)]
     # v0: each user and each matching id once; later versions: the pair once.
     assert keys(USERS) == ([[0], [1]] if version == "v0" else [[0, 1]])
-    assert room.validation_config(SEGMENTS) == {"version": "v0", "config": {"columns": [
-        {"name": "user_id", "formatType": "STRING", "allowNull": False},
-        {"name": "segment", "formatType": "STRING", "allowNull": False}],
-        "table": {"uniqueness": {"uniqueKeys": [{"columns": [0, 1]}]}}}}
+    assert room.static(SEGMENTS + "_validation_config") == (
+        b'{"version":"v0","config":{"columns":[{"name":"user_id","formatType":"STRING","allowNull":false},'
+        b'{"name":"segment","formatType":"STRING","allowNull":false}],'
+        b'"table":{"uniqueness":{"uniqueKeys":[{"columns":[0,1]}]}}}}')
     assert columns(DEMOGRAPHICS) == [("user_id", "STRING", False), ("age", "STRING", True),
                                      ("gender", "STRING", True)]
     assert keys(DEMOGRAPHICS) == [[0]]
     assert columns(EMBEDDINGS) == [("user_id", "STRING", False), ("scope", "STRING", True)] + [
         (f"e{i}", "FLOAT", True) for i in range(3)]
     assert keys(EMBEDDINGS) == [[0, 1]]
+
+
+@pytest.mark.parametrize("version", ("v0", "v1"))
+def test_a_user_with_two_matching_ids(pb, tmp_path, version):
+    # The users layout of the room, checked by the room's own validation
+    # script (with the stand-in validation program).
+    from test_validation_scripts import Pipeline
+
+    room = compile_room(pb, version, compute(pb, matchingIdFormat="STRING"))
+    config = tmp_path / "validation_config"
+    config.write_bytes(room.validation_config_bytes(USERS))
+    table = tmp_path / "users.csv"
+    table.write_text("u1,m1\nu1,m2\nu2,m3\n")
+    (tmp_path / "run").mkdir()
+    pipeline = Pipeline(tmp_path / "run")
+    result = pipeline.run(table, config)
+    assert result.returncode == 0, result.stderr
+    report = pipeline.report()["report"]
+    assert report["outcome"] == ("FAILED" if version == "v0" else "PASSED")
+    if version == "v0":
+        assert report["uniqueness"]["recordedErrors"] == [
+            {"code": "DUPLICATE_KEY", "location": {"row": 1, "columns": [0]}}]
 
 
 @pytest.mark.parametrize("version", VERSIONS)
