@@ -9,31 +9,19 @@ list, as the room carries it.
 """
 import importlib.util
 import json
-import re
-import shutil
 import sqlite3
-import subprocess
 import sys
-from pathlib import Path
 
 import numpy as np
 import pytest
 
+from node_room import STUBS, NodeRoom, own
 from support_archives import LOOKALIKE_MEDIA_V0_MEMBERS, SOURCE_DIR, assemble, build_archive
 
 SCRIPTS = SOURCE_DIR / "tamric" / "templates" / "lookalike_media" / "v0"
-STUBS = Path(__file__).resolve().parent / "stubs"
-PYTHON = "/usr/bin/python3"
-# Guards against a hang only; no test depends on how fast anything runs.
-HANG_GUARD_SECONDS = 300
 
 ARCHIVE = ("pv_media_dcr-0.1.0.tar.gz", "pv_media_dcr")
 ACTIVATED = ("activated_audiences.json", "activated_audiences.json")
-
-
-def own(name):
-    """The mount of a node or leaf under its own name."""
-    return (name, name)
 
 
 # Node name -> (script file, mounted as, further mounts in order), as the
@@ -72,30 +60,14 @@ CHAIN = ["ingest_demographics", "ingest_segments", "ingest_embeddings", "ingest_
          "create_activated_audiences", "modelled_audience_insights", "compute_audience_sizes"]
 
 
-def run_env():
-    env = {"PATH": "/usr/bin:/bin", "PYTHONPATH": str(STUBS), "PYTHONDONTWRITEBYTECODE": "1"}
-    return env
-
-
-class Room:
-    """The files of one room: leaves, the archive and every node's output."""
+class Room(NodeRoom):
+    """A lookalike room: the node table above and the package archive as a leaf."""
 
     def __init__(self, root):
-        self.root = root
-        self.sources = {}
-        (root / "leaves").mkdir(parents=True)
+        super().__init__(root, SCRIPTS, NODES)
         archive = root / "leaves" / ARCHIVE[0]
         build_archive(LOOKALIKE_MEDIA_V0_MEMBERS, archive)
         self.sources["pv_media_dcr"] = archive
-
-    def leaf(self, name, text):
-        path = self.root / "leaves" / name
-        path.write_text(text)
-        self.sources[name] = path
-        return path
-
-    def table(self, name, rows):
-        return self.leaf(name, "".join(",".join(row) + "\n" for row in rows))
 
     def audiences(self, rows):
         """The audiences data set as its validation node hands it on."""
@@ -103,47 +75,6 @@ class Room:
         validated.mkdir(exist_ok=True)
         (validated / "dataset.csv").write_text("".join(",".join(row) + "\n" for row in rows))
         self.sources["audiences_validation"] = validated
-
-    def output(self, node):
-        return self.root / "nodes" / node / "output"
-
-    def input(self, node):
-        return self.root / "nodes" / node / "input"
-
-    def run(self, node, check=True):
-        script, mounted_as, mounts = NODES[node]
-        base = self.root / "nodes" / node
-        if base.exists():
-            shutil.rmtree(base)
-        inputs, output, tmp = base / "input", base / "output", base / "tmp"
-        for folder in (inputs, output, tmp):
-            folder.mkdir(parents=True)
-        roots = {"/input": inputs, "/output": output, "/tmp": tmp}
-        # One pass: a rewritten root may itself lie below /tmp.
-        text = re.sub(r'"(/input|/output|/tmp)\b', lambda m: f'"{roots[m.group(1)]}', (SCRIPTS / script).read_text())
-        (inputs / mounted_as).write_text(text)
-        for path, source in mounts:
-            target = self.sources.get(source) or self.output(source)
-            if target.exists():
-                (inputs / path).symlink_to(target)
-        done = subprocess.run([PYTHON, str(inputs / mounted_as)], cwd=base, env=run_env(),
-                              capture_output=True, text=True, timeout=HANG_GUARD_SECONDS)
-        if check:
-            assert done.returncode == 0, f"{node} failed:\n{done.stderr}"
-        return done
-
-    def fails(self, node, message):
-        done = self.run(node, check=False)
-        assert (done.returncode, done.stderr) == (1, f"MediaDcrError: {message}\n")
-
-    def json(self, node, name):
-        return json.loads((self.output(node) / name).read_text())
-
-    def lines(self, node, name):
-        return (self.output(node) / name).read_text().splitlines()
-
-    def outputs(self, node):
-        return sorted(p.name for p in self.output(node).iterdir())
 
 
 # --- fixture room -------------------------------------------------------------

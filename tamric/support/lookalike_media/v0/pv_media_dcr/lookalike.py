@@ -91,13 +91,8 @@ def create_activated_audiences(output_dir, scored_users_dir, activated_audiences
     with store.open_existing(os.path.join(scored_users_dir, model.SCORES_DB), "scores") as db:
         candidates = _candidates(db)
         for audience_type, reach in pairs:
-            size = model.audience_size(reach, candidates.get(audience_type, 0))
-            users = db.execute(
-                "SELECT user_id FROM scores WHERE audience_type = ? AND rank <= ? ORDER BY rank",
-                (audience_type, size),
-            )
-            name = f"users_{len(written) + 1:03d}.csv"
-            store.write_lines(os.path.join(output_dir, name), (row[0] for row in users))
+            name = model.write_lookalike_users(db, output_dir, len(written) + 1, audience_type, reach,
+                                               candidates.get(audience_type, 0))
             written.append({"audience_type": audience_type, "reach": reach, "users_file": name})
     with open(os.path.join(output_dir, ACTIVATED_AUDIENCE_USERS), "w", encoding="utf-8") as f:
         json.dump({"activated_audiences": written}, f)
