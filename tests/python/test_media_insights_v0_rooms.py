@@ -3,6 +3,7 @@ with python3-protobuf: the room, every worker configuration and static file
 inside it, and the compile errors as Python sees them."""
 
 import base64
+import os
 import json
 
 import pytest
@@ -181,3 +182,13 @@ def test_attestation_errors(classes):
         m.compile_media_insights_dcr_serialized(create(classes, pythonEnclaveSpecification=empty))
     assert info.value.args[0].startswith(PREFIX)
     assert "Failed to decode attestation specification" not in info.value.args[0]
+
+
+def test_the_example_creation_request_compiles(classes):
+    examples = os.path.join(proto_api.SOURCE_DIR, "examples")
+    with open(os.path.join(examples, "create_media_insights_v0.json"), encoding="utf-8") as f:
+        room_text = m.create_media_insights_dcr_serialized(f.read())
+    room = compiled(classes, room_text)
+    assert room.id == "media-insights-demo"
+    first = room.initial_configuration.elements[2].attestation_specification
+    assert first.WhichOneof("attestation_specification") == "intel_dcap" and first.intel_dcap.accept_debug
