@@ -5,7 +5,8 @@
 //         each), byte 2 picks the main users, the rest split at '\n' into
 //         addresses dealt to the four roles by their first byte, with the
 //         base64 texts of the two enclave specifications taken from the
-//         first two addresses.
+//         first two addresses. Bytes are cut to 7 bits: texts reach the
+//         compiler from JSON, so they are always valid UTF-8.
 // A compilation either fails with a message or gives a room that encodes,
 // decodes back equal, compiles to the same bytes again, ends its nodes with
 // "authentication_method" and holds one user permission per listed address;
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "error.h"
@@ -82,7 +84,9 @@ void compile_built(std::string_view data) {
   std::string_view rest = data.substr(2);
   while (!rest.empty() && addresses.size() < 64) {
     const auto end = rest.find('\n');
-    addresses.emplace_back(rest.substr(0, end));
+    std::string address(rest.substr(0, end));
+    for (char& c : address) c = static_cast<char>(c & 0x7F);
+    addresses.push_back(std::move(address));
     rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
   }
 
