@@ -109,8 +109,9 @@ proto::ContainerTaskConfiguration task_of(const proto::DataRoom& room, const std
 
 std::string content_of(const proto::DataRoom& room, const std::string& id) {
   auto config = proto::decode_length_delimited<proto::StaticContentConfiguration>(branch_of(room, id).config);
-  const auto* content =
-      config.has_value() && config->configuration ? std::get_if<proto::StaticContent>(&*config->configuration) : nullptr;
+  const auto* content = config.has_value() && config->configuration
+                            ? std::get_if<proto::StaticContent>(&*config->configuration)
+                            : nullptr;
   if (content == nullptr) ADD_FAILURE() << id << " is not a static content node";
   return content ? content->content : "";
 }
@@ -491,7 +492,11 @@ TEST(MediaInsightsV0Compile, RateLimitsOnTheFiveDatasetLeaves) {
   const auto limited = compiled({"ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_LOOKALIKE"}, limits);
   const auto open = compiled({"ENABLE_LOOKALIKE"}, limits);
   for (const auto& [leaf, required] : std::vector<std::pair<std::string, bool>>{
-           {"audiences", true}, {"matching", true}, {"segments", false}, {"demographics", false}, {"embeddings", false}}) {
+           {"audiences", true},
+           {"matching", true},
+           {"segments", false},
+           {"demographics", false},
+           {"embeddings", false}}) {
     const auto& node = node_of(limited, leaf);
     ASSERT_TRUE(node.node && std::holds_alternative<proto::ComputeNodeLeaf>(*node.node)) << leaf;
     EXPECT_EQ(std::get<proto::ComputeNodeLeaf>(*node.node).is_required, required) << leaf;
@@ -531,7 +536,8 @@ TEST(MediaInsightsV0Compile, ConfigurationFile) {
   const std::string none = R"({"modelEvaluation":null,)";
   for (const Case& c : std::vector<Case>{
            {{}, {"ENABLE_LOOKALIKE", "ENABLE_DEBUG_MODE"},
-            none + R"("enableDebugMode":true,"enableRetargeting":false,"enableInsights":false,"enableLookalike":true})"},
+            none + R"("enableDebugMode":true,"enableRetargeting":false,)"
+                   R"("enableInsights":false,"enableLookalike":true})"},
            {{{"modelEvaluation", R"({"preScopeMerge":["ROC_CURVE"],"postScopeMerge":[]})"}},
             {},
             R"({"modelEvaluation":{"preScopeMerge":["ROC_CURVE"],"postScopeMerge":[]},"enableDebugMode":false,)"
@@ -539,7 +545,8 @@ TEST(MediaInsightsV0Compile, ConfigurationFile) {
            {{},
             {"ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "enable_lookalike",
              "ENABLE_RETARGETING", "ENABLE_INSIGHTS", "ENABLE_INSIGHTS"},
-            none + R"("enableDebugMode":false,"enableRetargeting":true,"enableInsights":true,"enableLookalike":false})"},
+            none + R"("enableDebugMode":false,"enableRetargeting":true,)"
+                   R"("enableInsights":true,"enableLookalike":false})"},
        }) {
     EXPECT_EQ(content_of(compiled(c.features, c.changes), "lm_dcr_config.json"), c.text);
   }
