@@ -60,8 +60,9 @@ std::size_t settle_absent(const Schema& s, T& out, const std::array<bool, N>& se
 }  // namespace detail
 
 template <typename... Ms>
-template <typename T>
-bool RecordSchema<Ms...>::read(Reader& r, T& out) const {
+template <typename T, typename Name>
+bool RecordSchema<Ms...>::read_as(Reader& r, T& out, const Name& expecting) const {
+  const auto expecting_elements = [&] { return with_element_count(expecting(), size); };
   int c = r.peek();
   std::array<bool, size> seen{};
   if (c == '{') {
@@ -135,8 +136,9 @@ bool RecordSchema<Ms...>::read(Reader& r, T& out) const {
 }
 
 template <typename... Ms>
-template <typename T>
-bool RecordSchema<Ms...>::read(ValueIn& in, const Value& v, T& out) const {
+template <typename T, typename Name>
+bool RecordSchema<Ms...>::read_as(ValueIn& in, const Value& v, T& out, const Name& expecting) const {
+  const auto expecting_elements = [&] { return with_element_count(expecting(), size); };
   std::array<bool, size> seen{};
   if (v.is_object()) {
     for (const auto& m : v.as_object()) {
