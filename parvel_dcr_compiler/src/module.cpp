@@ -54,7 +54,8 @@ PyMethodDef g_functions[] = {
              &dlf::get_lookalike_media_node_names_from_data_lab_data_type, "", "input">(),
     //   compile_lookalike_media_request_serialized
     //   decompile_lookalike_media_response_serialized
-    //   compile_media_insights_dcr_serialized
+    function<"compile_media_insights_dcr_serialized", TextToBytes, &mi::compile_media_insights_dcr_serialized,
+             "Failed to compile Media Insights DCR: ", "input">(),
     function<"create_media_insights_dcr_serialized", TextToStr, &mi::create_media_insights_dcr_serialized,
              "Failed to create Media Insights DCR: ", "input">(),
     //   is_data_lab_compatible_with_media_insights_dcr_serialized
