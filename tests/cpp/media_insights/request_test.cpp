@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "codec/hex.h"
+#include "media_insights/data_room/operations.h"
 #include "media_insights/data_room/request.h"
 #include "media_insights/fixtures.h"
 #include "proto/gcg_request.h"
@@ -238,15 +239,39 @@ TEST(MediaInsightsRequestCompiler, IdentityIsDecodedLastAndReEncoded) {
   EXPECT_EQ(compiled(R"({"retrieveDataRoom":{}})", ""), "missing field `dataRoomIdHex` at line 1 column 22");
 }
 
-TEST(MediaInsightsRequestCompiler, PublishDataRoomCompilesTheRoomFirst) {
+TEST(MediaInsightsRequestCompiler, PublishDataRoomCarriesTheCompiledRoom) {
   const std::string unknown = R"({"publishDataRoom":{"dataRoom":)" + room("null") +
                               R"(,"showOrganizationLogo":true,"requirePassword":true}})";
   EXPECT_EQ(compiled(unknown, ""), "Unknown media insights computation definition");
-  const std::string v0 = R"({"publishDataRoom":{"dataRoom":)" + room(versioned("v0", compute_payload())) +
-                         R"(,"showOrganizationLogo":false,"requirePassword":false}})";
-  auto result = data_room::compile_media_insights_request_serialized(v0, "");
-  ASSERT_FALSE(result.has_value());
-  EXPECT_NE(result.error().message.find("'v0'"), std::string::npos) << result.error().message;
+
+  // Both enclave specifications with an empty attestation (the byte 00).
+  std::string payload = compute_payload();
+  payload.replace(payload.find("AQ=="), 4, "AA==");
+  const std::string room_text = room(versioned("v0", payload));
+  auto stored = MediaInsightsDcr::from_json(room_text);
+  ASSERT_TRUE(stored.has_value());
+  auto expected_room = data_room::compile_dcr(*stored);
+  ASSERT_TRUE(expected_room.has_value()) << expected_room.error().message;
+
+  struct Row {
+    std::string flags;
+    std::string metadata_hex;
+  };
+  const Row rows[] = {
+      {R"("showOrganizationLogo":false,"requirePassword":false)", "022004"},
+      {R"("requirePassword":true,"showOrganizationLogo":true)", "06100118012004"},
+  };
+  for (const auto& row : rows) {
+    auto bytes = data_room::compile_media_insights_request_serialized(
+        R"({"publishDataRoom":{"dataRoom":)" + room_text + "," + row.flags + "}}", kEmptyAuth);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
+    auto request = proto::decode_length_delimited<proto::GcgRequest>(*bytes);
+    ASSERT_TRUE(request.has_value());
+    const auto& create = std::get<proto::CreateDataRoomRequest>(*request->gcg_request);
+    EXPECT_TRUE(*create.data_room == *expected_room);
+    EXPECT_EQ(*create.high_level_representation, stored->to_json());
+    EXPECT_EQ(codec::hex_encode(*create.data_room_metadata), row.metadata_hex);
+  }
 }
 
 // --- reading the answers ------------------------------------------------------------------
@@ -353,6 +378,19 @@ TEST(MediaInsightsResponseReader, RetrievedRoomChecks) {
   retrieved.high_level_representation = room("null");
   EXPECT_EQ(decompiled(retrieve, response_bytes(answer<proto::GcgResponse::RetrieveDataRoom>(retrieved))),
             "ERROR Unknown media insights computation definition");
+  std::string payload = compute_payload();
+  payload.replace(payload.find("AQ=="), 4, "AA==");
+  const std::string v0_text = room(versioned("v0", payload));
+  auto v0 = MediaInsightsDcr::from_json(v0_text);
+  ASSERT_TRUE(v0.has_value());
+  retrieved.data_room = *data_room::compile_dcr(*v0);
+  retrieved.high_level_representation = "\n" + v0_text + "\n";
+  EXPECT_EQ(decompiled(retrieve, response_bytes(answer<proto::GcgResponse::RetrieveDataRoom>(retrieved))),
+            R"({"retrieveDataRoom":{"dataRoom":)" + v0->to_json() + "}}");
+  retrieved.data_room->name = "Other";
+  EXPECT_EQ(decompiled(retrieve, response_bytes(answer<proto::GcgResponse::RetrieveDataRoom>(retrieved)))
+                .substr(0, 98),
+            "ERROR The recompiled Media DCR representation did not reproduce, verification failed\nGot:\nDataRoom");
   retrieved.high_level_representation = room("null") + " x";
   EXPECT_EQ(decompiled(retrieve, response_bytes(answer<proto::GcgResponse::RetrieveDataRoom>(retrieved))),
             "ERROR trailing characters at line 1 column " + std::to_string(room("null").size() + 2));
