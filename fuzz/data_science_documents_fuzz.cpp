@@ -22,7 +22,8 @@ using namespace tamric::data_science;
 
 // What a document writes reads back, and settles after that one round: an
 // infinite optional ratio (a number beyond f32) is written as null, which
-// reads back as "not set", so the first reading need not equal the document.
+// reads back as "not set" (and is then left out), so neither the first
+// reading nor its text need equal the document's.
 template <typename Document>
 void round_trip(const Document& document) {
   const std::string written = document.to_json();
@@ -30,7 +31,7 @@ void round_trip(const Document& document) {
   if (!again.has_value()) panic("written document does not read back: " + again.error().display());
   const std::string rewritten = again->to_json();
   auto third = Document::from_json(rewritten);
-  if (rewritten != written || !third.has_value() || !(*third == *again)) {
+  if (!third.has_value() || !(*third == *again) || third->to_json() != rewritten) {
     panic("document round trip does not settle");
   }
 }
