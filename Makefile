@@ -1,10 +1,11 @@
 # The README's commands. Build trees live under build/.
 JOBS ?= $(shell nproc)
-FUZZ_SECONDS ?= 30
+FUZZ_BUDGET_SECONDS ?= 300
+FUZZ_SECONDS ?=
 PYTHON := /usr/bin/python3
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build test demo sanitize fuzz bench clean
+.PHONY: all deps build test demo clang-tree sanitize fuzz bench clean
 
 all: build
 
@@ -23,23 +24,30 @@ test: build
 demo: build
 	@scripts/demo build/release
 
-build/asan/CMakeCache.txt:
-	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTAMRIC_SANITIZE=ON -DTAMRIC_BENCH=OFF $(CMAKE_FLAGS)
+# One clang tree for the sanitizer run and for fuzzing: the library, the
+# tests, the module and the fuzz programs, all with ASan+UBSan and the
+# fuzzer's coverage instrumentation; optimised lightly, line tables only, and
+# with assertions on.
+CLANG_TREE := build/clang
+$(CLANG_TREE)/CMakeCache.txt:
+	cmake -S . -B $(CLANG_TREE) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+	  -DTAMRIC_SANITIZE=ON -DTAMRIC_FUZZ=ON -DTAMRIC_BENCH=OFF $(CMAKE_FLAGS)
+
+clang-tree: deps $(CLANG_TREE)/CMakeCache.txt
+	cmake --build $(CLANG_TREE) -j $(JOBS)
 
 # The Python tests run in the system interpreter with the sanitizer runtimes
 # preloaded (set up by CMake), so the module's instrumented code is checked too.
-sanitize: deps build/asan/CMakeCache.txt
-	cmake --build build/asan -j $(JOBS)
-	cd build/asan && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+sanitize: clang-tree
+	cd $(CLANG_TREE) && UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-build/fuzz/CMakeCache.txt:
-	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMRIC_FUZZ=ON \
-	  -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
-
-fuzz: deps build/fuzz/CMakeCache.txt
-	cmake --build build/fuzz -j $(JOBS)
-	@scripts/run-fuzz build/fuzz/fuzz fuzz/corpus $(FUZZ_SECONDS) $(JOBS)
+# A fixed budget of FUZZ_BUDGET_SECONDS, shared by the targets over JOBS
+# processes (each target at least 10 s); FUZZ_SECONDS, when given, runs each
+# target that long instead.
+fuzz: clang-tree
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz $(CLANG_TREE)/fuzz fuzz/corpus $(FUZZ_BUDGET_SECONDS) $(JOBS)
 
 bench: build
 	@for b in build/release/bench/*; do echo "== $$b"; $$b; done

@@ -14,8 +14,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace ds = tamric::data_science;
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto room = ds::DataScienceDataRoom::from_json(text);
-  if (!room.has_value()) return 0;
+  auto read = ds::DataScienceDataRoom::from_json(text);
+  if (!read.has_value()) return 0;
+  // The claims below hold for a room that has been written once: an infinite
+  // optional ratio (a number beyond f32) is written as null, which reads back
+  // as "not set".
+  auto room = ds::DataScienceDataRoom::from_json(read->to_json());
+  if (!room.has_value()) tamric::panic("written room does not read back");
   auto upgraded = ds::upgrade_data_science_data_room_to_latest(std::move(*room));
   if (!upgraded.has_value()) return 0;
   if (upgraded->version_index() != ds::kLatestVersionIndex) tamric::panic("upgrade stopped short of the latest");

@@ -18,8 +18,13 @@ namespace {
 
 template <typename Room, typename Compile, typename Verify>
 void check(std::string_view text, Compile compile, Verify verify) {
-  auto room = tamric::json::from_str<Room>(text);
-  if (!room.has_value()) return;
+  auto read = tamric::json::from_str<Room>(text);
+  if (!read.has_value()) return;
+  // The claims below hold for a room that has been written once: an infinite
+  // optional ratio (a number beyond f32) is written as null, which reads back
+  // as "not set".
+  auto room = tamric::json::from_str<Room>(tamric::json::to_string(*read));
+  if (!room.has_value()) tamric::panic("written room does not read back");
   auto compiled = compile(*room);
   auto rewritten = tamric::json::from_str<Room>(tamric::json::to_string(*room));
   if (!rewritten.has_value()) tamric::panic("written room does not read back");

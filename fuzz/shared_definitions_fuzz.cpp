@@ -1,6 +1,11 @@
 // The shared record readers over arbitrary text: a value or an error, the
 // same outcome from the text reader and the parsed-value reader where both
 // apply, and every value read writes to text that reads back to it.
+//
+// The text reader skips unknown members without converting them, so it may
+// accept a record whose skipped parts the value reader cannot hold (a number
+// out of range, nesting past the value reader's limit): the two readers are
+// compared only where the value reader holds the text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,7 +31,7 @@ void check(std::string_view text) {
   auto again = json::from_str<T>(written);
   if (!again.has_value() || !(*again == *value)) panic("round trip: " + written);
   auto parsed = json::parse_value(text);
-  if (!parsed.has_value()) panic("a readable record is not a readable value");
+  if (!parsed.has_value()) return;
   auto from_value = json::from_value<T>(*parsed);
   // The parsed-value reader refuses surplus array elements by count, where
   // the text reader already refused them; both accept the same records.

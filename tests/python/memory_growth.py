@@ -7,7 +7,8 @@ import tracemalloc
 
 
 def under_sanitizer():
-    return "libasan" in os.environ.get("LD_PRELOAD", "")
+    # libasan (gcc) or libclang_rt.asan (clang)
+    return "asan" in os.environ.get("LD_PRELOAD", "")
 
 
 def rss_bytes():

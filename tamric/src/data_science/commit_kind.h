@@ -68,4 +68,9 @@ constexpr auto json_schema(json::Tag<DataScienceCommitKindV9>) {
   return commit_kind_schema<NodeV9>("DataScienceCommitKindV9");
 }
 
+// Read and written by functions compiled once, in node_json.cpp.
+TAMRIC_JSON_COMPILED_ONCE(DataScienceCommitKindV2);
+TAMRIC_JSON_COMPILED_ONCE(DataScienceCommitKindV6);
+TAMRIC_JSON_COMPILED_ONCE(DataScienceCommitKindV9);
+
 }  // namespace tamric::data_science

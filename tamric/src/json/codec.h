@@ -236,6 +236,8 @@ bool read(Reader& r, T& out) {
     return r.end_object();
   } else if constexpr (std::is_same_v<T, Value>) {
     return parse_value_at(r, out);
+  } else if constexpr (requires { json_read(Tag<T>{}, r, out); }) {
+    return json_read(Tag<T>{}, r, out);
   } else {
     return schema<T>.read(r, out);
   }
@@ -299,6 +301,8 @@ bool read(ValueIn& in, const Value& v, T& out) {
   } else if constexpr (std::is_same_v<T, Value>) {
     out = v;
     return true;
+  } else if constexpr (requires { json_read(Tag<T>{}, in, v, out); }) {
+    return json_read(Tag<T>{}, in, v, out);
   } else {
     return schema<T>.read(in, v, out);
   }
@@ -344,6 +348,8 @@ void write(std::string& out, const T& value) {
     out += '}';
   } else if constexpr (std::is_same_v<T, Value>) {
     append_value(out, value);
+  } else if constexpr (requires { json_write(Tag<T>{}, out, value); }) {
+    json_write(Tag<T>{}, out, value);
   } else {
     schema<T>.write(out, value);
   }

@@ -57,3 +57,18 @@ Value to_value(const T& value) {
 }
 
 }  // namespace tamric::json
+
+// The compiled readers and writer of a type declared TAMRIC_JSON_COMPILED_ONCE
+// (schema.h); in one .cpp, in the type's namespace.
+#define TAMRIC_JSON_COMPILE(T)                                                                       \
+  bool json_read(::tamric::json::Tag<T>, ::tamric::json::Reader& r, T& out) {                         \
+    return ::tamric::json::schema<T>.read(r, out);                                                    \
+  }                                                                                                   \
+  bool json_read(::tamric::json::Tag<T>, ::tamric::json::ValueIn& in, const ::tamric::json::Value& v, \
+                 T& out) {                                                                            \
+    return ::tamric::json::schema<T>.read(in, v, out);                                                \
+  }                                                                                                   \
+  void json_write(::tamric::json::Tag<T>, std::string& out, const T& value) {                         \
+    ::tamric::json::schema<T>.write(out, value);                                                      \
+  }                                                                                                   \
+  static_assert(true)

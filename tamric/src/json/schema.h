@@ -339,3 +339,23 @@ constexpr auto member_with(std::string_view name, F C::*ptr, CustomSchema<F> cod
 std::string expected_names(const std::string_view* names, std::size_t count);
 
 }  // namespace tamric::json
+
+// --- readers and writer compiled once ---------------------------------------------
+// The generic readers and writer are templates: every translation unit that
+// reads or writes a type compiles the code for it and for everything it
+// contains. For a large type (a format version's configuration, a document),
+// declare in its header, after the schema and in the type's namespace,
+//
+//   TAMRIC_JSON_COMPILED_ONCE(DataScienceCommitV4);
+//
+// and put TAMRIC_JSON_COMPILE(DataScienceCommitV4); in one .cpp (same
+// namespace, json/json.h included). Every other unit then calls the compiled
+// functions instead of instantiating the readers and the writer again. The
+// declarations use json::Tag<T> so that they match T exactly, never a type
+// convertible to it.
+#define TAMRIC_JSON_COMPILED_ONCE(T)                                                              \
+  bool json_read(::tamric::json::Tag<T>, ::tamric::json::Reader& r, T& out);                       \
+  bool json_read(::tamric::json::Tag<T>, ::tamric::json::ValueIn& in, const ::tamric::json::Value& v, \
+                 T& out);                                                                          \
+  void json_write(::tamric::json::Tag<T>, std::string& out, const T& value)
+

@@ -137,16 +137,36 @@ char* write_entry(char* out, const Oneof<Owner, Variant, Cases...>& f, const Own
 }
 
 template <typename M>
-std::size_t body_size(const M& message) {
+std::size_t table_body_size(const M& message) {
   std::size_t n = 0;
   std::apply([&](const auto&... e) { ((n += entry_size(e, message)), ...); }, schema<M>.entries);
   return n;
 }
 
 template <typename M>
-char* write_body(char* out, const M& message) {
+char* table_write_body(char* out, const M& message) {
   for_each_in_wire_order<M>([&](const auto& e) { out = write_entry(out, e, message); });
   return out;
+}
+
+// A message declared TAMRIC_PROTO_COMPILED_ONCE runs its compiled functions;
+// any other is compiled from its table here.
+template <typename M>
+std::size_t body_size(const M& message) {
+  if constexpr (requires { proto_body_size(MessageTag<M>{}, message); }) {
+    return proto_body_size(MessageTag<M>{}, message);
+  } else {
+    return table_body_size(message);
+  }
+}
+
+template <typename M>
+char* write_body(char* out, const M& message) {
+  if constexpr (requires { proto_write_body(MessageTag<M>{}, out, message); }) {
+    return proto_write_body(MessageTag<M>{}, out, message);
+  } else {
+    return table_write_body(out, message);
+  }
 }
 
 // --- decoding ------------------------------------------------------------
@@ -244,7 +264,7 @@ bool merge_entry(Reader& r, const Oneof<Owner, Variant, Cases...>& f, Owner& m, 
 // Decodes fields up to limit into message; budget is the recursion budget
 // of the fields' values.
 template <typename M>
-bool merge_fields(Reader& r, M& message, const std::uint8_t* limit, int budget) {
+bool table_merge_fields(Reader& r, M& message, const std::uint8_t* limit, int budget) {
   while (r.pos() < limit) {
     std::uint32_t number;
     WireType type;
@@ -268,7 +288,21 @@ bool merge_fields(Reader& r, M& message, const std::uint8_t* limit, int budget) 
 }
 
 template <typename M>
+bool merge_fields(Reader& r, M& message, const std::uint8_t* limit, int budget) {
+  if constexpr (requires { proto_merge_fields(MessageTag<M>{}, r, message, limit, budget); }) {
+    return proto_merge_fields(MessageTag<M>{}, r, message, limit, budget);
+  } else {
+    return table_merge_fields(r, message, limit, budget);
+  }
+}
+
+template <typename M>
 bool merge_embedded(Reader& r, M& message, int budget);
+
+template <typename M>
+bool table_equal(const M& a, const M& b) {
+  return std::apply([&](const auto&... e) { return ((e.get(a) == e.get(b)) && ...); }, schema<M>.entries);
+}
 
 }  // namespace detail
 
@@ -327,7 +361,11 @@ DecodeResult<M> decode(std::string_view bytes) {
 // absent, a oneof only to the same case with an equal value.
 template <HasSchema M>
 bool operator==(const M& a, const M& b) {
-  return std::apply([&](const auto&... e) { return ((e.get(a) == e.get(b)) && ...); }, schema<M>.entries);
+  if constexpr (requires { proto_equal(MessageTag<M>{}, a, b); }) {
+    return proto_equal(MessageTag<M>{}, a, b);
+  } else {
+    return detail::table_equal(a, b);
+  }
 }
 
 namespace detail {
@@ -344,3 +382,26 @@ bool merge_embedded(Reader& r, M& message, int budget) {
 
 }  // namespace detail
 }  // namespace tamric::proto
+
+// The codec of a message compiled once: the size, the encoder, the decoder
+// and the equality of M, compiled in the one .cpp that says
+// TAMRIC_PROTO_COMPILE(M); (in namespace tamric::proto), and called by every
+// other unit instead of being compiled there again. Declare it in M's header,
+// after its table, in namespace tamric::proto. Worth it for the messages
+// that many units encode or decode (a data room, a commit, a request).
+#define TAMRIC_PROTO_COMPILED_ONCE(M)                                                                   \
+  std::size_t proto_body_size(MessageTag<M>, const M& message);                                         \
+  char* proto_write_body(MessageTag<M>, char* out, const M& message);                                   \
+  bool proto_merge_fields(MessageTag<M>, Reader& r, M& message, const std::uint8_t* limit, int budget); \
+  bool proto_equal(MessageTag<M>, const M& a, const M& b)
+
+#define TAMRIC_PROTO_COMPILE(M)                                                                          \
+  std::size_t proto_body_size(MessageTag<M>, const M& message) { return detail::table_body_size(message); } \
+  char* proto_write_body(MessageTag<M>, char* out, const M& message) {                                   \
+    return detail::table_write_body(out, message);                                                       \
+  }                                                                                                      \
+  bool proto_merge_fields(MessageTag<M>, Reader& r, M& message, const std::uint8_t* limit, int budget) {  \
+    return detail::table_merge_fields(r, message, limit, budget);                                        \
+  }                                                                                                      \
+  bool proto_equal(MessageTag<M>, const M& a, const M& b) { return detail::table_equal(a, b); }          \
+  static_assert(true)

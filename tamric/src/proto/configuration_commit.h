@@ -66,4 +66,7 @@ inline constexpr auto schema<ConfigurationCommit> = message_schema<Configuration
     bytes(4, "data_room_history_pin", &ConfigurationCommit::data_room_history_pin),
     message(5, "modifications", &ConfigurationCommit::modifications));
 
+// Encoded, decoded and compared by functions compiled once, in configuration_commit.cpp.
+TAMRIC_PROTO_COMPILED_ONCE(ConfigurationCommit);
+
 }  // namespace tamric::proto

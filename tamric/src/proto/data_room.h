@@ -76,4 +76,7 @@ inline constexpr auto schema<DataRoom> = message_schema<DataRoom>(
     message(4, "governance_protocol", &DataRoom::governance_protocol),
     message(5, "initial_configuration", &DataRoom::initial_configuration));
 
+// Encoded, decoded and compared by functions compiled once, in data_room.cpp.
+TAMRIC_PROTO_COMPILED_ONCE(DataRoom);
+
 }  // namespace tamric::proto

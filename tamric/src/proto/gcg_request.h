@@ -335,4 +335,7 @@ inline constexpr auto schema<DataRoomMetadata> = message_schema<DataRoomMetadata
     boolean(3, "require_password", &DataRoomMetadata::require_password),
     int32(4, "data_room_kind", &DataRoomMetadata::data_room_kind));
 
+// Encoded, decoded and compared by functions compiled once, in gcg_request.cpp.
+TAMRIC_PROTO_COMPILED_ONCE(GcgRequest);
+
 }  // namespace tamric::proto

@@ -21,4 +21,6 @@ std::string DataRoomValidationError::describe() const {
   return out;
 }
 
+TAMRIC_PROTO_COMPILE(GcgResponse);
+
 }  // namespace tamric::proto

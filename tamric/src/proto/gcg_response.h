@@ -330,4 +330,7 @@ inline constexpr auto schema<GcgResponse> = message_schema<GcgResponse>(
           message_case(23, "get_results_size_response", "GetResultsSizeResponse"),
           message_case(101, "endorsement_response", "EndorsementResponse")));
 
+// Encoded, decoded and compared by functions compiled once, in gcg_response.cpp.
+TAMRIC_PROTO_COMPILED_ONCE(GcgResponse);
+
 }  // namespace tamric::proto

@@ -41,6 +41,11 @@ inline constexpr detail::NoSchema schema{};
 template <typename T>
 concept HasSchema = !std::is_same_v<std::remove_cvref_t<decltype(schema<T>)>, detail::NoSchema>;
 
+// Names message T exactly (never a type convertible to it) in the functions
+// of a message whose codec is compiled once (codec.h).
+template <typename T>
+struct MessageTag {};
+
 enum class Label {
   Implicit,  // T: written when not default
   Optional,  // std::optional<T>: written when present

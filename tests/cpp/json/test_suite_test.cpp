@@ -15,16 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path suite_dir() {
-  const fs::path candidates[] = {
-      fs::path(TAMRIC_SHARED_DIR) / "testdata/JSONTestSuite/test_parsing",
-      fs::path(TAMRIC_SOURCE_DIR) / "../../shared/testdata/JSONTestSuite/test_parsing",
-  };
-  for (const auto& c : candidates) {
-    if (fs::is_directory(c)) return c;
-  }
-  return {};
-}
+// The collection is kept in the tree (with its licence), so every clone runs it.
+fs::path suite_dir() { return fs::path(TAMRIC_SOURCE_DIR) / "tests/fixtures/JSONTestSuite/test_parsing"; }
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -35,7 +27,7 @@ std::string read_file(const fs::path& p) {
 
 TEST(JsonTestSuite, EveryFile) {
   fs::path dir = suite_dir();
-  if (dir.empty()) GTEST_SKIP() << "JSONTestSuite not found next to the source tree";
+  ASSERT_TRUE(fs::is_directory(dir)) << dir;
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
     std::string name = entry.path().filename().string();

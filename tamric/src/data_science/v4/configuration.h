@@ -70,4 +70,7 @@ constexpr auto json_schema(json::Tag<DataScienceDataRoomConfigurationV4>) {
   return v4::configuration_schema<DataScienceDataRoomConfigurationV4>("DataScienceDataRoomConfigurationV4");
 }
 
+// Read and written by functions compiled once, in configuration.cpp.
+TAMRIC_JSON_COMPILED_ONCE(DataScienceDataRoomConfigurationV4);
+
 }  // namespace tamric::data_science

@@ -18,4 +18,7 @@ constexpr auto json_schema(json::Tag<DataScienceDataRoomConfigurationV5>) {
       json::member("enableAllowEmptyFilesInValidation", &C::enable_allow_empty_files_in_validation));
 }
 
+// Read and written by functions compiled once, in configuration.cpp.
+TAMRIC_JSON_COMPILED_ONCE(DataScienceDataRoomConfigurationV5);
+
 }  // namespace tamric::data_science

@@ -1,0 +1,12 @@
+// Driver requests and their parts in the registry.
+#include "oracle.h"
+
+namespace tamric::proto::oracle {
+
+void add_request_messages(Registry& r) {
+  r.add<GcgRequest>();
+  r.add<UserAuth>();
+  r.add<DataRoomMetadata>();
+}
+
+}  // namespace tamric::proto::oracle

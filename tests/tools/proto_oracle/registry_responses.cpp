@@ -1,0 +1,8 @@
+// Driver responses in the registry.
+#include "oracle.h"
+
+namespace tamric::proto::oracle {
+
+void add_response_messages(Registry& r) { r.add<GcgResponse>(); }
+
+}  // namespace tamric::proto::oracle
