@@ -1,0 +1,76 @@
+#include "ab_media/data_room/operations.h"
+
+#include <cstddef>
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "ab_media/data_room/version_compilers.h"
+#include "proto/codec.h"
+
+namespace tamric::ab_media::data_room {
+namespace {
+
+// Every member moves unchanged: the versions differ only in their names.
+AbMediaCompute upgrade_step(AbMediaCompute compute) {
+  return std::visit(
+      [](auto&& payload) -> AbMediaCompute {
+        constexpr std::size_t version = std::decay_t<decltype(payload)>::version;
+        if constexpr (version < kLatestComputeVersion) {
+          return {AbMediaComputeOf<version + 1>{std::move(payload)}};
+        } else {
+          panic("the latest compute version has no next version");
+        }
+      },
+      std::move(compute.value));
+}
+
+}  // namespace
+
+std::string unsupported_compute_message(std::size_t version) {
+  return "AB media data rooms of compute version '" + std::string(kComputeTags[version]) +
+         "' are not supported by this build";
+}
+
+Result<std::string> compile_ab_media_dcr_serialized(const std::string& input) {
+  auto room = TRY(AbMediaDcr::from_json(input));
+  auto data_room = TRY(compile_dcr(room.inner()));
+  return proto::encode_length_delimited(data_room);
+}
+
+Result<std::vector<std::string>> get_ab_media_dcr_features_serialized(const std::string& input) {
+  auto room = TRY(AbMediaDcr::from_json(input));
+  return std::move(room.inner().features);
+}
+
+Result<std::string> get_ab_media_data_room_requirements_serialized(const std::string& input) {
+  auto room = TRY(AbMediaDcr::from_json(input));
+  return json::to_string(room.inner().consumes);
+}
+
+Result<proto::DataRoom> compile_dcr(const AbMediaDcrInner& room) {
+  if (room.compute.is_unknown()) return fail("Unknown media insights computation definition");
+  return std::visit(
+      [&](const auto& payload) -> Result<proto::DataRoom> {
+        constexpr std::size_t version = std::decay_t<decltype(payload)>::version;
+        const auto& compile_version = std::get<version>(kVersionCompilers);
+        if constexpr (std::is_same_v<std::decay_t<decltype(compile_version)>, Pending>) {
+          return fail(unsupported_compute_message(version));
+        } else {
+          return std::invoke(compile_version, payload, room.features, room.consumes.clone());
+        }
+      },
+      room.compute.known->value);
+}
+
+Result<AbMediaDcr> upgrade_ab_media_dcr_to_latest(AbMediaDcr room) {
+  auto& compute = room.inner().compute;
+  if (compute.is_unknown()) return fail("Cannot convert an unknown compute payload to a next version");
+  while (compute.known->version_index() < kLatestComputeVersion) {
+    compute.known = upgrade_step(std::move(*compute.known));
+  }
+  return room;
+}
+
+}  // namespace tamric::ab_media::data_room
