@@ -73,7 +73,8 @@ PyMethodDef g_functions[] = {
              &mi::get_media_insights_data_room_requirements_serialized, "Failed to get requirements for MIDCR: ",
              "input">(),
     //   compile_ab_media_dcr_serialized
-    //   create_ab_media_dcr_serialized
+    function<"create_ab_media_dcr_serialized", TextToStr, &ab::create_ab_media_dcr_serialized,
+             "Failed to create Audience Builder DCR: ", "input">(),
     function<"is_data_lab_compatible_with_ab_media_dcr_serialized", TwoTextsToBool,
              &feature::is_data_lab_compatible_with_ab_media_dcr_serialized,
              "Failed to perform compatibility check: ", "serialized_data_lab", "serialized_ab_media_dcr">(),

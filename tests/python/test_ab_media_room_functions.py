@@ -48,9 +48,20 @@ def _os_error(call):
     return info.value.args[0]
 
 
+REQUEST = {
+    "id": "room-1", "name": "Room", "mainPublisherEmail": "pub@x", "mainAdvertiserEmail": "adv@x",
+    "publisherEmails": ["pub@x"], "advertiserEmails": ["adv@x"], "observerEmails": [], "agencyEmails": [],
+    "enableDebugMode": False, "enableInsights": True, "enableLookalikeAudiences": False,
+    "enableRemarketing": False, "enableDataPartner": False, "enableHideAbsoluteValuesFromInsights": False,
+    "enableRuleBasedAudiences": False, "authenticationRootCertificatePem": "pem",
+    "driverEnclaveSpecification": DRIVER, "pythonEnclaveSpecification": PYTHON, "matchingIdFormat": "EMAIL",
+}
+
+
 def test_functions_are_registered_with_their_parameters():
     signatures = {
         "is_data_lab_compatible_with_media_insights_dcr_serialized": "(serialized_data_lab, serialized_mi_dcr)",
+        "create_ab_media_dcr_serialized": "(input)",
         "is_data_lab_compatible_with_ab_media_dcr_serialized": "(serialized_data_lab, serialized_ab_media_dcr)",
         "get_ab_media_dcr_features_serialized": "(input)",
         "upgrade_ab_media_dcr_to_latest": "(input)",
@@ -59,6 +70,52 @@ def test_functions_are_registered_with_their_parameters():
     assert [n for n in m.__all__ if n in signatures] == list(signatures)
     for name, signature in signatures.items():
         assert getattr(m, name).__text_signature__ == signature
+
+
+def test_created_room_text():
+    def format_flag(name, value):
+        return {"has": {"name": name, "details": {"type": "PROPERTY", "value": value}}}
+
+    room = m.create_ab_media_dcr_serialized(json.dumps({"v0": REQUEST}, indent=2))
+    payload = {
+        "id": "room-1", "name": "Room", "mainPublisherEmail": "pub@x", "mainAdvertiserEmail": "adv@x",
+        "publisherEmails": ["pub@x"], "advertiserEmails": ["adv@x"], "observerEmails": [], "agencyEmails": [],
+        "dataPartnerEmails": None, "matchingIdFormat": "EMAIL", "hashMatchingIdWith": None,
+        "modelEvaluation": None, "authenticationRootCertificatePem": "pem",
+        "driverEnclaveSpecification": DRIVER, "pythonEnclaveSpecification": PYTHON,
+        "rateLimitPublishDataWindowSeconds": 604800, "rateLimitPublishDataNumPerWindow": 10,
+    }
+    expected = {"v0": {
+        "features": ["ENABLE_INSIGHTS", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_TIMER_REPORT",
+                     "ENABLE_EXCLUDE_SEED_AUDIENCE"],
+        "consumes": {
+            "optional": [_flag("DEMOGRAPHICS_DATA"), _flag("EMBEDDINGS_DATA"), _flag("SEGMENTS_DATA"),
+                         _flag("MULTIPLE_MATCHING_ID", {"type": "SUPPORTED"})],
+            "required": {"and": [{"has": _flag("MATCHING_DATA")}, {"has": _flag("SEGMENTS_DATA")},
+                                 format_flag("MATCHING_DATA_USER_ID_FORMAT", "EMAIL"),
+                                 format_flag("MATCHING_DATA_USER_ID_HASHING_ALGORITHM", "UNHASHED")]},
+        },
+        "compute": {"v0": payload},
+    }}
+    assert room == _compact(expected)
+    # As "v1" only the payload's version key differs.
+    assert m.create_ab_media_dcr_serialized(input=json.dumps({"v1": REQUEST})) == room.replace(
+        '"compute":{"v0":', '"compute":{"v1":')
+    assert m.get_ab_media_dcr_features_serialized(room) == expected["v0"]["features"]
+
+
+def test_creation_failures():
+    prefix = "Failed to create Audience Builder DCR: "
+    assert _os_error(lambda: m.create_ab_media_dcr_serialized('{"v0":{}}')) == (
+        prefix + "missing field `id` at line 1 column 8")
+    assert _os_error(lambda: m.create_ab_media_dcr_serialized('{"v8":{}}')) == (
+        prefix + "unknown variant `v8`, expected one of `v0`, `v1`, `v2`, `v3`, `v4`, `v5`, `v6`, `v7` "
+        "at line 1 column 5")
+    assert _os_error(lambda: m.create_ab_media_dcr_serialized(json.dumps({"v3": REQUEST}))) == (
+        prefix + "AB media creation requests of version 'v3' are not supported by this build")
+    request = dict(REQUEST, rateLimitPublishDataWindowSeconds=-1)
+    assert _os_error(lambda: m.create_ab_media_dcr_serialized(json.dumps({"v1": request}))).startswith(
+        prefix + "invalid value: integer `-1`, expected u32 at line 1 column ")
 
 
 def test_features_and_requirements_of_a_room_of_any_compute():
@@ -119,9 +176,11 @@ def test_compatibility_checks():
 def test_no_memory_growth_over_many_calls():
     room = json.dumps(_room({"v2": PAYLOAD}))
     lab = json.dumps(_lab())
+    request = json.dumps({"v1": REQUEST})
 
     def run(count):
         for _ in range(count):
+            m.create_ab_media_dcr_serialized(request)
             m.get_ab_media_dcr_features_serialized(room)
             m.get_ab_media_data_room_requirements_serialized(room)
             m.upgrade_ab_media_dcr_to_latest(room)

@@ -7,6 +7,8 @@
 #include <variant>
 
 #include "ab_media/data_room/version_compilers.h"
+#include "ab_media/v0/create.h"
+#include "ab_media/v1/create.h"
 #include "proto/codec.h"
 
 namespace tamric::ab_media::data_room {
@@ -33,6 +35,12 @@ std::string unsupported_compute_message(std::size_t version) {
          "' are not supported by this build";
 }
 
+Result<std::string> create_ab_media_dcr_serialized(const std::string& input) {
+  auto request = TRY(CreateAbMedia::from_json(input));
+  auto inner = TRY(create_dcr(std::move(request)));
+  return AbMediaDcr{std::move(inner)}.to_json();
+}
+
 Result<std::string> compile_ab_media_dcr_serialized(const std::string& input) {
   auto room = TRY(AbMediaDcr::from_json(input));
   auto data_room = TRY(compile_dcr(room.inner()));
@@ -47,6 +55,13 @@ Result<std::vector<std::string>> get_ab_media_dcr_features_serialized(const std:
 Result<std::string> get_ab_media_data_room_requirements_serialized(const std::string& input) {
   auto room = TRY(AbMediaDcr::from_json(input));
   return json::to_string(room.inner().consumes);
+}
+
+Result<AbMediaDcrInner> create_dcr(CreateAbMedia request) {
+  if (auto* v0_request = std::get_if<0>(&request.value)) return v0::create_dcr(std::move(*v0_request));
+  if (auto* v1_request = std::get_if<1>(&request.value)) return v1::create_dcr(std::move(*v1_request));
+  return fail("AB media creation requests of version '" + std::string(kComputeTags[request.version_index()]) +
+              "' are not supported by this build");
 }
 
 Result<proto::DataRoom> compile_dcr(const AbMediaDcrInner& room) {

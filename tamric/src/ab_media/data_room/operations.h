@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ab_media/data_room/create_request.h"
 #include "ab_media/data_room/dcr.h"
 #include "error.h"
 #include "proto/data_room.h"
@@ -15,6 +16,8 @@ namespace tamric::ab_media::data_room {
 
 // --- behind the module's functions -------------------------------------------------------
 
+// A CreateAbMedia text -> the new room's JSON.
+Result<std::string> create_ab_media_dcr_serialized(const std::string& input);
 // A room's JSON -> the length-delimited DataRoom.
 Result<std::string> compile_ab_media_dcr_serialized(const std::string& input);
 // A room's JSON -> its feature flags, in stored order, repeats kept.
@@ -24,6 +27,10 @@ Result<std::vector<std::string>> get_ab_media_dcr_features_serialized(const std:
 Result<std::string> get_ab_media_data_room_requirements_serialized(const std::string& input);
 
 // --- on documents ------------------------------------------------------------------------
+
+// Routes to the creation of the request's version; the room's compute has
+// the request's version.
+Result<AbMediaDcrInner> create_dcr(CreateAbMedia request);
 
 // Routes to the compiler of the compute's version with copies of the room's
 // features and requirements; "Unknown media insights computation
