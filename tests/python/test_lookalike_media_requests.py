@@ -9,7 +9,8 @@ import pytest
 
 import _tamric_py as m
 import proto_api
-from proto_api import parse_delimited
+from memory_growth import assert_no_growth
+from proto_api import delimited, parse_delimited
 
 COMPILE = "Failed to compile LMDCR request: "
 DECOMPILE = "Failed to decompile LMDCR response: "
@@ -19,17 +20,6 @@ EMPTY_AUTH = b"\x00"
 @pytest.fixture(scope="module")
 def classes():
     return proto_api.classes()
-
-
-def delimited(message):
-    body = message.SerializeToString(deterministic=True)
-    length, prefix = len(body), bytearray()
-    while True:
-        byte = length & 0x7F
-        length >>= 7
-        prefix.append(byte | (0x80 if length else 0))
-        if not length:
-            return bytes(prefix) + body
 
 
 def os_error(call):
@@ -166,3 +156,21 @@ def test_answers(classes):
         '{"publishDataRoom":{}}', delimited(failure))).startswith(DECOMPILE + "missing field `dataRoom`")
     assert os_error(lambda: m.decompile_lookalike_media_response_serialized(
         '{"unpublishSegmentsDataset":["01"]}', delimited(failure))) == DECOMPILE + "the driver says no"
+
+
+def test_no_memory_growth_over_many_calls(classes):
+    response = classes["GcgResponse"]()
+    response.execute_compute_response.job_id = b"\x01"
+    answer = delimited(response)
+    audience = json.dumps({"getLookalikeAudience": AUDIENCE})
+
+    def run(n):
+        for _ in range(n):
+            m.compile_lookalike_media_request_serialized(audience, EMPTY_AUTH)
+            m.decompile_lookalike_media_response_serialized(audience, answer)
+            try:
+                m.compile_lookalike_media_request_serialized('{"retrieveDataRoom":["0"]}', EMPTY_AUTH)
+            except OSError:
+                pass
+
+    assert_no_growth(run, warm_up=100, rounds=3_000, rss_limit=24 * 1024 * 1024)
