@@ -44,6 +44,18 @@ def compile_room(examples, tools, name):
     return out
 
 
+def create_media_insights_room(examples, tools, name):
+    print(f"{name}:")
+    room = tamric.create_media_insights_dcr_serialized(read(examples, name))
+    print(f"  room description: {len(room)} characters")
+    print("  features: " + ", ".join(tamric.get_media_insights_dcr_features_serialized(room)))
+    data_room = tamric.compile_media_insights_dcr_serialized(room)
+    print(f"  data room: {len(data_room)} bytes")
+    assert tamric.compile_media_insights_dcr_serialized(room) == data_room
+    print("  compiled twice: the same bytes")
+    show_text_form(tools, "data_room", data_room)
+
+
 def main():
     examples = sys.argv[1]
     tools = sys.argv[2] if len(sys.argv) > 2 else None
@@ -58,6 +70,8 @@ def main():
     show_text_form(tools, "commit", commit.commit)
     tamric.verify_configuration_commit(commit.commit, commit.high_level, before)
     print("  verified: the commit matches its description")
+    print()
+    create_media_insights_room(examples, tools, "create_media_insights_v0.json")
 
 
 if __name__ == "__main__":

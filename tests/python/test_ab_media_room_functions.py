@@ -60,6 +60,7 @@ REQUEST = {
 
 def test_functions_are_registered_with_their_parameters():
     signatures = {
+        "is_data_lab_compatible_with_lookalike_media_dcr_serialized": "(serialized_data_lab, serialized_lm_dcr)",
         "is_data_lab_compatible_with_media_insights_dcr_serialized": "(serialized_data_lab, serialized_mi_dcr)",
         "create_ab_media_dcr_serialized": "(input)",
         "is_data_lab_compatible_with_ab_media_dcr_serialized": "(serialized_data_lab, serialized_ab_media_dcr)",
@@ -169,6 +170,19 @@ def test_compatibility_checks():
             "Failed to perform compatibility check: EOF while parsing a value at line 1 column 1")
         assert _os_error(lambda: check(compatible, room + "x")).startswith(
             "Failed to perform compatibility check: trailing characters at line 1 column ")
+    # A v3 lookalike room states plain requirements: each side must know
+    # what the other requires.
+    lm_room = json.dumps({"v3": {"features": [], "consumes": {"optional": [_flag("MATCHING_DATA")],
+                                                              "required": [_flag("SEGMENTS_DATA")]},
+                                 "compute": None}})
+    check = m.is_data_lab_compatible_with_lookalike_media_dcr_serialized
+    assert check(compatible, lm_room) is True
+    assert check(incompatible, lm_room) is False
+    assert _os_error(lambda: check("{", "[")) == (
+        "Failed to perform compatibility check: EOF while parsing a value at line 1 column 1")
+    assert _os_error(lambda: check(compatible, '{"v4":{}}')) == (
+        "Failed to perform compatibility check: unknown variant `v4`, expected one of `v0`, `v1`, `v2`, `v3` "
+        "at line 1 column 5")
     with pytest.raises(TypeError, match="serialized_ab_media_dcr"):
         m.is_data_lab_compatible_with_ab_media_dcr_serialized(compatible, b"{}")
 

@@ -10,6 +10,7 @@ import _tamric_py as m
 from memory_growth import assert_no_growth
 
 FUNCTIONS = [
+    "compile_media_insights_dcr_serialized",
     "create_media_insights_dcr_serialized",
     "get_media_insights_dcr_features_serialized",
     "upgrade_media_insights_dcr_to_latest",

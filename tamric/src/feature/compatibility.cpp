@@ -1,6 +1,8 @@
 #include "feature/compatibility.h"
 
 #include "ab_media/data_room/dcr.h"
+#include "feature/matching_id.h"
+#include "lookalike_media/compiler/document.h"
 #include "media_insights/data_room/dcr.h"
 
 namespace tamric::feature {
@@ -13,7 +15,29 @@ Result<bool> check_consumer_texts(const std::string& serialized_data_lab, const 
   return check_consumer_compatibility(data_lab, room);
 }
 
+// Every flag of `flags` is known to `other`, as optional or required.
+bool all_contained(const std::vector<RequirementFlag>& flags, const Requirements& other) {
+  for (const auto& flag : flags) {
+    if (!other.optional_contains(flag) && !other.required_contains(flag)) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+Result<bool> check_lookalike_compatibility(const data_lab::DataLab& data_lab,
+                                           const lookalike_media::LookalikeMediaDcr& room) {
+  const Requirements room_requirements = TRY(lookalike_media_dcr_requirements(room));
+  const Requirements& provides = data_lab.v0().provides;
+  return all_contained(provides.required, room_requirements) && all_contained(room_requirements.required, provides);
+}
+
+Result<bool> is_data_lab_compatible_with_lookalike_media_dcr_serialized(const std::string& serialized_data_lab,
+                                                                        const std::string& serialized_lm_dcr) {
+  const auto data_lab = TRY(data_lab::DataLab::from_json(serialized_data_lab));
+  const auto room = TRY(lookalike_media::LookalikeMediaDcr::from_json(serialized_lm_dcr));
+  return check_lookalike_compatibility(data_lab, room);
+}
 
 bool check_consumer_compatibility(const data_lab::DataLab& data_lab,
                                   const media_insights::compatibility::ConsumerRequirements& consumes) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "feature/compatibility.h"
+#include "lookalike_media/fixtures.h"
 
 namespace tamric::feature {
 namespace {
@@ -107,6 +108,62 @@ TEST(ConsumerCompatibility, TheDataLabIsReadFirst) {
   const std::string odd_compute = R"({"v0":{"features":[],"consumes":{"optional":[]},"compute":{"v9":1}}})";
   EXPECT_TRUE(is_data_lab_compatible_with_media_insights_dcr_serialized(lab, odd_compute).value());
   EXPECT_FALSE(is_data_lab_compatible_with_ab_media_dcr_serialized(lab, odd_compute).has_value());
+}
+
+std::string legacy_room(const std::string& tag, const std::string& hashing) {
+  return media_insights::test::versioned(tag, lookalike_media::test::room_record({{"hashMatchingIdWith", hashing}}));
+}
+std::string v3_room(const std::vector<std::string>& optional, const std::vector<std::string>& required) {
+  return R"({"v3":{"features":[],"consumes":{"optional":)" + list(optional) + R"(,"required":)" + list(required) +
+         R"(},"compute":null}})";
+}
+
+TEST(LookalikeCompatibility, Table) {
+  const std::string matching = flag("MATCHING_DATA"), segments = flag("SEGMENTS_DATA");
+  const std::string demographics = flag("DEMOGRAPHICS_DATA");
+  const std::string email = flag("MATCHING_DATA_USER_ID_FORMAT", R"({"type":"PROPERTY","value":"EMAIL"})");
+  const std::string unhashed =
+      flag("MATCHING_DATA_USER_ID_HASHING_ALGORITHM", R"({"type":"PROPERTY","value":"UNHASHED"})");
+  struct Case {
+    std::string what;
+    std::vector<std::string> lab_optional, lab_required;
+    std::string room;
+    bool compatible;
+  };
+  const std::vector<Case> cases = {
+      {"all four needed flags, split over the lab's lists", {segments, unhashed}, {matching, email},
+       legacy_room("v0", "null"), true},
+      {"a hashed room needs SHA256_HEX", {segments, unhashed}, {matching, email},
+       legacy_room("v0", R"("SHA256_HEX")"), false},
+      {"a required flag the room lists as optional", {segments, unhashed}, {matching, email, demographics},
+       legacy_room("v1", "null"), true},
+      {"a required flag the room does not know", {segments, unhashed}, {matching, email, flag("OTHER")},
+       legacy_room("v1", "null"), false},
+      {"a flag the room requires is missing", {}, {matching, segments, unhashed}, legacy_room("v2", "null"), false},
+      {"an empty v3 room and a lab that requires nothing", {matching}, {}, v3_room({}, {}), true},
+      {"an empty v3 room and a lab that requires something", {}, {matching}, v3_room({}, {}), false},
+      {"a v3 room's own lists", {segments}, {matching}, v3_room({matching}, {segments}), true},
+      {"same name, other value", {flag("SEGMENTS_DATA", R"({"type":"SUPPORTED"})")}, {},
+       v3_room({}, {segments}), false},
+  };
+  for (const auto& c : cases) {
+    for (bool reverse : {false, true}) {
+      auto order = [&](const std::vector<std::string>& items) { return reverse ? reversed(items) : items; };
+      auto result = is_data_lab_compatible_with_lookalike_media_dcr_serialized(
+          data_lab(order(c.lab_optional), order(c.lab_required)), c.room);
+      ASSERT_TRUE(result.has_value()) << c.what << ": " << result.error().message;
+      EXPECT_EQ(*result, c.compatible) << c.what << (reverse ? " (reversed)" : "");
+    }
+  }
+}
+
+TEST(LookalikeCompatibility, ReadFailures) {
+  auto both_bad = is_data_lab_compatible_with_lookalike_media_dcr_serialized("{", "[");
+  ASSERT_FALSE(both_bad.has_value());
+  EXPECT_EQ(both_bad.error().message, "EOF while parsing a value at line 1 column 1");
+  auto room_bad = is_data_lab_compatible_with_lookalike_media_dcr_serialized(data_lab({}, {}), R"({"v4":{}})");
+  ASSERT_FALSE(room_bad.has_value());
+  EXPECT_EQ(room_bad.error().message, "unknown variant `v4`, expected one of `v0`, `v1`, `v2`, `v3` at line 1 column 5");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ other, on a small room: each node gets its own /input folder holding its
 mounts (links to the outputs of earlier nodes, the leaves, the package
 archive and the configuration file) and its own /output folder. The fixed
 enclave paths of each script are rewritten to those folders. The package
-archive is packed here from the package sources, as the room carries it.
+archive is the one the compiler embeds, as every v0 room carries it.
 """
 import json
 import os
@@ -21,14 +21,15 @@ import pytest
 SOURCE_DIR = Path(os.environ.get("TAMRIC_SOURCE_DIR", Path(__file__).resolve().parents[3]))
 SCRIPTS = SOURCE_DIR / "tamric" / "templates" / "media_insights" / "v0"
 PACKAGE_ROOT = SOURCE_DIR / "tamric" / "support" / "media_insights" / "v0"
-STUBS = Path(__file__).resolve().parents[1] / "stubs"
+TESTS = Path(__file__).resolve().parents[1]
+STUBS = TESTS / "stubs"
 PYTHON = "/usr/bin/python3"
 # Guards against a hang only; no test depends on how fast anything runs.
 HANG_GUARD_SECONDS = 300
 
 # The package is imported from its sources: leave no compiled files beside them.
 sys.dont_write_bytecode = True
-for path in (str(STUBS), str(PACKAGE_ROOT)):
+for path in (str(STUBS), str(PACKAGE_ROOT), str(TESTS)):
     if path in sys.path:
         sys.path.remove(path)
     sys.path.insert(0, path)
@@ -39,6 +40,9 @@ for name in [n for n in sys.modules if n.split(".")[0] == "pv_media_dcr"]:
 
 import pv_media_dcr as pv  # noqa: E402
 from pv_media_dcr import model  # noqa: E402
+import support_archives  # noqa: E402
+
+ARCHIVE = "media_insights_v0"
 
 PACKAGE = ("pv_media_dcr.tar.gz", "pv_media_dcr")
 CONFIG = ("lm_dcr_config.json", "lm_dcr_config.json")
@@ -95,10 +99,8 @@ ALL_FEATURES_CONFIG = {
 
 
 def build_archive(path):
-    """Packs the package sources as the room carries them: one top directory pv_media_dcr/."""
-    with tarfile.open(path, "w:gz") as tar:
-        for source in sorted((PACKAGE_ROOT / "pv_media_dcr").glob("*.py")):
-            tar.add(source, arcname=f"pv_media_dcr/{source.name}")
+    """The archive as the room carries it."""
+    Path(path).write_bytes(support_archives.archive_bytes(ARCHIVE))
 
 
 def run_env():
@@ -247,6 +249,38 @@ def room(tmp_path_factory):
 
 
 # --- the chain ----------------------------------------------------------------
+
+
+def test_the_chain_wires_the_nodes_as_a_compiled_room_does():
+    """NODES above is the graph of a compiled room with every feature on:
+    the same scripts, mounted under the same names, reading the same nodes."""
+    import _tamric_py
+    import proto_api
+
+    classes = proto_api.classes()
+    spec = {"attestationProtoBase64": "AA==", "workerProtocol": 1}
+    request = {
+        "id": "r", "name": "r", "mainPublisherEmail": "p", "mainAdvertiserEmail": "a", "publisherEmails": ["p"],
+        "advertiserEmails": ["a"], "observerEmails": [], "agencyEmails": [], "enableDebugMode": False,
+        "enableInsights": True, "enableLookalike": True, "enableRetargeting": True,
+        "authenticationRootCertificatePem": "", "driverEnclaveSpecification": dict(spec, id="d"),
+        "pythonEnclaveSpecification": dict(spec, id="p"), "matchingIdFormat": "STRING",
+        "modelEvaluation": ALL_FEATURES_CONFIG["modelEvaluation"]}
+    room_text = _tamric_py.create_media_insights_dcr_serialized(json.dumps({"v0": request}))
+    room = proto_api.parse_delimited(classes["DataRoom"], _tamric_py.compile_media_insights_dcr_serialized(room_text))
+    branches = {e.id: e.compute_node.branch for e in room.initial_configuration.elements
+                if e.WhichOneof("element") == "compute_node" and e.compute_node.WhichOneof("node") == "branch"}
+
+    def content(node):
+        return proto_api.parse_delimited(classes["StaticContentConfiguration"], branches[node].config).content.content
+
+    for node, (script, mounted_as, mounts) in NODES.items():
+        task = proto_api.parse_delimited(classes["ContainerWorkerConfiguration"], branches[node].config).task
+        wired = [(p.path, p.dependency) for p in task.mount_points]
+        assert wired[0][0] == mounted_as, node
+        assert wired[1:] == mounts, node
+        assert content(wired[0][1]) == (SCRIPTS / script).read_bytes(), node
+    assert json.loads(content("lm_dcr_config.json")) == ALL_FEATURES_CONFIG
 
 
 def test_ingest_report_describes_the_advertiser_data(room):
@@ -625,10 +659,12 @@ def test_noise_repeats_with_the_seed_and_stays_off_when_asked():
     assert pv.noise.noisy_count(7, None, add_noise=False) == 7
 
 
-def test_archive_holds_one_top_directory(tmp_path):
+def test_archive_holds_every_package_source_under_one_top_directory(tmp_path):
     path = tmp_path / "pv_media_dcr.tar.gz"
     build_archive(path)
     with tarfile.open(path) as tar:
-        names = tar.getnames()
-    assert names and all(name.startswith("pv_media_dcr/") for name in names)
-    assert "pv_media_dcr/__init__.py" in names
+        members = {member.name: tar.extractfile(member).read() for member in tar.getmembers()}
+    sources = sorted((PACKAGE_ROOT / "pv_media_dcr").glob("*.py"))
+    assert sorted(members) == [f"pv_media_dcr/{source.name}" for source in sources]
+    for source in sources:
+        assert members[f"pv_media_dcr/{source.name}"] == source.read_bytes()

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "media_insights/v0/compile.h"
 #include "media_insights/v2/upgrade.h"
 #include "media_insights/v3/upgrade.h"
 #include "media_insights/v4/upgrade.h"
@@ -79,10 +80,13 @@ Result<MediaInsightsDcr> create_dcr(CreateMediaInsights request) {
 Result<proto::DataRoom> compile_dcr(const MediaInsightsDcr& room) {
   const MediaInsightsDcrInner& inner = room.inner();
   if (inner.compute.is_unknown()) return fail("Unknown media insights computation definition");
-  // A version's compiler takes the payload with copies of the room's
-  // features and requirements (the room stays as it was). No version
-  // compiler is part of this build yet.
-  return unsupported_compute(inner.compute.known->version_index());
+  // A version's compiler reads the payload, the features and the
+  // requirements; the room stays as it was.
+  const MediaInsightsCompute& compute = *inner.compute.known;
+  if (const auto* v0_compute = std::get_if<MediaInsightsComputeV0>(&compute.value)) {
+    return v0::compile(*v0_compute, inner.features, inner.consumes);
+  }
+  return unsupported_compute(compute.version_index());
 }
 
 Result<MediaInsightsDcr> upgrade_media_insights_dcr_to_latest(MediaInsightsDcr room) {

@@ -1,0 +1,69 @@
+// Compiling a v0 media insights room with every feature on and 100
+// participants per role: the document read, the compiler, and the encoding
+// of the room (about 1.2 MB, most of it the 400 permission lists).
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "media_insights/data_room/operations.h"
+#include "media_insights/v0/compile.h"
+#include "proto/codec.h"
+
+namespace {
+
+using namespace tamric;
+using namespace tamric::media_insights;
+
+std::string addresses(const std::string& role, int count) {
+  std::string out = "[";
+  for (int i = 0; i < count; ++i) out += (i ? ",\"" : "\"") + role + std::to_string(i) + "@example.com\"";
+  return out + "]";
+}
+
+std::string room_text(int participants) {
+  const std::string spec = R"("attestationProtoBase64":"AA==","workerProtocol":1})";
+  return R"({"v0":{"features":["ENABLE_LOOKALIKE","ENABLE_RETARGETING","ENABLE_INSIGHTS",)"
+         R"("ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET","ENABLE_DEBUG_MODE","ENABLE_MODEL_PERFORMANCE_EVALUATION"],)"
+         R"("consumes":{"optional":[],"required":null},"compute":{"v0":{"id":"room","name":"Room",)"
+         R"("mainPublisherEmail":"publisher0@example.com","mainAdvertiserEmail":"advertiser0@example.com",)"
+         R"("publisherEmails":)" + addresses("publisher", participants) +
+         R"(,"advertiserEmails":)" + addresses("advertiser", participants) +
+         R"(,"observerEmails":)" + addresses("observer", participants) +
+         R"(,"agencyEmails":)" + addresses("agency", participants) +
+         R"(,"matchingIdFormat":"EMAIL","hashMatchingIdWith":"SHA256_HEX",)"
+         R"("modelEvaluation":{"preScopeMerge":["ROC_CURVE"],"postScopeMerge":["JACCARD"]},)"
+         R"("authenticationRootCertificatePem":"pem","driverEnclaveSpecification":{"id":"driver",)" + spec +
+         R"(,"pythonEnclaveSpecification":{"id":"python",)" + spec + "}}}}";
+}
+
+void BM_CompileSerialized(benchmark::State& state) {
+  const std::string text = room_text(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto room = data_room::compile_media_insights_dcr_serialized(text);
+    if (!room.has_value()) state.SkipWithError(room.error().message.c_str());
+    bytes = room.has_value() ? room->size() : 0;
+    benchmark::DoNotOptimize(room);
+  }
+  state.counters["room_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_CompileSerialized)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The compiler alone, on a payload already read.
+void BM_Compile(benchmark::State& state) {
+  auto room = MediaInsightsDcr::from_json(room_text(static_cast<int>(state.range(0))));
+  if (!room.has_value()) {
+    state.SkipWithError(room.error().message.c_str());
+    return;
+  }
+  const auto& inner = room->inner();
+  const auto& compute = std::get<MediaInsightsComputeV0>(inner.compute.known->value);
+  for (auto _ : state) {
+    auto compiled = v0::compile(compute, inner.features, inner.consumes);
+    benchmark::DoNotOptimize(compiled);
+  }
+}
+BENCHMARK(BM_Compile)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The v0 media insights compiler on arbitrary inputs. The first byte chooses
+// the form of the rest:
+//   even: a whole room document (JSON text), compiled as the module does;
+//   odd:  a payload built from the bytes: byte 1 the feature flags (one bit
+//         each), byte 2 picks the main users, the rest split at '\n' into
+//         addresses dealt to the four roles by their first byte, with the
+//         base64 texts of the two enclave specifications taken from the
+//         first two addresses. Bytes are cut to 7 bits: texts reach the
+//         compiler from JSON, so they are always valid UTF-8.
+// A compilation either fails with a message or gives a room that encodes,
+// decodes back equal, compiles to the same bytes again, ends its nodes with
+// "authentication_method" and holds one user permission per listed address;
+// the participant rules decide which.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "error.h"
+#include "media_insights/data_room/operations.h"
+#include "media_insights/v0/compile.h"
+#include "proto/codec.h"
+#include "proto/data_room.h"
+
+namespace {
+
+using namespace tamric;
+using namespace tamric::media_insights;
+
+const char* const kFlags[] = {"ENABLE_LOOKALIKE",  "ENABLE_RETARGETING",
+                              "ENABLE_INSIGHTS",   "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET",
+                              "ENABLE_DEBUG_MODE", "ENABLE_MODEL_PERFORMANCE_EVALUATION",
+                              "ENABLE_TIMER_REPORT", "enable_lookalike"};
+
+void check_room(const proto::DataRoom& room, std::size_t listed_addresses) {
+  const std::string bytes = proto::encode_length_delimited(room);
+  auto decoded = proto::decode_length_delimited<proto::DataRoom>(bytes);
+  if (!decoded.has_value() || !(*decoded == room)) panic("a compiled room does not decode back equal");
+  if (room.description != room.name) panic("the description differs from the name");
+  const auto& elements = room.initial_configuration->elements;
+  if (elements.size() < listed_addresses + 1) panic("too few elements");
+  const std::size_t nodes = elements.size() - listed_addresses;
+  if (elements[nodes - 1].id != "authentication_method") panic("the authentication method is not last");
+  for (std::size_t i = nodes; i < elements.size(); ++i) {
+    if (!elements[i].element || !std::holds_alternative<proto::UserPermission>(*elements[i].element)) {
+      panic("a trailing element is not a user permission");
+    }
+  }
+}
+
+void compile_document(std::string_view text) {
+  auto room = MediaInsightsDcr::from_json(text);
+  if (!room.has_value()) return;
+  auto compiled = data_room::compile_dcr(*room);
+  auto again = data_room::compile_dcr(*room);
+  if (compiled.has_value() != again.has_value()) panic("two compilations disagree");
+  if (!compiled.has_value()) {
+    if (compiled.error().message != again.error().message) panic("two compilations fail differently");
+    return;
+  }
+  if (proto::encode_length_delimited(*compiled) != proto::encode_length_delimited(*again)) {
+    panic("two compilations give different bytes");
+  }
+  const auto& compute = std::get<MediaInsightsComputeV0>(room->inner().compute.known->value);
+  check_room(*compiled, compute.advertiser_emails.size() + compute.publisher_emails.size() +
+                            compute.observer_emails.size() + compute.agency_emails.size());
+}
+
+bool shares_an_address(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  return std::any_of(a.begin(), a.end(),
+                     [&](const std::string& x) { return std::find(b.begin(), b.end(), x) != b.end(); });
+}
+
+void compile_built(std::string_view data) {
+  if (data.size() < 2) return;
+  std::vector<std::string> features;
+  for (int bit = 0; bit < 8; ++bit) {
+    if ((static_cast<unsigned char>(data[0]) >> bit) & 1) features.emplace_back(kFlags[bit]);
+  }
+  const auto picks = static_cast<unsigned char>(data[1]);
+  std::vector<std::string> addresses;
+  std::string_view rest = data.substr(2);
+  while (!rest.empty() && addresses.size() < 64) {
+    const auto end = rest.find('\n');
+    std::string address(rest.substr(0, end));
+    for (char& c : address) c = static_cast<char>(c & 0x7F);
+    addresses.push_back(std::move(address));
+    rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+  }
+
+  v0::MediaInsightsComputeV0 compute;
+  compute.id = "room";
+  compute.name = "Room";
+  compute.driver_enclave_specification = {"driver", addresses.size() > 0 ? addresses[0] : "AA==", 1};
+  compute.python_enclave_specification = {"python", addresses.size() > 1 ? addresses[1] : "AA==", 2};
+  std::vector<std::string>* roles[] = {&compute.advertiser_emails, &compute.publisher_emails,
+                                       &compute.observer_emails, &compute.agency_emails};
+  for (const auto& address : addresses) {
+    roles[address.empty() ? 0 : static_cast<unsigned char>(address[0]) % 4]->push_back(address);
+  }
+  auto pick = [&](unsigned index) { return addresses.empty() ? std::string() : addresses[index % addresses.size()]; };
+  compute.main_advertiser_email = pick(picks & 0x0F);
+  compute.main_publisher_email = pick(picks >> 4);
+
+  const compatibility::ConsumerRequirements consumes;
+  auto room = v0::compile(compute, features, consumes);
+  // Attestation texts aside, the participant rules alone decide.
+  const bool participants_valid =
+      std::find(compute.advertiser_emails.begin(), compute.advertiser_emails.end(), compute.main_advertiser_email) !=
+          compute.advertiser_emails.end() &&
+      std::find(compute.publisher_emails.begin(), compute.publisher_emails.end(), compute.main_publisher_email) !=
+          compute.publisher_emails.end() &&
+      !shares_an_address(compute.advertiser_emails, compute.publisher_emails) &&
+      !shares_an_address(compute.advertiser_emails, compute.observer_emails) &&
+      !shares_an_address(compute.advertiser_emails, compute.agency_emails) &&
+      !shares_an_address(compute.publisher_emails, compute.observer_emails) &&
+      !shares_an_address(compute.publisher_emails, compute.agency_emails) &&
+      !shares_an_address(compute.observer_emails, compute.agency_emails);
+  if (room.has_value()) {
+    if (!participants_valid) panic("a room compiled with broken participant lists");
+    check_room(*room, addresses.size());
+  } else if (room.error().message.empty()) {
+    panic("a failure without a message");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if ((data[0] & 1) == 0) {
+    compile_document(text);
+  } else {
+    compile_built(text);
+  }
+  return 0;
+}

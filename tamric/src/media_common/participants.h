@@ -1,0 +1,57 @@
+// The four participant roles of media insights and lookalike media rooms
+// (advertiser, publisher, observer, agency): the permission list of each
+// role, the checks of the participant lists, and the user permission
+// elements that close a room's element list.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.h"
+#include "media_common/node_names.h"
+#include "proto/data_room.h"
+#include "proto/permission.h"
+
+namespace tamric::media_common {
+
+// What the compute graph granted to every participant of each role, in grant
+// order.
+struct RolePermissions {
+  std::vector<proto::Permission> advertiser;
+  std::vector<proto::Permission> publisher;
+  std::vector<proto::Permission> observer;
+  std::vector<proto::Permission> agency;
+};
+
+// For each grant in order, a copy of its permission goes to the advertiser,
+// publisher, observer and agency lists, in that order, wherever its mark for
+// the role is set. Nothing is merged; the other marks are ignored.
+void add_role_permissions(RolePermissions& roles, const std::vector<PermissionGrant>& grants);
+
+// The participant lists of a room, as its payload gives them.
+struct Participants {
+  const std::string& main_publisher;
+  const std::string& main_advertiser;
+  const std::vector<std::string>& publishers;
+  const std::vector<std::string>& advertisers;
+  const std::vector<std::string>& observers;
+  const std::vector<std::string>& agencies;
+};
+
+// Checks the lists (main advertiser listed, then main publisher listed, then
+// no address in two roles; repeats within one list are fine) and appends one
+// user permission element per listed address: advertisers, publishers,
+// observers, agencies, each in list order, with the id "permission_<role>_" +
+// the address, the role's permission list and "authentication_method".
+Status append_participant_permissions(std::vector<proto::ConfigurationElement>& elements,
+                                      const Participants& participants, const RolePermissions& roles);
+
+// ["a", "b"]: each entry in double quotes, escaped as in the text forms.
+std::string render_address_list(const std::vector<std::string>& addresses);
+
+// The room: description = name, governance by the affected data owners.
+proto::DataRoom media_data_room(std::string id, const std::string& name,
+                                std::vector<proto::ConfigurationElement> elements);
+
+}  // namespace tamric::media_common

@@ -1,0 +1,217 @@
+#include "media_insights/v0/graph.h"
+
+#include <optional>
+#include <utility>
+
+#include "compiler/attestation_element.h"
+#include "feature/flags.h"
+#include "media_common/layouts.h"
+#include "media_insights/v0/package.h"
+#include "templates/embedded.h"
+#include "validation/v2/mod.h"
+
+namespace tamric::media_insights::v0 {
+
+namespace {
+
+using media_common::ParticipantMarks;
+using proto::Permission;
+
+// Advertiser, publisher, observer, agency.
+constexpr ParticipantMarks marks(bool a, bool p, bool o, bool g) { return {a, p, o, g, false, false}; }
+constexpr ParticipantMarks kEveryone = marks(true, true, true, true);
+
+std::string_view script(std::string_view file) {
+  return templates::get(std::string("media_insights/v0/") + std::string(file));
+}
+
+// The node's output under the node's own name.
+proto::ContainerMountPoint own(std::string name) { return {name, name}; }
+
+// Appends the script of the Python node `name` as name + "_script.py" and
+// returns the node, which mounts it as `mounted_as` ahead of the other mounts.
+PythonNodeSpec add_script(DataRoomBuilder& builder, const std::string& name, std::string_view mounted_as,
+                          std::vector<proto::ContainerMountPoint> mounts, bool skip_resource_settings) {
+  const std::string script_node = name + "_script.py";
+  add_static_content_node(builder, script_node, script(name + ".py"));
+  PythonNodeSpec spec;
+  spec.mounts.push_back({std::string(mounted_as), script_node});
+  for (auto& mount : mounts) spec.mounts.push_back(std::move(mount));
+  spec.name = name;
+  spec.script_path = "/input/" + std::string(mounted_as);
+  spec.skip_resource_settings = skip_resource_settings;
+  return spec;
+}
+
+void add_script_node(DataRoomBuilder& builder, const std::string& name, std::string_view mounted_as,
+                     std::vector<proto::ContainerMountPoint> mounts, bool skip_resource_settings) {
+  add_python_node(builder, add_script(builder, name, mounted_as, std::move(mounts), skip_resource_settings));
+}
+
+std::vector<PermissionGrant> base_grants() {
+  const std::string report = media_common::validation_report_node_id("audiences");
+  return {
+      {Permission{proto::RetrieveDataRoomPermission{}}, kEveryone},
+      {Permission{proto::RetrievePublishedDatasetsPermission{}}, kEveryone},
+      {Permission{proto::UpdateDataRoomStatusPermission{}}, marks(true, true, false, true)},
+      {Permission::execute_compute("compute_overlap_statistics"), kEveryone},
+      {Permission::retrieve_compute_result("compute_overlap_statistics"), kEveryone},
+      {Permission::leaf_crud("audiences"), marks(true, false, false, false)},
+      {Permission::execute_compute(report), marks(true, false, false, false)},
+      {Permission::retrieve_compute_result(report), marks(true, false, false, false)},
+      {Permission::leaf_crud("matching"), marks(false, true, false, false)},
+      {Permission::leaf_crud("segments"), marks(false, true, false, false)},
+      {Permission::leaf_crud("demographics"), marks(false, true, false, false)},
+      {Permission::leaf_crud("embeddings"), marks(false, true, false, false)},
+      {Permission::execute_compute("ingest_audiences_report"), marks(true, false, false, true)},
+      {Permission::retrieve_compute_result("ingest_audiences_report"), marks(true, false, false, true)},
+      {Permission{proto::RetrieveAuditLogPermission{}}, kEveryone},
+      {Permission{proto::ExecuteDevelopmentComputePermission{}}, marks(false, true, false, false)},
+  };
+}
+
+std::vector<PermissionGrant> execute_and_retrieve(const std::string& node) {
+  return {{Permission::execute_compute(node), kEveryone}, {Permission::retrieve_compute_result(node), kEveryone}};
+}
+
+std::vector<PermissionGrant> audience_grants() {
+  return {
+      {Permission::execute_compute("get_audiences_for_publisher"), marks(false, true, false, false)},
+      {Permission::retrieve_compute_result("get_audiences_for_publisher"), marks(false, true, false, false)},
+      {Permission::leaf_crud("activated_audiences.json"), marks(true, false, false, true)},
+      {Permission::execute_compute("compute_available_audiences"), kEveryone},
+      {Permission::retrieve_compute_result("compute_available_audiences"), marks(true, false, false, true)},
+      {Permission::execute_compute("get_audiences_for_advertiser"), marks(true, false, false, true)},
+      {Permission::retrieve_compute_result("get_audiences_for_advertiser"), marks(true, false, false, true)},
+      {Permission::execute_compute("get_audience_user_list"), marks(false, true, false, false)},
+      {Permission::retrieve_compute_result("get_audience_user_list"), marks(false, true, false, false)},
+  };
+}
+
+// The log or timer report copy of a Python node's output.
+proto::ConfigurationElement debug_copy_node(const DataRoomBuilder& builder, const std::string& node,
+                                            std::string_view suffix, std::string_view file) {
+  std::string copy = "cp /input/upstream/" + std::string(file) + " /output/ 2> /dev/null || :";
+  return media_common::container_node(node + std::string(suffix),
+                                      media_common::copy_task({"sh", "-c", std::move(copy)}, node), {node},
+                                      builder.python());
+}
+
+}  // namespace
+
+std::vector<PermissionGrant> debug_node_permissions(const std::string& name) {
+  return media_common::log_and_timer_report_grants({name});
+}
+
+Status build_nodes(DataRoomBuilder& builder) {
+  const MediaInsightsComputeV0& compute = builder.compute;
+  const std::vector<std::string>& features = builder.features;
+  const bool lookalike = feature::has_enable_lookalike(features);
+  const bool retargeting = feature::has_enable_retargeting(features);
+  const bool insights = feature::has_enable_insights(features);
+  const bool debug = feature::has_enable_debug_mode(features);
+  const bool quality_report = feature::has_model_performance_evaluation_with_lookalike(features);
+
+  add_static_content_node(builder, "lm_dcr_config.json", MediaInsightsPackageConfigV0::of(compute, features).to_json());
+  add_static_content_node(builder, "pv_media_dcr", media_package_archive());
+
+  // The driver specification first: of two bad ones, it is reported.
+  builder.elements.push_back(TRY(compiler::attestation_element(
+      builder.driver_attestation_id, compute.driver_enclave_specification.attestation_proto_base64)));
+  builder.elements.push_back(TRY(compiler::attestation_element(
+      builder.python_attestation_id, compute.python_enclave_specification.attestation_proto_base64)));
+
+  // Data set leaves; the validation sub-graph of "audiences" follows its leaf.
+  std::optional<proto::RateLimitingConfig> rate_limit;
+  if (feature::has_enable_rate_limiting_on_publish_dataset(features)) {
+    rate_limit = media_common::window_rate_limit(compute.rate_limit_publish_data_window_seconds,
+                                                 compute.rate_limit_publish_data_num_per_window);
+  }
+  builder.elements.push_back(media_common::leaf_node("audiences", true, rate_limit));
+  TRY(validation::v2::build_validation_node(
+      builder.elements, "audiences", "audiences",
+      media_common::audiences_validation_config(compute.matching_id_format, compute.hash_matching_id_with, false),
+      builder.driver_attestation_id, builder.driver_protocol, builder.python_attestation_id,
+      builder.python_protocol));
+  builder.elements.push_back(media_common::leaf_node("matching", true, rate_limit));
+  builder.elements.push_back(media_common::leaf_node("segments", false, rate_limit));
+  builder.elements.push_back(media_common::leaf_node("demographics", false, rate_limit));
+  builder.elements.push_back(media_common::leaf_node("embeddings", false, rate_limit));
+  builder.elements.push_back(media_common::leaf_node("activated_audiences.json", false));
+
+  add_ingest_node(builder, "ingest_demographics", script("ingest_demographics.py"), "demographics", false);
+  add_ingest_node(builder, "ingest_segments", script("ingest_segments.py"), "segments", false);
+  add_ingest_node(builder, "ingest_embeddings", script("ingest_embeddings.py"), "embeddings", false);
+  add_ingest_node(builder, "ingest_audiences", script("ingest_audiences.py"), "audiences", true);
+  add_ingest_matching_node(builder);
+  add_ingest_audiences_report_node(builder);
+
+  const auto package = package_mount();
+  const auto config = config_mount();
+  add_script_node(builder, "compute_relevant_users", "run.py",
+                  {own("ingest_embeddings"), own("ingest_segments"), package, config}, false);
+  add_script_node(builder, "overlap_basic", "run.py",
+                  {own("ingest_matching"), own("ingest_audiences"), package, config}, false);
+  add_script_node(builder, "compute_overlap_statistics", "run.py", {own("overlap_basic"), package, config}, false);
+  if (lookalike) {
+    add_script_node(builder, "prepare_training_data", "run.py",
+                    {own("ingest_demographics"), own("ingest_segments"), own("ingest_embeddings"),
+                     own("compute_relevant_users"), own("ingest_matching"), own("overlap_basic"), package, config},
+                    false);
+    add_script_node(builder, "score_users", "run.py", {own("prepare_training_data"), package, config}, true);
+    add_script_node(builder, "persist_lookalike_audience_users", "run.py",
+                    {own("activated_audiences.json"), own("score_users"), package, config}, true);
+  }
+  if (insights) {
+    add_script_node(builder, "compute_insights", "run.py",
+                    {own("compute_relevant_users"), own("overlap_basic"), own("ingest_audiences"),
+                     own("ingest_matching"), own("ingest_demographics"), own("ingest_segments"), package, config},
+                    false);
+  }
+  if (lookalike || retargeting) {
+    // The two audience views read JSON files only, so they do not mount the
+    // package; the advertiser's view mounts a node that is appended below.
+    add_script_node(builder, "get_audiences_for_advertiser", "run.py",
+                    {own("activated_audiences.json"), own("compute_available_audiences"), config}, true);
+    add_script_node(builder, "get_audiences_for_publisher", "view.py", {own("activated_audiences.json"), config},
+                    true);
+    std::vector<proto::ContainerMountPoint> available;
+    if (retargeting) available.push_back(own("overlap_basic"));
+    if (lookalike) available.push_back(own("score_users"));
+    available.push_back(package);
+    available.push_back(config);
+    add_script_node(builder, "compute_available_audiences", "run.py", std::move(available), true);
+
+    std::vector<proto::ContainerMountPoint> user_list{own("activated_audiences.json"),
+                                                      own("requested_audience.json"), package, config};
+    if (lookalike) user_list.push_back(own("persist_lookalike_audience_users"));
+    if (retargeting) user_list.push_back(own("overlap_basic"));
+    // The parameter stands between the script and the node that reads it.
+    PythonNodeSpec user_list_node = add_script(builder, "get_audience_user_list", "run.py", std::move(user_list), true);
+    builder.elements.push_back(media_common::parameter_node("requested_audience.json", true));
+    add_python_node(builder, std::move(user_list_node));
+  }
+  if (quality_report) add_retrieve_model_quality_report_node(builder);
+
+  const std::vector<std::string> python_nodes = builder.python_node_names;
+  if (debug) {
+    for (const std::string& node : python_nodes) {
+      builder.elements.push_back(debug_copy_node(builder, node, "_log", "container.log"));
+      builder.elements.push_back(debug_copy_node(builder, node, "_timer_report", "timer_report.csv"));
+    }
+    std::vector<PermissionGrant> grants;
+    for (const std::string& node : python_nodes) {
+      for (auto& grant : debug_node_permissions(node)) grants.push_back(std::move(grant));
+    }
+    add_role_permissions(builder, grants);
+  }
+  add_role_permissions(builder, base_grants());
+  if (insights) add_role_permissions(builder, execute_and_retrieve("compute_insights"));
+  if (lookalike || retargeting) add_role_permissions(builder, audience_grants());
+  if (quality_report) add_role_permissions(builder, execute_and_retrieve("retrieve_model_quality_report"));
+
+  builder.elements.push_back(media_common::pv_pki_authentication_method(compute.authentication_root_certificate_pem));
+  return ok();
+}
+
+}  // namespace tamric::media_insights::v0

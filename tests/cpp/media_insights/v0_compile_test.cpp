@@ -1,0 +1,651 @@
+// The v0 media insights compiler: the element list of the room, the nodes'
+// worker configurations and mounts, the permission lists of the four roles
+// under each feature flag, the configuration file, and the failures of the
+// enclave specifications and the participant lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "json/json.h"
+#include "media_insights/data_room/operations.h"
+#include "media_insights/fixtures.h"
+#include "media_insights/v0/builder.h"
+#include "media_insights/v0/compile.h"
+#include "media_insights/v0/graph.h"
+#include "media_insights/v0/package.h"
+#include "proto/codec.h"
+#include "support/archive.h"
+#include "templates/embedded.h"
+
+namespace tamric::media_insights::v0 {
+namespace {
+
+using namespace test;
+
+// "AA==" is a single zero byte: an attestation specification of length 0.
+const std::string kDriverSpec = R"({"id":"driver","attestationProtoBase64":"AA==","workerProtocol":1})";
+const std::string kPythonSpec = R"({"id":"python","attestationProtoBase64":"AA==","workerProtocol":2})";
+
+const std::vector<std::string> kAllFlags = {"ENABLE_LOOKALIKE",  "ENABLE_RETARGETING",
+                                            "ENABLE_INSIGHTS",   "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET",
+                                            "ENABLE_DEBUG_MODE", "ENABLE_MODEL_PERFORMANCE_EVALUATION"};
+
+MediaInsightsComputeV0 payload(const Members& changes = {}) {
+  Members all = {{"pythonEnclaveSpecification", kPythonSpec},
+                 {"driverEnclaveSpecification", kDriverSpec},
+                 {"observerEmails", R"(["obs@x"])"}};
+  all.insert(all.end(), changes.begin(), changes.end());
+  auto compute = json::from_str<MediaInsightsComputeV0>(compute_payload(all));
+  if (!compute.has_value()) ADD_FAILURE() << compute.error().display();
+  return compute.has_value() ? *compute : MediaInsightsComputeV0{};
+}
+
+Result<proto::DataRoom> compile_room(const std::vector<std::string>& features, const Members& changes = {}) {
+  return compile(payload(changes), features, compatibility::ConsumerRequirements{});
+}
+
+proto::DataRoom compiled(const std::vector<std::string>& features, const Members& changes = {}) {
+  auto room = compile_room(features, changes);
+  if (!room.has_value()) ADD_FAILURE() << room.error().message;
+  return room.has_value() ? *room : proto::DataRoom{};
+}
+
+const std::vector<proto::ConfigurationElement>& elements_of(const proto::DataRoom& room) {
+  static const std::vector<proto::ConfigurationElement> kNone;
+  return room.initial_configuration ? room.initial_configuration->elements : kNone;
+}
+
+std::vector<std::string> ids_of(const proto::DataRoom& room) {
+  std::vector<std::string> ids;
+  for (const auto& element : elements_of(room)) ids.push_back(element.id);
+  return ids;
+}
+
+// The ids of the elements that are not user permissions.
+std::vector<std::string> node_ids_of(const proto::DataRoom& room) {
+  std::vector<std::string> ids;
+  for (const auto& element : elements_of(room)) {
+    if (element.element && !std::holds_alternative<proto::UserPermission>(*element.element)) ids.push_back(element.id);
+  }
+  return ids;
+}
+
+const proto::ConfigurationElement* find(const proto::DataRoom& room, const std::string& id) {
+  for (const auto& element : elements_of(room)) {
+    if (element.id == id) return &element;
+  }
+  return nullptr;
+}
+
+bool has(const proto::DataRoom& room, const std::string& id) { return find(room, id) != nullptr; }
+
+const proto::ComputeNode& node_of(const proto::DataRoom& room, const std::string& id) {
+  static const proto::ComputeNode kNone;
+  const auto* element = find(room, id);
+  const auto* node = element && element->element ? std::get_if<proto::ComputeNode>(&*element->element) : nullptr;
+  if (node == nullptr) ADD_FAILURE() << id << " is not a compute node of the room";
+  return node ? *node : kNone;
+}
+
+const proto::ComputeNodeBranch& branch_of(const proto::DataRoom& room, const std::string& id) {
+  static const proto::ComputeNodeBranch kNone;
+  const auto& node = node_of(room, id);
+  const auto* branch = node.node ? std::get_if<proto::ComputeNodeBranch>(&*node.node) : nullptr;
+  if (branch == nullptr) ADD_FAILURE() << id << " is not a branch";
+  return branch ? *branch : kNone;
+}
+
+proto::ContainerTaskConfiguration task_of(const proto::DataRoom& room, const std::string& id) {
+  auto config = proto::decode_length_delimited<proto::ContainerWorkerConfiguration>(branch_of(room, id).config);
+  if (!config.has_value() || !config->task) {
+    ADD_FAILURE() << id << " has no container task";
+    return {};
+  }
+  return *config->task;
+}
+
+std::string content_of(const proto::DataRoom& room, const std::string& id) {
+  auto config = proto::decode_length_delimited<proto::StaticContentConfiguration>(branch_of(room, id).config);
+  const auto* content = config.has_value() && config->configuration
+                            ? std::get_if<proto::StaticContent>(&*config->configuration)
+                            : nullptr;
+  if (content == nullptr) ADD_FAILURE() << id << " is not a static content node";
+  return content ? content->content : "";
+}
+
+// "path<-node" per mount.
+std::vector<std::string> mounts_of(const proto::DataRoom& room, const std::string& id) {
+  std::vector<std::string> out;
+  for (const auto& mount : task_of(room, id).mount_points) out.push_back(mount.path + "<-" + mount.dependency);
+  return out;
+}
+
+std::string describe(const proto::Permission& permission) {
+  if (!permission.permission) return "<none>";
+  return std::visit(
+      [](const auto& p) -> std::string {
+        using P = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<P, proto::ExecuteComputePermission>) {
+          return "execute " + p.compute_node_id;
+        } else if constexpr (std::is_same_v<P, proto::RetrieveComputeResultPermission>) {
+          return "retrieve " + p.compute_node_id;
+        } else if constexpr (std::is_same_v<P, proto::LeafCrudPermission>) {
+          return "leaf " + p.leaf_node_id;
+        } else if constexpr (std::is_same_v<P, proto::RetrieveDataRoomPermission>) {
+          return "retrieve data room";
+        } else if constexpr (std::is_same_v<P, proto::RetrievePublishedDatasetsPermission>) {
+          return "retrieve published datasets";
+        } else if constexpr (std::is_same_v<P, proto::UpdateDataRoomStatusPermission>) {
+          return "update status";
+        } else if constexpr (std::is_same_v<P, proto::RetrieveAuditLogPermission>) {
+          return "audit log";
+        } else if constexpr (std::is_same_v<P, proto::ExecuteDevelopmentComputePermission>) {
+          return "development";
+        } else {
+          return "<other>";
+        }
+      },
+      *permission.permission);
+}
+
+// The permissions of the user permission element with this id.
+std::vector<std::string> permissions_of(const proto::DataRoom& room, const std::string& id) {
+  const auto* element = find(room, id);
+  const auto* user = element && element->element ? std::get_if<proto::UserPermission>(&*element->element) : nullptr;
+  if (user == nullptr) {
+    ADD_FAILURE() << id << " is not a user permission";
+    return {};
+  }
+  EXPECT_EQ(user->authentication_method_id, "authentication_method");
+  std::vector<std::string> out;
+  for (const auto& permission : user->permissions) out.push_back(describe(permission));
+  return out;
+}
+
+const std::vector<std::string> kValidationIds = {"__validation_script",         "__validation_check",
+                                                 "audiences_validation_config", "audiences_validation",
+                                                 "audiences_validation_report", "audiences_validation_check"};
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+TEST(MediaInsightsV0Compile, EmptyFeaturesGiveTheBaseGraph) {
+  const auto room = compiled({});
+  EXPECT_EQ(ids_of(room),
+            concat({{"lm_dcr_config.json", "pv_media_dcr", "attestation_specification-driver",
+                     "attestation_specification-python", "audiences"},
+                    kValidationIds,
+                    {"matching", "segments", "demographics", "embeddings", "activated_audiences.json",
+                     "ingest_demographics_script", "ingest_demographics", "ingest_segments_script", "ingest_segments",
+                     "ingest_embeddings_script", "ingest_embeddings", "ingest_audiences_script", "ingest_audiences",
+                     "ingest_matching_script", "ingest_matching", "ingest_audiences_report",
+                     "compute_relevant_users_script.py", "compute_relevant_users", "overlap_basic_script.py",
+                     "overlap_basic", "compute_overlap_statistics_script.py", "compute_overlap_statistics",
+                     "authentication_method", "permission_advertiser_adv@x", "permission_publisher_pub@x",
+                     "permission_observer_obs@x", "permission_agency_agency@x"}}));
+
+  EXPECT_EQ(permissions_of(room, "permission_advertiser_adv@x"),
+            (std::vector<std::string>{"retrieve data room", "retrieve published datasets", "update status",
+                                      "execute compute_overlap_statistics", "retrieve compute_overlap_statistics",
+                                      "leaf audiences", "execute audiences_validation_report",
+                                      "retrieve audiences_validation_report", "execute ingest_audiences_report",
+                                      "retrieve ingest_audiences_report", "audit log"}));
+  EXPECT_EQ(permissions_of(room, "permission_publisher_pub@x"),
+            (std::vector<std::string>{"retrieve data room", "retrieve published datasets", "update status",
+                                      "execute compute_overlap_statistics", "retrieve compute_overlap_statistics",
+                                      "leaf matching", "leaf segments", "leaf demographics", "leaf embeddings",
+                                      "audit log", "development"}));
+  EXPECT_EQ(permissions_of(room, "permission_observer_obs@x"),
+            (std::vector<std::string>{"retrieve data room", "retrieve published datasets",
+                                      "execute compute_overlap_statistics", "retrieve compute_overlap_statistics",
+                                      "audit log"}));
+  EXPECT_EQ(permissions_of(room, "permission_agency_agency@x"),
+            (std::vector<std::string>{"retrieve data room", "retrieve published datasets", "update status",
+                                      "execute compute_overlap_statistics", "retrieve compute_overlap_statistics",
+                                      "execute ingest_audiences_report", "retrieve ingest_audiences_report",
+                                      "audit log"}));
+
+  EXPECT_EQ(room.id, "room-1");
+  EXPECT_EQ(room.name, "Room");
+  EXPECT_EQ(room.description, "Room");
+  ASSERT_TRUE(room.governance_protocol && room.governance_protocol->policy);
+  EXPECT_TRUE(std::holds_alternative<proto::AffectedDataOwnersApprovePolicy>(*room.governance_protocol->policy));
+  const auto& method = std::get<proto::AuthenticationMethod>(*find(room, "authentication_method")->element);
+  ASSERT_TRUE(method.pv_pki.has_value());
+  EXPECT_EQ(method.pv_pki->root_certificate_pem, "pem");
+  EXPECT_FALSE(method.personal_pki || method.dcr_secret);
+}
+
+TEST(MediaInsightsV0Compile, AllFlagsAddEveryNodeAndItsDebugCopies) {
+  const auto room = compiled(kAllFlags);
+  const std::vector<std::string> python_nodes = {
+      "ingest_demographics",          "ingest_segments",
+      "ingest_embeddings",            "ingest_audiences",
+      "ingest_matching",              "compute_relevant_users",
+      "overlap_basic",                "compute_overlap_statistics",
+      "prepare_training_data",        "score_users",
+      "persist_lookalike_audience_users", "compute_insights",
+      "get_audiences_for_advertiser", "get_audiences_for_publisher",
+      "compute_available_audiences", "get_audience_user_list",
+      "retrieve_model_quality_report"};
+  ASSERT_EQ(python_nodes.size(), 17u);
+
+  std::vector<std::string> debug_nodes;
+  std::vector<std::string> debug_grants;
+  for (const auto& node : python_nodes) {
+    debug_nodes.push_back(node + "_log");
+    debug_nodes.push_back(node + "_timer_report");
+    for (const char* suffix : {"_log", "_timer_report"}) {
+      debug_grants.push_back("execute " + node + suffix);
+      debug_grants.push_back("retrieve " + node + suffix);
+    }
+  }
+  auto ids = node_ids_of(room);
+  ASSERT_GE(ids.size(), 35u);
+  // The debug copies stand right before the authentication method.
+  EXPECT_EQ(std::vector<std::string>(ids.end() - 35, ids.end() - 1), debug_nodes);
+  EXPECT_EQ(ids.back(), "authentication_method");
+  EXPECT_EQ(debug_grants.size(), 68u);
+
+  const std::vector<std::string> after_block = {"prepare_training_data_script.py",
+                                                "prepare_training_data",
+                                                "score_users_script.py",
+                                                "score_users",
+                                                "persist_lookalike_audience_users_script.py",
+                                                "persist_lookalike_audience_users",
+                                                "compute_insights_script.py",
+                                                "compute_insights",
+                                                "get_audiences_for_advertiser_script.py",
+                                                "get_audiences_for_advertiser",
+                                                "get_audiences_for_publisher_script.py",
+                                                "get_audiences_for_publisher",
+                                                "compute_available_audiences_script.py",
+                                                "compute_available_audiences",
+                                                "get_audience_user_list_script.py",
+                                                "requested_audience.json",
+                                                "get_audience_user_list",
+                                                "retrieve_model_quality_report_script.py",
+                                                "retrieve_model_quality_report"};
+  auto first = std::find(ids.begin(), ids.end(), "prepare_training_data_script.py");
+  ASSERT_NE(first, ids.end());
+  EXPECT_EQ(std::vector<std::string>(first, first + after_block.size()), after_block);
+
+  const std::vector<std::string> tail = {"execute compute_insights", "retrieve compute_insights"};
+  for (const auto& id : {"permission_advertiser_adv@x", "permission_publisher_pub@x", "permission_observer_obs@x",
+                         "permission_agency_agency@x"}) {
+    auto granted = permissions_of(room, id);
+    ASSERT_GT(granted.size(), 68u) << id;
+    EXPECT_EQ(std::vector<std::string>(granted.begin(), granted.begin() + 68), debug_grants) << id;
+    EXPECT_EQ(granted.back(), "retrieve retrieve_model_quality_report") << id;
+    EXPECT_EQ(*(granted.end() - 2), "execute retrieve_model_quality_report") << id;
+  }
+  EXPECT_EQ(permissions_of(room, "permission_observer_obs@x"),
+            concat({debug_grants,
+                    {"retrieve data room", "retrieve published datasets", "execute compute_overlap_statistics",
+                     "retrieve compute_overlap_statistics", "audit log", "execute compute_insights",
+                     "retrieve compute_insights", "execute compute_available_audiences",
+                     "execute retrieve_model_quality_report", "retrieve retrieve_model_quality_report"}}));
+  EXPECT_EQ(permissions_of(room, "permission_publisher_pub@x"),
+            concat({debug_grants,
+                    {"retrieve data room", "retrieve published datasets", "update status",
+                     "execute compute_overlap_statistics", "retrieve compute_overlap_statistics", "leaf matching",
+                     "leaf segments", "leaf demographics", "leaf embeddings", "audit log", "development",
+                     "execute compute_insights", "retrieve compute_insights", "execute get_audiences_for_publisher",
+                     "retrieve get_audiences_for_publisher", "execute compute_available_audiences",
+                     "execute get_audience_user_list", "retrieve get_audience_user_list",
+                     "execute retrieve_model_quality_report", "retrieve retrieve_model_quality_report"}}));
+  EXPECT_EQ(permissions_of(room, "permission_agency_agency@x"),
+            concat({debug_grants,
+                    {"retrieve data room", "retrieve published datasets", "update status",
+                     "execute compute_overlap_statistics", "retrieve compute_overlap_statistics",
+                     "execute ingest_audiences_report", "retrieve ingest_audiences_report", "audit log",
+                     "execute compute_insights", "retrieve compute_insights", "leaf activated_audiences.json",
+                     "execute compute_available_audiences", "retrieve compute_available_audiences",
+                     "execute get_audiences_for_advertiser", "retrieve get_audiences_for_advertiser",
+                     "execute retrieve_model_quality_report", "retrieve retrieve_model_quality_report"}}));
+}
+
+TEST(MediaInsightsV0Compile, DebugCopiesReadTheirPythonNode) {
+  const auto room = compiled({"ENABLE_DEBUG_MODE"});
+  for (const auto& [suffix, copy] : std::map<std::string, std::string>{
+           {"_log", "cp /input/upstream/container.log /output/ 2> /dev/null || :"},
+           {"_timer_report", "cp /input/upstream/timer_report.csv /output/ 2> /dev/null || :"}}) {
+    const std::string id = "ingest_audiences" + suffix;
+    const auto task = task_of(room, id);
+    EXPECT_EQ(task.command, (std::vector<std::string>{"sh", "-c", copy}));
+    EXPECT_EQ(mounts_of(room, id), std::vector<std::string>{"upstream<-ingest_audiences"});
+    EXPECT_EQ(task.output_path, "/output");
+    EXPECT_TRUE(task.include_logs_on_error && task.include_logs_on_success);
+    EXPECT_FALSE(task.minimum_container_memory_size || task.extra_chunk_cache_size_to_available_memory_ratio ||
+                 task.network_access);
+    EXPECT_EQ(branch_of(room, id).dependencies, std::vector<std::string>{"ingest_audiences"});
+    EXPECT_EQ(branch_of(room, id).attestation_specification_id, "attestation_specification-python");
+  }
+  EXPECT_FALSE(has(room, "ingest_audiences_report_log"));
+  EXPECT_FALSE(has(room, "compute_insights_log"));
+  // The view and the report copy are not Python nodes of this room.
+  EXPECT_EQ(node_ids_of(room).size(), compiled({}).initial_configuration->elements.size() - 4 + 2 * 8);
+}
+
+TEST(MediaInsightsV0Compile, PythonNodesFollowTheDebugFlag) {
+  for (const bool debug : {false, true}) {
+    const auto room = compiled(debug ? std::vector<std::string>{"ENABLE_DEBUG_MODE", "ENABLE_LOOKALIKE"}
+                                     : std::vector<std::string>{"ENABLE_LOOKALIKE"});
+    for (const char* id : {"ingest_segments", "ingest_matching", "overlap_basic", "score_users"}) {
+      const auto task = task_of(room, id);
+      EXPECT_EQ(task.include_logs_on_error, debug) << id;
+      EXPECT_EQ(task.include_logs_on_success, debug) << id;
+    }
+    const auto report = task_of(room, "ingest_audiences_report");
+    EXPECT_TRUE(report.include_logs_on_error && report.include_logs_on_success);
+    EXPECT_EQ(report.command,
+              (std::vector<std::string>{"cp", "/input/upstream/report.json", "/output/report.json"}));
+    EXPECT_EQ(mounts_of(room, "ingest_audiences_report"), std::vector<std::string>{"upstream<-ingest_audiences"});
+    EXPECT_FALSE(report.minimum_container_memory_size || report.extra_chunk_cache_size_to_available_memory_ratio);
+  }
+}
+
+TEST(MediaInsightsV0Compile, IngestAndScriptNodes) {
+  const auto room = compiled(kAllFlags);
+  const auto audiences = branch_of(room, "ingest_audiences");
+  EXPECT_EQ(audiences.dependencies,
+            (std::vector<std::string>{"ingest_audiences_script", "audiences_validation", "pv_media_dcr",
+                                      "lm_dcr_config.json", "audiences_validation_check"}));
+  EXPECT_EQ(mounts_of(room, "ingest_audiences"),
+            (std::vector<std::string>{"ingest.py<-ingest_audiences_script", "audiences<-audiences_validation",
+                                      "pv_media_dcr.tar.gz<-pv_media_dcr", "lm_dcr_config.json<-lm_dcr_config.json"}));
+  EXPECT_EQ(branch_of(room, "ingest_segments").dependencies,
+            (std::vector<std::string>{"ingest_segments_script", "segments", "pv_media_dcr", "lm_dcr_config.json"}));
+  EXPECT_EQ(mounts_of(room, "ingest_matching"),
+            (std::vector<std::string>{"ingest.py<-ingest_matching_script", "ingest_audiences<-ingest_audiences",
+                                      "matching<-matching", "pv_media_dcr.tar.gz<-pv_media_dcr",
+                                      "lm_dcr_config.json<-lm_dcr_config.json"}));
+
+  struct Case {
+    std::string node;
+    std::string script_node;
+    std::string template_file;
+    std::string mounted_as;
+    bool resources;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"ingest_demographics", "ingest_demographics_script", "ingest_demographics.py", "ingest.py", true},
+           {"ingest_matching", "ingest_matching_script", "ingest_matching.py", "ingest.py", true},
+           {"overlap_basic", "overlap_basic_script.py", "overlap_basic.py", "run.py", true},
+           {"prepare_training_data", "prepare_training_data_script.py", "prepare_training_data.py", "run.py", true},
+           {"score_users", "score_users_script.py", "score_users.py", "run.py", false},
+           {"get_audiences_for_publisher", "get_audiences_for_publisher_script.py",
+            "get_audiences_for_publisher.py", "view.py", false},
+           {"retrieve_model_quality_report", "retrieve_model_quality_report_script.py",
+            "retrieve_model_quality_report.py", "run.py", false},
+       }) {
+    const auto task = task_of(room, c.node);
+    EXPECT_EQ(task.command, (std::vector<std::string>{"python3", "/input/" + c.mounted_as})) << c.node;
+    ASSERT_FALSE(task.mount_points.empty()) << c.node;
+    EXPECT_EQ(task.mount_points.front().path, c.mounted_as) << c.node;
+    EXPECT_EQ(task.mount_points.front().dependency, c.script_node) << c.node;
+    EXPECT_EQ(task.output_path, "/output") << c.node;
+    EXPECT_EQ(task.minimum_container_memory_size.has_value(), c.resources) << c.node;
+    EXPECT_EQ(task.extra_chunk_cache_size_to_available_memory_ratio.has_value(), c.resources) << c.node;
+    if (c.resources) {
+      EXPECT_EQ(*task.minimum_container_memory_size, 2147483648u) << c.node;
+      EXPECT_EQ(*task.extra_chunk_cache_size_to_available_memory_ratio, 1.0F) << c.node;
+    }
+    EXPECT_FALSE(task.network_access.has_value()) << c.node;
+    const auto& branch = branch_of(room, c.node);
+    EXPECT_EQ(branch.output_format, proto::ComputeNodeFormat::Zip);
+    EXPECT_EQ(branch.attestation_specification_id, "attestation_specification-python");
+    ASSERT_TRUE(branch.protocol.has_value());
+    EXPECT_EQ(branch.protocol->version, 2u);
+
+    EXPECT_EQ(content_of(room, c.script_node), templates::get("media_insights/v0/" + c.template_file));
+    const auto& script = branch_of(room, c.script_node);
+    EXPECT_TRUE(script.dependencies.empty());
+    EXPECT_EQ(script.output_format, proto::ComputeNodeFormat::Raw);
+    EXPECT_EQ(script.attestation_specification_id, "attestation_specification-driver");
+    ASSERT_TRUE(script.protocol.has_value());
+    EXPECT_EQ(script.protocol->version, 1u);
+  }
+  EXPECT_EQ(content_of(room, "pv_media_dcr"), support::archive("media_insights_v0"));
+  // Node 8 mounts a node appended after it and, like node 9, not the package.
+  EXPECT_EQ(mounts_of(room, "get_audiences_for_advertiser"),
+            (std::vector<std::string>{"run.py<-get_audiences_for_advertiser_script.py",
+                                      "activated_audiences.json<-activated_audiences.json",
+                                      "compute_available_audiences<-compute_available_audiences",
+                                      "lm_dcr_config.json<-lm_dcr_config.json"}));
+  EXPECT_EQ(mounts_of(room, "get_audiences_for_publisher"),
+            (std::vector<std::string>{"view.py<-get_audiences_for_publisher_script.py",
+                                      "activated_audiences.json<-activated_audiences.json",
+                                      "lm_dcr_config.json<-lm_dcr_config.json"}));
+}
+
+TEST(MediaInsightsV0Compile, AudienceNodesFollowLookalikeAndRetargeting) {
+  const std::string kPackage = "pv_media_dcr.tar.gz<-pv_media_dcr";
+  const std::string kConfig = "lm_dcr_config.json<-lm_dcr_config.json";
+  const std::string kUserListHead = "run.py<-get_audience_user_list_script.py";
+  struct Case {
+    std::vector<std::string> features;
+    std::vector<std::string> available_mounts;
+    std::vector<std::string> user_list_mounts;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"ENABLE_RETARGETING"},
+            {"run.py<-compute_available_audiences_script.py", "overlap_basic<-overlap_basic", kPackage, kConfig},
+            {kUserListHead, "activated_audiences.json<-activated_audiences.json",
+             "requested_audience.json<-requested_audience.json", kPackage, kConfig, "overlap_basic<-overlap_basic"}},
+           {{"ENABLE_LOOKALIKE"},
+            {"run.py<-compute_available_audiences_script.py", "score_users<-score_users", kPackage, kConfig},
+            {kUserListHead, "activated_audiences.json<-activated_audiences.json",
+             "requested_audience.json<-requested_audience.json", kPackage, kConfig,
+             "persist_lookalike_audience_users<-persist_lookalike_audience_users"}},
+           {{"ENABLE_RETARGETING", "ENABLE_LOOKALIKE"},
+            {"run.py<-compute_available_audiences_script.py", "overlap_basic<-overlap_basic",
+             "score_users<-score_users", kPackage, kConfig},
+            {kUserListHead, "activated_audiences.json<-activated_audiences.json",
+             "requested_audience.json<-requested_audience.json", kPackage, kConfig,
+             "persist_lookalike_audience_users<-persist_lookalike_audience_users", "overlap_basic<-overlap_basic"}},
+       }) {
+    const auto room = compiled(c.features);
+    const std::string label = c.features.front() + (c.features.size() > 1 ? " and more" : "");
+    EXPECT_EQ(mounts_of(room, "compute_available_audiences"), c.available_mounts) << label;
+    EXPECT_EQ(mounts_of(room, "get_audience_user_list"), c.user_list_mounts) << label;
+    const bool lookalike = c.features.size() > 1 || c.features.front() == "ENABLE_LOOKALIKE";
+    EXPECT_EQ(has(room, "score_users"), lookalike) << label;
+    EXPECT_EQ(has(room, "persist_lookalike_audience_users"), lookalike) << label;
+    EXPECT_FALSE(has(room, "compute_insights")) << label;
+
+    const auto ids = ids_of(room);
+    const auto at = std::find(ids.begin(), ids.end(), "requested_audience.json");
+    ASSERT_NE(at, ids.end());
+    EXPECT_EQ(*(at - 1), "get_audience_user_list_script.py");
+    EXPECT_EQ(*(at + 1), "get_audience_user_list");
+    const auto& parameter = node_of(room, "requested_audience.json");
+    ASSERT_TRUE(parameter.node && std::holds_alternative<proto::ComputeNodeParameter>(*parameter.node));
+    EXPECT_TRUE(std::get<proto::ComputeNodeParameter>(*parameter.node).is_required);
+    EXPECT_FALSE(parameter.rate_limiting.has_value());
+  }
+  const auto none = compiled({"ENABLE_INSIGHTS"});
+  for (const char* id : {"requested_audience.json", "compute_available_audiences", "get_audiences_for_advertiser"}) {
+    EXPECT_FALSE(has(none, id)) << id;
+  }
+}
+
+TEST(MediaInsightsV0Compile, ModelQualityReportNeedsLookalike) {
+  const auto without = compiled({"ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE"});
+  EXPECT_EQ(ids_of(without), ids_of(compiled({"ENABLE_DEBUG_MODE"})));
+  EXPECT_EQ(permissions_of(without, "permission_publisher_pub@x"),
+            permissions_of(compiled({"ENABLE_DEBUG_MODE"}), "permission_publisher_pub@x"));
+  const auto with = compiled({"ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_LOOKALIKE"});
+  EXPECT_EQ(mounts_of(with, "retrieve_model_quality_report"),
+            (std::vector<std::string>{"run.py<-retrieve_model_quality_report_script.py", "score_users<-score_users",
+                                      "pv_media_dcr.tar.gz<-pv_media_dcr", "lm_dcr_config.json<-lm_dcr_config.json"}));
+}
+
+TEST(MediaInsightsV0Compile, RateLimitsOnTheFiveDatasetLeaves) {
+  const Members limits = {{"rateLimitPublishDataWindowSeconds", "604800"}, {"rateLimitPublishDataNumPerWindow", "10"}};
+  const auto limited = compiled({"ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_LOOKALIKE"}, limits);
+  const auto open = compiled({"ENABLE_LOOKALIKE"}, limits);
+  for (const auto& [leaf, required] : std::vector<std::pair<std::string, bool>>{
+           {"audiences", true},
+           {"matching", true},
+           {"segments", false},
+           {"demographics", false},
+           {"embeddings", false}}) {
+    const auto& node = node_of(limited, leaf);
+    ASSERT_TRUE(node.node && std::holds_alternative<proto::ComputeNodeLeaf>(*node.node)) << leaf;
+    EXPECT_EQ(std::get<proto::ComputeNodeLeaf>(*node.node).is_required, required) << leaf;
+    ASSERT_TRUE(node.rate_limiting && node.rate_limiting->method) << leaf;
+    const auto& window = std::get<proto::WindowRateLimitingConfig>(*node.rate_limiting->method);
+    EXPECT_EQ(window.time_window_seconds, 604800u) << leaf;
+    EXPECT_EQ(window.num_max_executions, 10u) << leaf;
+    EXPECT_FALSE(node_of(open, leaf).rate_limiting.has_value()) << leaf;
+  }
+  EXPECT_FALSE(node_of(limited, "activated_audiences.json").rate_limiting.has_value());
+  EXPECT_FALSE(node_of(limited, "requested_audience.json").rate_limiting.has_value());
+  // Other limits are carried as given.
+  const auto custom = compiled({"ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"},
+                               {{"rateLimitPublishDataWindowSeconds", "0"},
+                                {"rateLimitPublishDataNumPerWindow", "4294967295"}});
+  const auto& window = std::get<proto::WindowRateLimitingConfig>(*node_of(custom, "matching").rate_limiting->method);
+  EXPECT_EQ(window.time_window_seconds, 0u);
+  EXPECT_EQ(window.num_max_executions, 4294967295u);
+}
+
+TEST(MediaInsightsV0Compile, HashedMatchingIdsAreValidatedAsDigests) {
+  const auto plain = content_of(compiled({}, {{"matchingIdFormat", R"("EMAIL")"}}), "audiences_validation_config");
+  const auto hashed = content_of(compiled({}, {{"matchingIdFormat", R"("EMAIL")"}, {"hashMatchingIdWith",
+                                                                                   R"("SHA256_HEX")"}}),
+                                 "audiences_validation_config");
+  EXPECT_NE(plain.find(R"("formatType":"EMAIL")"), std::string::npos) << plain;
+  EXPECT_EQ(hashed.find(R"("EMAIL")"), std::string::npos) << hashed;
+  EXPECT_NE(hashed.find(R"("formatType":"HASH_SHA256_HEX")"), std::string::npos) << hashed;
+}
+
+TEST(MediaInsightsV0Compile, ConfigurationFile) {
+  struct Case {
+    Members changes;
+    std::vector<std::string> features;
+    std::string text;
+  };
+  const std::string none = R"({"modelEvaluation":null,)";
+  for (const Case& c : std::vector<Case>{
+           {{}, {"ENABLE_LOOKALIKE", "ENABLE_DEBUG_MODE"},
+            none + R"("enableDebugMode":true,"enableRetargeting":false,)"
+                   R"("enableInsights":false,"enableLookalike":true})"},
+           {{{"modelEvaluation", R"({"preScopeMerge":["ROC_CURVE"],"postScopeMerge":[]})"}},
+            {},
+            R"({"modelEvaluation":{"preScopeMerge":["ROC_CURVE"],"postScopeMerge":[]},"enableDebugMode":false,)"
+            R"("enableRetargeting":false,"enableInsights":false,"enableLookalike":false})"},
+           {{},
+            {"ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "enable_lookalike",
+             "ENABLE_RETARGETING", "ENABLE_INSIGHTS", "ENABLE_INSIGHTS"},
+            none + R"("enableDebugMode":false,"enableRetargeting":true,)"
+                   R"("enableInsights":true,"enableLookalike":false})"},
+       }) {
+    EXPECT_EQ(content_of(compiled(c.features, c.changes), "lm_dcr_config.json"), c.text);
+  }
+}
+
+TEST(MediaInsightsV0Compile, ScriptsAndArchiveAreTheSameInEveryRoom) {
+  const auto a = compiled(kAllFlags);
+  const auto b = compiled(kAllFlags, {{"id", R"("other")"},
+                                      {"modelEvaluation", R"({"preScopeMerge":[],"postScopeMerge":["JACCARD"]})"}});
+  for (const auto& id : node_ids_of(a)) {
+    if (id.ends_with("_script") || id.ends_with("_script.py") || id == "pv_media_dcr") {
+      EXPECT_EQ(content_of(a, id), content_of(b, id)) << id;
+    }
+  }
+  EXPECT_NE(content_of(a, "lm_dcr_config.json"), content_of(b, "lm_dcr_config.json"));
+}
+
+TEST(MediaInsightsV0Compile, AttestationSpecifications) {
+  const std::string kBase64Error = "Failed to decode attestation specification: ";
+  auto spec = [](const std::string& base64) {
+    return R"({"id":"e","attestationProtoBase64":")" + base64 + R"(","workerProtocol":1})";
+  };
+  struct Case {
+    Members changes;
+    std::string expected_prefix;  // "" when the error has no prefix of ours
+  };
+  for (const Case& c : std::vector<Case>{
+           {{{"driverEnclaveSpecification", spec("%%%")}}, kBase64Error},
+           {{{"pythonEnclaveSpecification", spec("%%%")}}, kBase64Error},
+           // Both bad: the driver's error wins, here a protobuf one.
+           {{{"driverEnclaveSpecification", spec("")}, {"pythonEnclaveSpecification", spec("%%%")}}, ""},
+           {{{"pythonEnclaveSpecification", spec("AQ==")}}, ""},
+       }) {
+    auto room = compile_room({}, c.changes);
+    ASSERT_FALSE(room.has_value()) << c.changes.front().second;
+    if (c.expected_prefix.empty()) {
+      EXPECT_FALSE(room.error().message.starts_with(kBase64Error)) << room.error().message;
+      EXPECT_FALSE(room.error().message.empty());
+    } else {
+      EXPECT_TRUE(room.error().message.starts_with(c.expected_prefix)) << room.error().message;
+    }
+  }
+  // A zero-length message decodes to a specification without a case.
+  const auto room = compiled({});
+  const auto& attestation = std::get<proto::AttestationSpecification>(
+      *find(room, "attestation_specification-driver")->element);
+  EXPECT_EQ(attestation, proto::AttestationSpecification{});
+}
+
+TEST(MediaInsightsV0Compile, EqualInputsGiveEqualBytes) {
+  for (const auto& features : {std::vector<std::string>{}, kAllFlags}) {
+    const auto once = proto::encode_length_delimited(compiled(features));
+    EXPECT_EQ(once, proto::encode_length_delimited(compiled(features)));
+  }
+}
+
+TEST(MediaInsightsV0Compile, CompileDcrRoutesVersionZero) {
+  const std::string text =
+      room(versioned("v0", compute_payload({{"pythonEnclaveSpecification", kPythonSpec},
+                                            {"driverEnclaveSpecification", kDriverSpec},
+                                            {"observerEmails", R"(["obs@x"])"}})),
+           R"(["ENABLE_INSIGHTS"])");
+  auto bytes = data_room::compile_media_insights_dcr_serialized(text);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
+  EXPECT_EQ(*bytes, proto::encode_length_delimited(compiled({"ENABLE_INSIGHTS"})));
+}
+
+TEST(MediaInsightsV0Builders, RolePermissionsAndIngestNodes) {
+  const auto compute = payload();
+  const std::vector<std::string> features;
+  const compatibility::ConsumerRequirements consumes;
+  DataRoomBuilder builder{"attestation_specification-d", "attestation_specification-p", {}, {}, {}, compute,
+                          consumes, features, 7, 8};
+  add_role_permissions(builder, {{proto::Permission::leaf_crud("x"), {}}});
+  EXPECT_TRUE(builder.permissions.advertiser.empty() && builder.permissions.publisher.empty() &&
+              builder.permissions.observer.empty() && builder.permissions.agency.empty());
+  add_role_permissions(builder, {{proto::Permission::leaf_crud("x"), {true, true, true, true, false, false}}});
+  for (const auto* list : {&builder.permissions.advertiser, &builder.permissions.publisher,
+                           &builder.permissions.observer, &builder.permissions.agency}) {
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(describe(list->front()), "leaf x");
+  }
+
+  add_ingest_node(builder, "ingest_x", "script text", "x", false);
+  add_ingest_audiences_report_node(builder);
+  EXPECT_EQ(builder.python_node_names, std::vector<std::string>{"ingest_x"});
+  ASSERT_EQ(builder.elements.size(), 3u);
+  EXPECT_EQ(builder.elements[0].id, "ingest_x_script");
+  EXPECT_EQ(builder.elements[1].id, "ingest_x");
+  const auto& branch =
+      std::get<proto::ComputeNodeBranch>(*std::get<proto::ComputeNode>(*builder.elements[0].element).node);
+  EXPECT_EQ(branch.attestation_specification_id, "attestation_specification-d");
+  EXPECT_EQ(branch.protocol->version, 7u);
+  const auto& report =
+      std::get<proto::ComputeNodeBranch>(*std::get<proto::ComputeNode>(*builder.elements[2].element).node);
+  EXPECT_EQ(report.attestation_specification_id, "attestation_specification-p");
+  EXPECT_EQ(report.protocol->version, 8u);
+  EXPECT_EQ(debug_node_permissions("n").size(), 4u);
+}
+
+}  // namespace
+}  // namespace tamric::media_insights::v0
