@@ -44,6 +44,15 @@ def compile_room(examples, tools, name):
     return out
 
 
+def compile_commit(examples, tools, room, name):
+    print(f"{name}, compiled with the context of the interactive room:")
+    before = room.commit_context
+    commit = tamric.compile_data_science_commit(read(examples, name), before)
+    print(f"  commit: {len(commit.commit)} bytes")
+    show_text_form(tools, "commit", commit.commit)
+    tamric.verify_configuration_commit(commit.commit, commit.high_level, before)
+    print("  verified: the commit matches its description")
+
 def create_media_insights_room(examples, tools, name):
     print(f"{name}:")
     room = tamric.create_media_insights_dcr_serialized(read(examples, name))
@@ -63,6 +72,14 @@ def main():
     print()
     room = compile_room(examples, tools, "interactive_room_v4.json")
     print()
+    compile_commit(examples, tools, room, "commit_v4.json")
+    print()
+    compile_room(examples, tools, "static_room_v7.json")
+    print()
+    room = compile_room(examples, tools, "interactive_room_v6.json")
+    print()
+    compile_commit(examples, tools, room, "commit_v6.json")
+
     print("commit_v4.json, compiled with the context of the interactive room:")
     before = room.commit_context
     commit = tamric.compile_data_science_commit(read(examples, "commit_v4.json"), before)

@@ -71,6 +71,8 @@ inline const std::vector<Fixture>& fixtures() {
     std::vector<Fixture> out;
     out.push_back(make_fixture("v4", ""));
     out.push_back(make_fixture("v5", ",\"enableAllowEmptyFilesInValidation\":true"));
+    out.push_back(make_fixture("v6", ",\"enableAllowEmptyFilesInValidation\":true,\"enableAirlock\":false"));
+    out.push_back(make_fixture("v7", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":true"));
     return out;
   }();
   return all;

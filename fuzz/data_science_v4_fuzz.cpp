@@ -1,4 +1,4 @@
-// v4 and v5 data science rooms from arbitrary text: read, compile, verify
+// v4 to v7 data science rooms from arbitrary text: read, compile, verify
 // against their own compilation, upgrade. A value or an error, never a crash;
 // a room that compiles always verifies against itself, and its written form
 // compiles to the same room.
@@ -9,6 +9,8 @@
 
 #include "data_science/v4/data_room.h"
 #include "data_science/v5/data_room.h"
+#include "data_science/v6/data_room.h"
+#include "data_science/v7/data_room.h"
 #include "error.h"
 #include "json/json.h"
 
@@ -32,6 +34,8 @@ void check(std::string_view text, Compile compile, Verify verify) {
   }
 }
 
+constexpr std::string_view kSparkFlag = ",\"enableForceSparkValidation\":false";
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -39,9 +43,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text(reinterpret_cast<const char*>(data), size);
   check<ds::v4::DataScienceDataRoomV4>(text, ds::v4::data_room::compile, ds::v4::data_room::verify);
   check<ds::v5::DataScienceDataRoomV5>(text, ds::v5::data_room::compile, ds::v5::data_room::verify);
+  check<ds::v6::DataScienceDataRoomV6>(text, ds::v6::data_room::compile, ds::v6::data_room::verify);
+  check<ds::v7::DataScienceDataRoomV7>(text, ds::v7::data_room::compile, ds::v7::data_room::verify);
   if (auto room = tamric::json::from_str<ds::v4::DataScienceDataRoomV4>(text); room.has_value()) {
-    auto v6 = ds::v5::data_room::upgrade(ds::v4::data_room::upgrade(std::move(*room)));
-    (void)tamric::json::to_string(v6);
+    auto v8 = ds::v7::data_room::upgrade(
+        ds::v6::data_room::upgrade(ds::v5::data_room::upgrade(ds::v4::data_room::upgrade(std::move(*room)))));
+    (void)tamric::json::to_string(v8);
+  }
+  if (auto room = tamric::json::from_str<ds::v6::DataScienceDataRoomV6>(text); room.has_value()) {
+    // Upgrading only moves members: the version 8 text is the version 6 text
+    // with the spark flag added.
+    const std::string before = tamric::json::to_string(*room);
+    const std::string after = tamric::json::to_string(ds::v7::data_room::upgrade(ds::v6::data_room::upgrade(*room)));
+    if (after.size() != before.size() + kSparkFlag.size()) {
+      tamric::panic("upgrade changed more than the spark flag");
+    }
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // The entry point of _tamric_py and its function table.
 #include "adapter.h"
 #include "audience_functions.h"
+#include "data_lab/compiler/compile.h"
 #include "data_lab/compiler/create.h"
 #include "data_lab/compiler/maintenance.h"
 #include "data_lab_functions.h"
@@ -40,7 +41,8 @@ PyMethodDef g_functions[] = {
     function<"verify_data_room", DataRoomVerifyShape, &ds::verify_data_room, "",
              "low_level_data_room", "low_level_commits", "high_level">(),
     // The other families, in their places once their cores exist:
-    //   compile_data_lab_serialized
+    function<"compile_data_lab_serialized", TextToBytes, &dl::compile_data_lab_serialized,
+             "Failed to compile DataLab: ", "input">(),
     function<"get_data_lab_node_id", NodeAndTextsToStr, &dlf::get_data_lab_node_id, "", "input", "flags">(),
     function<"create_data_lab_serialized", TextToStr, &dl::create_data_lab_serialized, "Failed to create DataLab: ",
              "input">(),

@@ -43,10 +43,18 @@ def imported(name, folder, package="pv_media_dcr", top=""):
     imported from `folder`/`top`; forgotten again afterwards."""
     extract(name, folder)
     path = os.path.join(str(folder), top)
+
+    def loaded():
+        return [m for m in sys.modules if m == package or m.startswith(package + ".")]
+
+    # Another test's copy of the package (another source tree of the same
+    # name) steps aside for the time of the block.
+    others = {module: sys.modules.pop(module) for module in loaded()}
     sys.path.insert(0, path)
     try:
         yield importlib.import_module(package)
     finally:
         sys.path.remove(path)
-        for module in [m for m in sys.modules if m == package or m.startswith(package + ".")]:
+        for module in loaded():
             del sys.modules[module]
+        sys.modules.update(others)

@@ -12,6 +12,7 @@ from memory_growth import assert_no_growth
 N = m.DataLabNode
 
 SIGNATURES = {
+    "compile_data_lab_serialized": "(input)",
     "get_data_lab_node_id": "(input, flags)",
     "create_data_lab_serialized": "(input)",
     "get_data_lab_features_serialized": "(input)",

@@ -1,7 +1,8 @@
-"""Compiled v4 and v5 data science rooms read with python3-protobuf: the room,
+"""Compiled v4 to v7 data science rooms read with python3-protobuf: the room,
 its commits and every worker configuration inside them parse, and the values
 that matter to the enclave are where the compiler put them."""
 
+import hashlib
 import os
 import subprocess
 
@@ -15,7 +16,7 @@ SOURCE_DIR = os.environ.get(
 BUILD_DIR = os.environ.get(
     "TAMRIC_BUILD_DIR", os.path.join(SOURCE_DIR, "build", "release"))
 TOOL = os.path.join(BUILD_DIR, "tools", "ds_v4_rooms")
-FIXTURES = os.path.join(SOURCE_DIR, "tests", "fixtures", "data_science", "v4")
+FIXTURES = os.path.join(SOURCE_DIR, "tests", "fixtures", "data_science")
 
 
 @pytest.fixture(scope="module")
@@ -24,7 +25,8 @@ def classes():
 
 
 def compile_room(version, name):
-    result = subprocess.run([TOOL, version, os.path.join(FIXTURES, name)],
+    folder = "v4" if version in ("v4", "v5") else "v6"
+    result = subprocess.run([TOOL, version, os.path.join(FIXTURES, folder, name)],
                             capture_output=True, check=True)
     room, commits = None, []
     for line in result.stdout.decode().splitlines():
@@ -108,3 +110,139 @@ def test_interactive_v5_room(classes):
         assert kinds == sorted(kinds)  # additions before changes
         elements = [getattr(m, m.WhichOneof("modification")).element for m in commit.modifications]
         check_worker_configurations(classes, elements)
+
+
+def element_ids(elements):
+    return [e.id for e in elements]
+
+
+def test_static_v7_room(classes):
+    room_bytes, commits = compile_room("v7", "static_room_v7.json")
+    assert commits == []
+    room = parse_delimited(classes["DataRoom"], room_bytes)
+    assert room.governance_protocol.WhichOneof("policy") == "static_data_room_policy"
+    elements = room.initial_configuration.elements
+    ids = element_ids(elements)
+    assert check_worker_configurations(classes, elements) > 5
+    # Version 7 validates tables into CSV and keeps the validation log.
+    assert "users_validation_log" in ids
+    # Everything outside the table sub-graphs is what version 6 compiles.
+    v6_bytes, _ = compile_room("v6", "static_room_v7.json")
+    v6_elements = parse_delimited(classes["DataRoom"], v6_bytes).initial_configuration.elements
+    outside = [e for e in elements if not e.id.startswith(("users_validation", "__validation"))]
+    v6_outside = [e for e in v6_elements if not e.id.startswith(("users_validation", "__validation"))]
+    assert [e.SerializeToString() for e in outside] == [e.SerializeToString() for e in v6_outside]
+    # Every message re-encodes to the bytes we wrote.
+    assert room.SerializeToString() == room_bytes[len(room_bytes) - room.ByteSize():]
+
+
+def test_interactive_v6_room(classes):
+    room_bytes, commits = compile_room("v6", "interactive_room_v6.json")
+    room = parse_delimited(classes["DataRoom"], room_bytes)
+    assert room.governance_protocol.WhichOneof("policy") == "affected_data_owners_approve_policy"
+    assert len(commits) == 3
+    decoded = [parse_delimited(classes["ConfigurationCommit"], data) for data in commits]
+    initial_pin = hashlib.sha256(bytes.fromhex("00112233")).digest()
+    body = decoded[0].SerializeToString()
+    after_first = hashlib.sha256(bytes.fromhex("00112233") + hashlib.sha256(body).digest()).digest()
+    assert [c.data_room_history_pin for c in decoded] == [initial_pin, after_first, initial_pin]
+    modifications = []
+    for commit in decoded:
+        kinds = [m.WhichOneof("modification") for m in commit.modifications]
+        assert kinds == sorted(kinds)  # additions before changes
+        elements = [getattr(m, m.WhichOneof("modification")).element for m in commit.modifications]
+        check_worker_configurations(classes, elements)
+        modifications.append([(k[0], e.id) for k, e in zip(kinds, elements)])
+    # The stale third commit: late@ joined after its state and comes anew.
+    assert modifications[2] == [("a", "stale_count"), ("a", "participant_late@example.com"),
+                                ("c", "participant_analyst@example.com")]
+
+
+# The worker configuration each node of the every-kind room is read as.
+IO_CONFIGURATIONS = {
+    "sink": "S3SinkWorkerConfiguration",
+    "import": "ObjectStorageImportWorkerConfiguration",
+    "export": "S3SinkWorkerConfiguration",
+    "export_all": "S3SinkWorkerConfiguration",
+    "store": "DatasetSinkWorkerConfiguration",
+}
+
+
+def io_configurations(classes, elements):
+    """The configurations of the nodes on the "io" enclave, each re-encoded
+    byte for byte by python3-protobuf."""
+    out = {}
+    for element in elements:
+        node = element.compute_node
+        if element.WhichOneof("element") != "compute_node" or node.WhichOneof("node") != "branch":
+            continue
+        if node.branch.attestation_specification_id != "io":
+            continue
+        assert node.branch.output_format == 0  # Raw
+        message = parse_delimited(classes[IO_CONFIGURATIONS[element.id]], node.branch.config)
+        assert proto_api.strip_length(node.branch.config) == message.SerializeToString()
+        out[element.id] = (message, list(node.branch.dependencies))
+    return out
+
+
+@pytest.mark.parametrize("version", ["v6", "v7"])
+def test_every_v6_kind(classes, version):
+    room_bytes, commits = compile_room(version, "every_kind_room_v6.json")
+    room = parse_delimited(classes["DataRoom"], room_bytes)
+    elements = room.initial_configuration.elements
+    by_id = {e.id: e for e in elements}
+    configurations = io_configurations(classes, elements)
+    assert sorted(configurations) == ["export", "import", "sink", "store"]
+
+    peek = by_id["peek"].compute_node
+    assert peek.node_name == "Peek"
+    assert peek.airlock.quota_bytes == 4096
+    assert peek.airlock.airlocked_dependency == "model_container"
+
+    imported, dependencies = configurations["import"]
+    assert dependencies == ["credentials"]
+    assert (imported.location.bucket, imported.location.region, imported.location.object_key) == \
+        ("inbound-bucket", "eu-west-1", "in/data.csv")
+    assert imported.credentials_dependency == "credentials"
+    assert imported.provider == 0  # AWS, not written: parse_delimited re-encodes the bytes
+
+    exported, dependencies = configurations["export"]
+    assert dependencies == ["credentials", "match_match_node"]
+    assert exported.endpoint == "https://outbound.bucket.s3.eu-central-1.amazonaws.com"
+    assert exported.region == "eu-central-1"
+    assert exported.user_credentials.dependency == "credentials"
+    [upload] = exported.uploads
+    assert upload.dependency == "match_match_node"
+    assert (upload.zip.single_file.object_key, upload.zip.single_file.file_name) == ("out/result.csv", "results.csv")
+
+    stored, dependencies = configurations["store"]
+    assert dependencies == ["key", "model_container"]
+    [data] = stored.inputs
+    assert (data.dependency, data.dataset_name) == ("model_container", "Scores")
+    assert [(f.path, f.HasField("dataset_name")) for f in data.zip.files.files] == \
+        [("scores.csv", False), ("more.csv", False)]
+    assert stored.encryption_key_dependency == "key"
+    assert stored.dataset_import_id == "import-7"
+    assert stored.is_key_hex_encoded
+
+    # The commit adds an export of all files of a table leaf, and its analysts.
+    [commit_bytes] = commits
+    commit = parse_delimited(classes["ConfigurationCommit"], commit_bytes)
+    added = [m.add.element for m in commit.modifications if m.WhichOneof("modification") == "add"]
+    assert [e.id for e in added] == ["export_all", "participant_late@example.com"]
+    exported, dependencies = io_configurations(classes, added[:1])["export_all"]
+    assert dependencies == ["users_validation", "users_validation_check",
+                            "users_validation", "users_validation_check"]
+    assert exported.uploads[0].zip.WhichOneof("selection") == "all_files"
+    late = added[1].user_permission
+    assert [p.WhichOneof("permission") for p in late.permissions][-2:] == \
+        ["execute_compute_permission", "retrieve_compute_result_permission"]
+    assert late.permissions[-1].retrieve_compute_result_permission.compute_node_id == "export_all"
+
+
+def test_every_v6_kind_is_the_same_in_v7_outside_tables(classes):
+    rooms = [parse_delimited(classes["DataRoom"], compile_room(v, "every_kind_room_v6.json")[0])
+             for v in ("v6", "v7")]
+    outside = [[e.SerializeToString() for e in r.initial_configuration.elements
+                if not e.id.startswith(("users_validation", "__validation"))] for r in rooms]
+    assert outside[0] == outside[1]

@@ -193,3 +193,26 @@ def test_retrieved_room_is_verified(classes):
     got, recompiled = text[len(head):].split("\nRecompiled:\n")
     assert '    name: "Other",\n' in got and '    name: "Shoes",\n' in recompiled
     assert got.replace('"Other"', '"Shoes"') == recompiled
+
+
+def test_no_memory_growth_over_many_calls(classes):
+    from memory_growth import assert_no_growth
+
+    room_text = v0_room(classes)
+    compiled = parse_delimited(classes["DataRoom"], m.compile_media_insights_dcr_serialized(room_text))
+    answer = retrieve_answer(classes, compiled, room_text)
+    publish = json.dumps({"publishDataRoom": {"dataRoom": json.loads(room_text), "showOrganizationLogo": True,
+                                              "requirePassword": False}})
+    audience = json.dumps({"getAudienceUserList": AUDIENCE})
+
+    def run(n):
+        for _ in range(n):
+            m.compile_media_insights_request_serialized(audience, EMPTY_AUTH)
+            m.compile_media_insights_request_serialized(publish, EMPTY_AUTH)
+            m.decompile_media_insights_response_serialized('{"retrieveDataRoom":["01"]}', answer)
+            try:
+                m.decompile_media_insights_response_serialized('{"retrieveDataRoom":["01"]}', b"")
+            except OSError:
+                pass
+
+    assert_no_growth(run, warm_up=50, rounds=1_000, rss_limit=24 * 1024 * 1024)

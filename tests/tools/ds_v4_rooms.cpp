@@ -1,8 +1,8 @@
-// Compiles a v4 or v5 data science room and prints its encodings for the
+// Compiles a v4 to v7 data science room and prints its encodings for the
 // python3-protobuf oracle: "room <hex>" then "commit <hex>" per commit, each
 // length-delimited as the module hands them out.
 //
-//   ds_v4_rooms v4|v5 FILE
+//   ds_v4_rooms v4|v5|v6|v7 FILE
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -11,6 +11,8 @@
 #include "codec/hex.h"
 #include "data_science/v4/data_room.h"
 #include "data_science/v5/data_room.h"
+#include "data_science/v6/data_room.h"
+#include "data_science/v7/data_room.h"
 #include "json/json.h"
 #include "proto/codec.h"
 
@@ -39,7 +41,7 @@ int run(const std::string& text, Compile compile) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: ds_v4_rooms v4|v5 FILE\n";
+    std::cerr << "usage: ds_v4_rooms v4|v5|v6|v7 FILE\n";
     return 2;
   }
   std::ifstream file(argv[2], std::ios::binary);
@@ -48,6 +50,12 @@ int main(int argc, char** argv) {
   const std::string version = argv[1];
   if (version == "v4") {
     return run<tamric::data_science::v4::DataScienceDataRoomV4>(buffer.str(), tamric::data_science::v4::data_room::compile);
+  }
+  if (version == "v6") {
+    return run<tamric::data_science::v6::DataScienceDataRoomV6>(buffer.str(), tamric::data_science::v6::data_room::compile);
+  }
+  if (version == "v7") {
+    return run<tamric::data_science::v7::DataScienceDataRoomV7>(buffer.str(), tamric::data_science::v7::data_room::compile);
   }
   return run<tamric::data_science::v5::DataScienceDataRoomV5>(buffer.str(), tamric::data_science::v5::data_room::compile);
 }

@@ -38,8 +38,8 @@ struct DataLabComputeOf {
   validation_config::FormatType matching_id_format = validation_config::FormatType::String;
   std::optional<validation_config::HashingAlgorithm> matching_id_hashing_algorithm;
   std::string authentication_root_certificate_pem;
-  compiler::EnclaveSpecification driver_enclave_specification;
-  compiler::EnclaveSpecification python_enclave_specification;
+  tamric::compiler::EnclaveSpecification driver_enclave_specification;
+  tamric::compiler::EnclaveSpecification python_enclave_specification;
 
   bool operator==(const DataLabComputeOf&) const = default;
 };

@@ -36,8 +36,8 @@ struct CreateDataLabComputeMembers {
   validation_config::FormatType matching_id_format = validation_config::FormatType::String;
   std::optional<validation_config::HashingAlgorithm> matching_id_hashing_algorithm;
   std::string authentication_root_certificate_pem;
-  compiler::EnclaveSpecification driver_enclave_specification;
-  compiler::EnclaveSpecification python_enclave_specification;
+  tamric::compiler::EnclaveSpecification driver_enclave_specification;
+  tamric::compiler::EnclaveSpecification python_enclave_specification;
   bool force_spark_validation = false;
   bool drop_invalid_rows = true;
 

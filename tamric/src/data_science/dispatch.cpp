@@ -8,6 +8,8 @@
 // The compilers of the versions wired in the table below.
 #include "data_science/v4/data_room.h"
 #include "data_science/v5/data_room.h"
+#include "data_science/v6/data_room.h"
+#include "data_science/v7/data_room.h"
 
 namespace tamric::data_science {
 
@@ -61,9 +63,11 @@ struct Versions {
 // unsupported-version error at the first version without it.
 //
 TAMRIC_DATA_SCIENCE_VERSION(0, v4, true);
-// The step to version 6 exists in the core (v5::data_room::upgrade), but the
-// chain ends here with the unsupported-version error until version 6 lands.
-TAMRIC_DATA_SCIENCE_VERSION(1, v5, false);
+TAMRIC_DATA_SCIENCE_VERSION(1, v5, true);
+TAMRIC_DATA_SCIENCE_VERSION(2, v6, true);
+// The step to version 8 exists; the chain ends after it with the
+// unsupported-version error naming 'v9' until version 8's compilers land.
+TAMRIC_DATA_SCIENCE_VERSION(3, v7, true);
 
 #undef TAMRIC_DATA_SCIENCE_VERSION
 

@@ -12,6 +12,9 @@
 #include "data_science/room.h"
 #include "data_science/v4/configuration.h"
 #include "data_science/v5/configuration.h"
+#include "data_science/v6/configuration.h"
+#include "data_science/v7/configuration.h"
+#include "data_science/v8/configuration.h"
 #include "data_science/version.h"
 #include "json/json.h"
 
@@ -21,9 +24,6 @@ namespace tamric::data_science {
 // A version that lands replaces its PendingConfiguration line by the include
 // of its configuration header (which defines DataScienceDataRoomConfigurationVn
 // in this namespace).
-using DataScienceDataRoomConfigurationV6 = PendingConfiguration<2>;
-using DataScienceDataRoomConfigurationV7 = PendingConfiguration<3>;
-using DataScienceDataRoomConfigurationV8 = PendingConfiguration<4>;
 using DataScienceDataRoomConfigurationV9 = PendingConfiguration<5>;
 using DataScienceDataRoomConfigurationV10 = PendingConfiguration<6>;
 using DataScienceDataRoomConfigurationV11 = PendingConfiguration<7>;

@@ -150,7 +150,6 @@ struct RecordSchema {
   bool read_as(ValueIn& in, const Value& v, T& out, const Name& expecting) const;
   template <typename T>
   void write(std::string& out, const T& value) const;
-
   // The members alone, each preceded by ',' unless it is the first.
   template <typename T>
   void write_members(std::string& out, const T& value, bool& first) const;

@@ -91,13 +91,13 @@ TEST(DataScienceDataRoom, StaticAndInteractiveShapes) {
        versioned("v10", R"({"interactive":{"initialConfiguration":{},"commits":[],"enableAutomergeFeature":true}})")},
       {R"({"v16":{"interactive":{"initialConfiguration":{},"commits":[]}^}})",
        "!missing field `enableAutomergeFeature`"},
-      {R"({"v6":{"interactive":[{},[]]^}})",
-       "!invalid length 2, expected struct InteractiveDataScienceDataRoomV6 with 3 elements"},
+      {R"({"v9":{"interactive":[{},[]]^}})",
+       "!invalid length 2, expected struct InteractiveDataScienceDataRoomV9 with 3 elements"},
       {R"({"v16":{"dynamic"^:{}}})", "!unknown variant `dynamic`, expected `static` or `interactive`"},
       {R"({"v16":"static"^})", "!invalid type: unit variant, expected newtype variant"},
       {R"({"v16":{"static":{},^"interactive":{}}})", "!expected value"},
       // A commit of an interactive room is read in full whatever the version.
-      {R"({"v7":{"interactive":{"initialConfiguration":{},"commits":[{"id":"c"}^]}}})",
+      {R"({"v10":{"interactive":{"initialConfiguration":{},"commits":[{"id":"c"}^]}}})",
        "!missing field `name`"},
   });
 }
@@ -114,10 +114,10 @@ TEST(DataScienceDocuments, NestingLimitHoldsForEveryVersion) {
   ASSERT_FALSE(deep.has_value());
   EXPECT_EQ(deep.error().message, "recursion limit exceeded");
 
-  auto v6 = DataScienceDataRoom::from_json(R"({"v6":{"interactive":[)" + std::string(125, '[') +
+  auto v9 = DataScienceDataRoom::from_json(R"({"v9":{"interactive":[)" + std::string(125, '[') +
                                            std::string(125, ']') + "]}}");
-  ASSERT_FALSE(v6.has_value());
-  EXPECT_EQ(v6.error().message, "recursion limit exceeded");
+  ASSERT_FALSE(v9.has_value());
+  EXPECT_EQ(v9.error().message, "recursion limit exceeded");
 }
 
 }  // namespace

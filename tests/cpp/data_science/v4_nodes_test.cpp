@@ -82,56 +82,6 @@ Mounts mounts(const proto::ContainerTaskConfiguration& t) {
   return out;
 }
 
-std::string scripting_node(const std::string& id, const std::string& name, const std::string& language,
-                           const std::string& additional, const std::string& dependencies,
-                           const std::string& extra = "", const std::string& scripting_spec = "python") {
-  return R"({"id":")" + id + R"(","name":")" + name +
-         R"(","kind":{"computation":{"kind":{"scripting":{"staticContentSpecificationId":"static",)"
-         R"("scriptingSpecificationId":")" + scripting_spec + R"(","scriptingLanguage":")" + language +
-         R"(","output":"/output","mainScript":{"name":"train.py","content":"print(1)\n"},"additionalScripts":)" +
-         additional + R"(,"dependencies":)" + dependencies +
-         R"(,"enableLogsOnError":true,"enableLogsOnSuccess":false)" + extra + "}}}}}";
-}
-const std::string kFeatures = R"([{"name":"features.py","content":"X = 1\n"}])";
-
-std::string synthetic_node(const std::string& id, const std::string& name, const std::string& dependency,
-                           const std::string& epsilon = "1.5", const std::string& synth = "synth") {
-  return R"({"id":")" + id + R"(","name":")" + name +
-         R"(","kind":{"computation":{"kind":{"syntheticData":{"staticContentSpecificationId":"static",)"
-         R"("synthSpecificationId":")" + synth + R"(","columns":[)"
-         R"({"index":0,"name":"email","shouldMaskColumn":true,)"
-         R"("dataFormat":{"isNullable":false,"dataType":"string"},"maskType":"email"},)"
-         R"({"index":1,"name":"age","shouldMaskColumn":false,)"
-         R"("dataFormat":{"isNullable":true,"dataType":"integer"},"maskType":"iban"}],)"
-         R"("dependency":")" + dependency + R"(","outputOriginalDataStatistics":false,"epsilon":)" + epsilon +
-         R"(,"enableLogsOnError":false,"enableLogsOnSuccess":true}}}}})";
-}
-
-std::string s3_node(const std::string& id, const std::string& credentials, const std::string& upload,
-                    const std::string& provider, const std::string& region, const std::string& spec = "s3") {
-  return R"({"id":")" + id + R"(","name":"Sink","kind":{"computation":{"kind":{"s3Sink":{"specificationId":")" +
-         spec + R"(","endpoint":"https://store","region":")" + region + R"(","credentialsDependencyId":")" +
-         credentials + R"(","uploadDependencyId":")" + upload + R"(","s3Provider":")" + provider + R"("}}}}})";
-}
-
-const std::string kQuery = R"({"==":[{"var":"a.email"},{"var":"b.mail"}]})";
-std::string escaped(const std::string& json) {
-  std::string out;
-  for (char c : json) {
-    if (c == '"') out += '\\';
-    out += c;
-  }
-  return out;
-}
-std::string match_node(const std::string& id, const std::string& name, const std::string& dependencies,
-                       const std::string& config, const std::string& static_spec = "static",
-                       const std::string& spec = "python") {
-  return R"({"id":")" + id + R"(","name":")" + name +
-         R"(","kind":{"computation":{"kind":{"match":{"staticContentSpecificationId":")" + static_spec +
-         R"(","specificationId":")" + spec + R"(","output":"/output","dependencies":)" + dependencies +
-         R"(,"config":")" + escaped(config) + R"(","enableLogsOnError":true,"enableLogsOnSuccess":true}}}}})";
-}
-
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
   if (at == std::string::npos) panic("no " + from);

@@ -1,20 +1,64 @@
 """The media support package from the source tree (with the utility package
-stand-in), and a small room whose data sets run through the package's
-functions in node order."""
+stand-in), its archive as the rooms carry it, and a small room whose data
+sets run through the package's functions in node order."""
+import gzip
+import io
 import os
 import sys
+import tarfile
 from pathlib import Path
 
 SOURCE_DIR = Path(os.environ.get("TAMRIC_SOURCE_DIR", Path(__file__).resolve().parents[3]))
 PACKAGE_PARENT = SOURCE_DIR / "tamric" / "support" / "ab_media" / "v0"
 STUBS = SOURCE_DIR / "tests" / "python" / "stubs"
 
-for path in (STUBS, PACKAGE_PARENT):
-    if str(path) not in sys.path:
-        sys.path.insert(0, str(path))
+
+def _package_modules():
+    return {n: m for n, m in sys.modules.items() if n.split(".")[0] == "pv_media_dcr"}
+
+
+# The media insights package has the same name, and its tests run in the same
+# process: whichever was imported last owns the name. `use_package` gives it
+# back to this package before each test module here imports it.
+for path in (str(STUBS), str(PACKAGE_PARENT)):
+    if path in sys.path:
+        sys.path.remove(path)
+    sys.path.insert(0, path)
+for _name in _package_modules():
+    del sys.modules[_name]
 
 import pv_media_dcr as pv  # noqa: E402
 from pv_media_dcr import tables  # noqa: E402
+
+_MODULES = _package_modules()
+
+
+def use_package():
+    """Makes `import pv_media_dcr` (and its submodules) give this package."""
+    for name in _package_modules():
+        del sys.modules[name]
+    sys.modules.update(_MODULES)
+
+
+def pack(parent):
+    """A gzip tar of the package below `parent`, identical on every run."""
+    members = sorted(p for p in (parent / "pv_media_dcr").rglob("*")
+                     if "__pycache__" not in p.parts and p.suffix != ".pyc")
+    raw = io.BytesIO()
+    with tarfile.open(fileobj=raw, mode="w", format=tarfile.PAX_FORMAT) as tar:
+        for path in members:
+            info = tar.gettarinfo(str(path), arcname=path.relative_to(parent).as_posix())
+            info.mtime, info.uid, info.gid, info.uname, info.gname = 0, 0, 0, "root", "root"
+            info.mode = 0o755 if path.is_dir() else 0o644
+            if path.is_dir():
+                tar.addfile(info)
+            else:
+                with open(path, "rb") as f:
+                    tar.addfile(info, f)
+    packed = io.BytesIO()
+    with gzip.GzipFile(filename="", mode="wb", fileobj=packed, mtime=0) as gz:
+        gz.write(raw.getvalue())
+    return packed.getvalue()
 
 
 # The room: publisher users p00..p59 matched by m00..m59, and p60..p63 that

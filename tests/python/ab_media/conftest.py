@@ -3,7 +3,12 @@ small room whose data nodes have run."""
 import os
 
 import pytest
-from ab_media_room import Room, tables
+from ab_media_room import Room, tables, use_package
+
+
+def pytest_collectstart(collector):
+    if isinstance(collector, pytest.Module):
+        use_package()
 
 
 @pytest.fixture(scope="module", autouse=True)

@@ -1,40 +1,19 @@
 """The media support package as the rooms carry it: a reproducible gzip tar
 archive of the source tree that the node scripts unpack and import, and the
 calls of the node scripts against the package's functions."""
-import gzip
 import inspect
 import io
 import subprocess
 import tarfile
 
 import pytest
-from ab_media_room import PACKAGE_PARENT, STUBS
+from ab_media_room import PACKAGE_PARENT, STUBS, pack
+from ab_media_script_table import prologue
 
 import pv_media_dcr as pv
 
 PYTHON = "/usr/bin/python3"
 HANG_GUARD_SECONDS = 600
-
-
-def pack(parent):
-    """A gzip tar of the package below `parent`, identical on every run."""
-    members = sorted(p for p in (parent / "pv_media_dcr").rglob("*")
-                     if "__pycache__" not in p.parts and p.suffix != ".pyc")
-    raw = io.BytesIO()
-    with tarfile.open(fileobj=raw, mode="w", format=tarfile.PAX_FORMAT) as tar:
-        for path in members:
-            info = tar.gettarinfo(str(path), arcname=path.relative_to(parent).as_posix())
-            info.mtime, info.uid, info.gid, info.uname, info.gname = 0, 0, 0, "root", "root"
-            info.mode = 0o755 if path.is_dir() else 0o644
-            if path.is_dir():
-                tar.addfile(info)
-            else:
-                with open(path, "rb") as f:
-                    tar.addfile(info, f)
-    packed = io.BytesIO()
-    with gzip.GzipFile(filename="", mode="wb", fileobj=packed, mtime=0) as gz:
-        gz.write(raw.getvalue())
-    return packed.getvalue()
 
 
 def test_archive_is_reproducible_and_rooted_in_the_package():
@@ -46,20 +25,7 @@ def test_archive_is_reproducible_and_rooted_in_the_package():
     assert "pv_media_dcr/__init__.py" in names
 
 
-PROLOGUE = """import tarfile
-import sys
-import pathlib
-
-pathlib.Path("/tmp/pv-media-dcr").mkdir(parents=True, exist_ok=True)
-tar = tarfile.open(f"/input/pv_media_dcr.tar.gz")
-tar.extractall(f"/tmp/pv-media-dcr")
-tar.close()
-sys.path.append(f"/tmp/pv-media-dcr")
-
-import pv_media_dcr as pv
-from parvel_util.error import catch_safe_error
-
-"""
+PROLOGUE = prologue(1)
 
 
 def run_script(tmp_path, body):

@@ -9,8 +9,6 @@ archive is the one the compiler embeds, as every v0 room carries it.
 """
 import json
 import os
-import shutil
-import subprocess
 import sys
 import tarfile
 from pathlib import Path
@@ -18,14 +16,12 @@ from pathlib import Path
 import numpy as np
 import pytest
 
+from node_room import STUBS, NodeRoom, own
+
 SOURCE_DIR = Path(os.environ.get("TAMRIC_SOURCE_DIR", Path(__file__).resolve().parents[3]))
 SCRIPTS = SOURCE_DIR / "tamric" / "templates" / "media_insights" / "v0"
 PACKAGE_ROOT = SOURCE_DIR / "tamric" / "support" / "media_insights" / "v0"
 TESTS = Path(__file__).resolve().parents[1]
-STUBS = TESTS / "stubs"
-PYTHON = "/usr/bin/python3"
-# Guards against a hang only; no test depends on how fast anything runs.
-HANG_GUARD_SECONDS = 300
 
 # The package is imported from its sources: leave no compiled files beside them.
 sys.dont_write_bytecode = True
@@ -41,11 +37,6 @@ ARCHIVE = "media_insights_v0"
 
 PACKAGE = ("pv_media_dcr.tar.gz", "pv_media_dcr")
 CONFIG = ("lm_dcr_config.json", "lm_dcr_config.json")
-
-
-def own(name):
-    """The mount of a node's output under the node's own name."""
-    return (name, name)
 
 
 # Node name -> (script file, mounted as, further mounts in order), as the
@@ -98,71 +89,14 @@ def build_archive(path):
     Path(path).write_bytes(support_archives.archive_bytes(ARCHIVE))
 
 
-def run_env():
-    env = dict(os.environ)
-    env.pop("LD_PRELOAD", None)
-    env["PYTHONPATH"] = str(STUBS)
-    env["PYTHONDONTWRITEBYTECODE"] = "1"
-    env["PV_MEDIA_DCR_NOISE_SEED"] = "11"
-    return env
-
-
-class Room:
-    """The files of one room: leaves, the configuration, the archive and every node's output."""
+class Room(NodeRoom):
+    """A media insights room: the node table above, the configuration and the archive as leaves."""
 
     def __init__(self, root, config=ALL_FEATURES_CONFIG):
-        self.root = root
-        self.sources = {}
-        (root / "leaves").mkdir(parents=True)
+        super().__init__(root, SCRIPTS, NODES, {"PV_MEDIA_DCR_NOISE_SEED": "11"})
         build_archive(root / "leaves" / "pv_media_dcr.tar.gz")
         self.sources["pv_media_dcr"] = root / "leaves" / "pv_media_dcr.tar.gz"
         self.leaf("lm_dcr_config.json", json.dumps(config, separators=(",", ":")))
-
-    def leaf(self, name, text):
-        path = self.root / "leaves" / name
-        path.write_text(text)
-        self.sources[name] = path
-        return path
-
-    def table(self, name, rows):
-        return self.leaf(name, "".join(",".join(row) + "\n" for row in rows))
-
-    def output(self, node):
-        return self.root / "nodes" / node / "output"
-
-    def run(self, node, check=True):
-        script, mounted_as, mounts = NODES[node]
-        base = self.root / "nodes" / node
-        if base.exists():
-            shutil.rmtree(base)
-        inputs, output, unpacked = base / "input", base / "output", base / "tmp"
-        for folder in (inputs, output):
-            folder.mkdir(parents=True)
-        text = (SCRIPTS / script).read_text()
-        for old, new in (('"/input', f'"{inputs}'), ('"/output', f'"{output}'),
-                         ('"/tmp/pv-media-dcr"', f'"{unpacked}"')):
-            text = text.replace(old, new)
-        (inputs / mounted_as).write_text(text)
-        for path, source in mounts:
-            target = self.sources.get(source) or self.output(source)
-            if target.exists():
-                (inputs / path).symlink_to(target)
-        done = subprocess.run([PYTHON, str(inputs / mounted_as)], cwd=base, env=run_env(),
-                              capture_output=True, text=True, timeout=HANG_GUARD_SECONDS)
-        if check:
-            assert done.returncode == 0, f"{node} failed:\n{done.stderr}"
-        return done
-
-    def fails(self, node, message):
-        done = self.run(node, check=False)
-        assert done.returncode == 1
-        assert done.stderr == f"MediaDcrError: {message}\n"
-
-    def json(self, node, name):
-        return json.loads((self.output(node) / name).read_text())
-
-    def lines(self, node, name):
-        return (self.output(node) / name).read_text().splitlines()
 
 
 # --- fixture room -------------------------------------------------------------

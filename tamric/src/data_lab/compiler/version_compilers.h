@@ -12,18 +12,24 @@
 #include <tuple>
 
 #include "data_lab/compute.h"
+#include "data_lab/v0/compile.h"
+#include "data_lab/v1/compile.h"
+#include "data_lab/v2/compile.h"
+#include "data_lab/v3/compile.h"
+#include "data_lab/v4/compile.h"
+#include "data_lab/v5/compile.h"
 
 namespace tamric::data_lab::compiler {
 
 struct Pending {};
 
 inline constexpr std::tuple kVersionCompilers{
-    Pending{},  // v0
-    Pending{},  // v1
-    Pending{},  // v2
-    Pending{},  // v3
-    Pending{},  // v4
-    Pending{},  // v5
+    &v0::compile,  // v0
+    &v1::compile,  // v1
+    &v2::compile,  // v2
+    &v3::compile,  // v3
+    &v4::compile,  // v4
+    &v5::compile,  // v5
     Pending{},  // v6
     Pending{},  // v7
     Pending{},  // v8

@@ -1,5 +1,5 @@
-// The commit compilation of versions 4 and 5 over their context type; only
-// v4/commit.cpp and v5/commit.cpp include it.
+// The commit compilation of versions 4 to 7 over their context type; only
+// the commit.cpp and data_room.cpp of those versions include it.
 #pragma once
 
 #include <algorithm>
@@ -18,7 +18,7 @@ namespace tamric::data_science::v4::commit {
 
 template <typename Context>
 Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_with(typename Context::commit_type commit, Context context,
-                                                    const VersionCompilers& version) {
+                                                    const VersionCompilersOf<typename Context::node_type>& version) {
   using Entry = typename Context::history_entry_type;
   const auto source = commit;
   const std::string room_id = TRY(data_science::shared::decode_enclave_data_room_id(commit.enclave_data_room_id));
@@ -31,7 +31,7 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
   const bool on_latest = found + 1 == pins.end();
 
   auto& add = std::get<0>(commit.kind.value);
-  NodeV2& node = add.node;
+  auto& node = add.node;
   const std::string node_id = node.id;
   if (!on_latest && context.nodes.contains(node_id)) {
     return fail("Merge conflict: Trying to add node that was added previously");
@@ -102,7 +102,8 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
 template <typename Context>
 Result<typename Context::commit_type, VerificationError> verify_with(proto::ConfigurationCommit given,
                                                                      typename Context::commit_type commit,
-                                                                     Context context, const VersionCompilers& version) {
+                                                                     Context context,
+                                                                     const VersionCompilersOf<typename Context::node_type>& version) {
   return verify_recompiled_commit(given, compile_with(std::move(commit), std::move(context), version));
 }
 

@@ -1,6 +1,7 @@
 // The room configuration of format version 4: 14 members, of which only
-// the first nine and "enableDevelopment" reach the compiled room. Version 5
-// appends its own flag to the same members.
+// the first nine and "enableDevelopment" reach the compiled room. Later
+// versions append their own flags to the same members (over their own node
+// generation).
 #pragma once
 
 #include <optional>
@@ -15,15 +16,17 @@
 
 namespace tamric::data_science::v4 {
 
-// The 14 members that every configuration of versions 4 and 5 holds, in
-// declaration order. Of the flags only enableDevelopment reaches the
-// compiled room; the others travel in the document alone.
-struct ConfigurationMembers {
+// The 14 members that every configuration of versions 4 to 8 begins with, in
+// declaration order; Node is NodeV2 (versions 4 and 5) or NodeV6 (6 to 8).
+// Of the flags only enableDevelopment reaches the compiled room; the others
+// travel in the document alone.
+template <typename Node>
+struct ConfigurationMembersOf {
   std::string id;
   std::string title;
   std::string description;
   std::vector<Participant> participants;
-  std::vector<NodeV2> nodes;
+  std::vector<Node> nodes;
   bool enable_development = false;
   std::string enclave_root_certificate_pem;
   std::vector<compiler::EnclaveSpecification> enclave_specifications;
@@ -33,10 +36,11 @@ struct ConfigurationMembers {
   bool enable_post_worker = false;
   bool enable_sqlite_worker = false;
   bool enable_safe_python_worker_stacktrace = false;
-  bool operator==(const ConfigurationMembers&) const = default;
+  bool operator==(const ConfigurationMembersOf&) const = default;
 };
+using ConfigurationMembers = ConfigurationMembersOf<NodeV2>;
 
-// The schema of a configuration type C derived from ConfigurationMembers;
+// The schema of a configuration type C derived from ConfigurationMembersOf;
 // a later version appends its own members.
 template <typename C, typename... Extra>
 constexpr auto configuration_schema(std::string_view name, Extra... extra) {

@@ -1,6 +1,6 @@
 // The commit compile context of version 4 (the family's record over NodeV2
 // and v4 commits), and what a version hands to the compilation steps that
-// versions 4 and 5 share.
+// versions 4 to 7 share.
 #pragma once
 
 #include <vector>
@@ -16,11 +16,15 @@ namespace tamric::data_science::v4 {
 using CommitHistoryEntryV4 = data_science::CommitHistoryEntryV4;
 using CommitCompileContextV4 = data_science::CommitCompileContextV4;
 
-struct VersionCompilers {
-  Status (*compile_node)(NodeV2 node, shared::Elements& elements, const shared::WorkerProtocols& worker_protocols,
-                         const shared::NodeMap& nodes);
+// The node and participant compilers of a version whose nodes are Node
+// (NodeV2 for versions 4 and 5, NodeV6 for versions 6 and 7).
+template <typename Node>
+struct VersionCompilersOf {
+  Status (*compile_node)(Node node, shared::Elements& elements, const shared::WorkerProtocols& worker_protocols,
+                         const shared::NodeMapOf<Node>& nodes);
   Status (*compile_participant)(Participant participant, std::vector<proto::Permission> base_permissions,
-                                shared::Elements& elements, const shared::NodeMap& nodes);
+                                shared::Elements& elements, const shared::NodeMapOf<Node>& nodes);
 };
+using VersionCompilers = VersionCompilersOf<NodeV2>;
 
 }  // namespace tamric::data_science::v4

@@ -3,6 +3,7 @@
 #include "data_science/v4/data_room_impl.h"
 #include "data_science/v4/shared/node.h"
 #include "data_science/v4/shared/participant.h"
+#include "data_science/v4/upgrade.h"
 
 namespace tamric::data_science::v4::data_room {
 
@@ -36,20 +37,7 @@ Result<DataScienceDataRoomV4, VerificationError> verify(proto::DataRoom given_ro
 }
 
 v5::DataScienceDataRoomV5 upgrade(DataScienceDataRoomV4 room) {
-  if (auto* configuration = std::get_if<0>(&room.value)) {
-    return v5::DataScienceDataRoomV5{upgrade_configuration(std::move(*configuration))};
-  }
-  auto& interactive = std::get<1>(room.value);
-  v5::InteractiveDataScienceDataRoomV5 out;
-  out.initial_configuration = upgrade_configuration(std::move(interactive.initial_configuration));
-  out.commits.reserve(interactive.commits.size());
-  for (auto& c : interactive.commits) {
-    out.commits.push_back(v5::DataScienceCommitV5{std::move(c.id), std::move(c.name),
-                                                  std::move(c.enclave_data_room_id), std::move(c.history_pin),
-                                                  std::move(c.kind)});
-  }
-  out.enable_automerge_feature = interactive.enable_automerge_feature;
-  return v5::DataScienceDataRoomV5{std::move(out)};
+  return upgrade_room<v5::DataScienceDataRoomV5>(std::move(room), &upgrade_configuration);
 }
 
 }  // namespace tamric::data_science::v4::data_room

@@ -1,5 +1,5 @@
-// The room compilation of versions 4 and 5 over their document types; only
-// v4/data_room.cpp and v5/data_room.cpp include it.
+// The room compilation of versions 4 to 7 over their document types; only
+// the data_room.cpp of those versions include it.
 #pragma once
 
 #include <string>
@@ -15,8 +15,8 @@
 namespace tamric::data_science::v4::data_room {
 
 template <typename Context, typename Configuration>
-Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(Configuration configuration, bool interactive,
-                                                                       const VersionCompilers& version) {
+Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(
+    Configuration configuration, bool interactive, const VersionCompilersOf<typename Context::node_type>& version) {
   shared::Elements elements;
   Context context;
   for (const auto& node : configuration.nodes) context.nodes.insert_or_assign(node.id, node);
@@ -56,7 +56,8 @@ Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(Configura
 }
 
 template <typename Room, typename Context>
-Result<RoomCompileOutputOf<Room, Context>> compile_with(Room room, const VersionCompilers& version) {
+Result<RoomCompileOutputOf<Room, Context>> compile_with(Room room,
+                                                        const VersionCompilersOf<typename Context::node_type>& version) {
   RoomCompileOutputOf<Room, Context> out;
   if (const auto* configuration = std::get_if<0>(&room.value)) {
     auto [data_room, context] = TRY(compile_configuration_with<Context>(*configuration, false, version));
@@ -81,7 +82,7 @@ Result<RoomCompileOutputOf<Room, Context>> compile_with(Room room, const Version
 template <typename Room, typename Context>
 Result<Room, VerificationError> verify_with(const proto::DataRoom& given_room,
                                             const std::vector<proto::ConfigurationCommit>& given_commits, Room room,
-                                            const VersionCompilers& version) {
+                                            const VersionCompilersOf<typename Context::node_type>& version) {
   return verify_recompiled_room(given_room, given_commits, compile_with<Room, Context>(std::move(room), version));
 }
 

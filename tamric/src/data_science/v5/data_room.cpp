@@ -3,6 +3,7 @@
 #include "data_science/v4/data_room_impl.h"
 #include "data_science/v5/shared/node.h"
 #include "data_science/v5/shared/participant.h"
+#include "data_science/v4/upgrade.h"
 
 namespace tamric::data_science::v5::data_room {
 
@@ -25,8 +26,8 @@ NodeV6 upgrade_node(NodeV2 node) {
   return out;
 }
 
-interim_v6::DataScienceDataRoomConfigurationV6 upgrade_configuration(DataScienceDataRoomConfigurationV5 c) {
-  interim_v6::DataScienceDataRoomConfigurationV6 out;
+DataScienceDataRoomConfigurationV6 upgrade_configuration(DataScienceDataRoomConfigurationV5 c) {
+  DataScienceDataRoomConfigurationV6 out;
   out.id = std::move(c.id);
   out.title = std::move(c.title);
   out.description = std::move(c.description);
@@ -69,24 +70,13 @@ Result<DataScienceDataRoomV5, VerificationError> verify(proto::DataRoom given_ro
                                                                                    std::move(room), kVersion);
 }
 
-interim_v6::DataScienceDataRoomV6 upgrade(DataScienceDataRoomV5 room) {
-  if (auto* configuration = std::get_if<0>(&room.value)) {
-    return interim_v6::DataScienceDataRoomV6{upgrade_configuration(std::move(*configuration))};
-  }
-  auto& interactive = std::get<1>(room.value);
-  interim_v6::InteractiveDataScienceDataRoomV6 out;
-  out.initial_configuration = upgrade_configuration(std::move(interactive.initial_configuration));
-  out.commits.reserve(interactive.commits.size());
-  for (auto& c : interactive.commits) {
-    auto& add = std::get<0>(c.kind.value);
-    AddComputationCommitV6 kind{upgrade_node(std::move(add.node)), std::move(add.analysts),
-                                std::move(add.enclave_specifications)};
-    out.commits.push_back(interim_v6::DataScienceCommitV6{std::move(c.id), std::move(c.name),
-                                                          std::move(c.enclave_data_room_id), std::move(c.history_pin),
-                                                          DataScienceCommitKindV6{std::move(kind)}});
-  }
-  out.enable_automerge_feature = interactive.enable_automerge_feature;
-  return interim_v6::DataScienceDataRoomV6{std::move(out)};
+DataScienceDataRoomV6 upgrade(DataScienceDataRoomV5 room) {
+  return v4::upgrade_room<DataScienceDataRoomV6>(std::move(room), &upgrade_configuration, [](DataScienceCommitKindV2 kind) {
+    auto& add = std::get<0>(kind.value);
+    return DataScienceCommitKindV6{
+        AddComputationCommitV6{upgrade_node(std::move(add.node)), std::move(add.analysts),
+                               std::move(add.enclave_specifications)}};
+  });
 }
 
 }  // namespace tamric::data_science::v5::data_room

@@ -8,7 +8,6 @@
 #include "data_science/v5/commit.h"
 #include "data_science/v5/context.h"
 #include "data_science/v5/documents.h"
-#include "data_science/v5/v6_documents.h"
 
 namespace tamric::data_science::v5::data_room {
 
@@ -23,6 +22,7 @@ Result<DataScienceDataRoomV5, VerificationError> verify(proto::DataRoom given_ro
                                                         std::vector<proto::ConfigurationCommit> given_commits,
                                                         DataScienceDataRoomV5 room);
 
-interim_v6::DataScienceDataRoomV6 upgrade(DataScienceDataRoomV5 room);
+// Nodes become NodeV6 of the same kind; see data_room.cpp for the flags.
+DataScienceDataRoomV6 upgrade(DataScienceDataRoomV5 room);
 
 }  // namespace tamric::data_science::v5::data_room

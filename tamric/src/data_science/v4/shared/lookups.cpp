@@ -14,8 +14,8 @@ std::string format_no_node_found_for_item(const S3SinkComputationNode& item) {
   return format_no_node_found(item.upload_dependency_id);
 }
 
-std::optional<std::string> resolve_leaf_node_id(std::string_view id,
-                                                const data_science::shared::NodeMap<NodeV2>& nodes) {
+template <typename Node>
+std::optional<std::string> resolve_leaf_node_id(std::string_view id, const data_science::shared::NodeMap<Node>& nodes) {
   auto found = nodes.find(std::string(id));
   if (found == nodes.end()) return std::nullopt;
   const auto* leaf = std::get_if<LeafNodeV2>(&found->second.kind.value);
@@ -24,10 +24,16 @@ std::optional<std::string> resolve_leaf_node_id(std::string_view id,
   return found->second.id;
 }
 
-Result<std::string> find_node(std::string_view id, const data_science::shared::NodeMap<NodeV2>& nodes) {
+template <typename Node>
+Result<std::string> find_node(std::string_view id, const data_science::shared::NodeMap<Node>& nodes) {
   auto found = nodes.find(std::string(id));
   if (found == nodes.end()) return fail("Node not found");
   return found->second.name;
 }
+
+template std::optional<std::string> resolve_leaf_node_id(std::string_view, const data_science::shared::NodeMap<NodeV2>&);
+template std::optional<std::string> resolve_leaf_node_id(std::string_view, const data_science::shared::NodeMap<NodeV6>&);
+template Result<std::string> find_node(std::string_view, const data_science::shared::NodeMap<NodeV2>&);
+template Result<std::string> find_node(std::string_view, const data_science::shared::NodeMap<NodeV6>&);
 
 }  // namespace tamric::data_science::v4::shared

@@ -23,11 +23,13 @@ std::string format_no_node_found_for_item(const S3SinkComputationNode& item);
 // The compute node behind a leaf: its id for a raw leaf, "<id>_leaf" for a
 // table leaf; nothing for an unknown id or a computation node (the caller
 // decides what that means).
-std::optional<std::string> resolve_leaf_node_id(std::string_view id,
-                                                const data_science::shared::NodeMap<NodeV2>& nodes);
+// NodeV2 and NodeV6.
+template <typename Node>
+std::optional<std::string> resolve_leaf_node_id(std::string_view id, const data_science::shared::NodeMap<Node>& nodes);
 
 // The name of the node stored under id, or "Node not found" (which names no
-// id).
-Result<std::string> find_node(std::string_view id, const data_science::shared::NodeMap<NodeV2>& nodes);
+// id). NodeV2 and NodeV6.
+template <typename Node>
+Result<std::string> find_node(std::string_view id, const data_science::shared::NodeMap<Node>& nodes);
 
 }  // namespace tamric::data_science::v4::shared

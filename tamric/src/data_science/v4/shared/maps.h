@@ -1,5 +1,5 @@
-// The collections that the v4 and v5 compilers build and consult: the
-// family's maps, keyed as the commit compile context keeps them.
+// The collections that the compilers of versions 4 to 7 build and consult:
+// the family's maps, keyed as the commit compile context keeps them.
 #pragma once
 
 #include <vector>
@@ -14,8 +14,11 @@ namespace tamric::data_science::v4::shared {
 
 // Grows by appending only; its order is the compiled room's.
 using Elements = std::vector<proto::ConfigurationElement>;
-// Node id -> node; a repeated id keeps the later node.
-using NodeMap = data_science::shared::NodeMap<NodeV2>;
+// Node id -> node; a repeated id keeps the later node. Versions 4 and 5 hold
+// NodeV2, versions 6 and 7 NodeV6; one implementation serves both.
+template <typename Node>
+using NodeMapOf = data_science::shared::NodeMap<Node>;
+using NodeMap = NodeMapOf<NodeV2>;
 // Enclave specification id -> worker protocol.
 using WorkerProtocols = data_science::shared::WorkerProtocols;
 // User -> participant; a repeated user keeps the later participant.

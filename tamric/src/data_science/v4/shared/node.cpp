@@ -42,7 +42,8 @@ proto::ConfigurationElement branch_element(std::string id, std::string name, std
   return proto::ConfigurationElement{std::move(id), std::move(node)};
 }
 
-Status compile_table_leaf(const NodeV2& node, const LeafNodeV2& leaf, const TableLeafNodeV2& table,
+template <typename Node>
+Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableLeafNodeV2& table,
                           Elements& elements, const WorkerProtocols& worker_protocols,
                           ValidationBuilder build_validation_node) {
   const std::string leaf_id = node.id + "_leaf";
@@ -62,8 +63,9 @@ Status compile_table_leaf(const NodeV2& node, const LeafNodeV2& leaf, const Tabl
                                python->second, validation_node.python_specification_id, python->second);
 }
 
-Status compile_sql(const NodeV2& node, const SqlComputationNode& sql, Elements& elements,
-                   const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
+template <typename Node>
+Status compile_sql(const Node& node, const SqlComputationNode& sql, Elements& elements,
+                   const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes) {
   std::vector<std::string> dependencies;
   proto::SqlComputationConfiguration computation;
   for (const auto& mapping : sql.dependencies) {
@@ -84,8 +86,9 @@ Status compile_sql(const NodeV2& node, const SqlComputationNode& sql, Elements& 
   return ok();
 }
 
-Status compile_sqlite(const NodeV2& node, const SqliteComputationNode& sqlite, Elements& elements,
-                      const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
+template <typename Node>
+Status compile_sqlite(const Node& node, const SqliteComputationNode& sqlite, Elements& elements,
+                      const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes) {
   const std::uint32_t static_protocol = TRY(worker_protocol(sqlite.static_content_specification_id, worker_protocols));
   auto resolved = TRY(resolve_table_mappings(sqlite.dependencies, nodes));
   // The container finds each table at /input/<node name> and its own
@@ -139,14 +142,15 @@ Status compile_sqlite(const NodeV2& node, const SqliteComputationNode& sqlite, E
 
 }  // namespace
 
-NodeOutput node_output(const NodeV2& node) {
+template <typename Node>
+NodeOutput node_output(const Node& node) {
   return std::visit(
       Overloaded{
           [&](const LeafNodeV2& leaf) -> NodeOutput {
             if (std::holds_alternative<RawLeafNode>(leaf.kind.value)) return {node.id, {}};
             return {node.id + "_validation", {node.id + "_validation_check"}};
           },
-          [&](const ComputationNodeV2& computation) -> NodeOutput {
+          [&](const auto& computation) -> NodeOutput {
             switch (computation.kind.value.index()) {
               case 1:  // sqlite
               case 2:  // scripting
@@ -154,7 +158,7 @@ NodeOutput node_output(const NodeV2& node) {
                 return {node.id + "_container", {}};
               case 5:  // match
                 return {node.id + "_match_node", {}};
-              default:  // sql, s3Sink, post
+              default:  // sql, s3Sink, post; preview and the connector and sink kinds of NodeV6
                 return {node.id, {}};
             }
           },
@@ -162,7 +166,8 @@ NodeOutput node_output(const NodeV2& node) {
       node.kind.value);
 }
 
-std::optional<NodeOutput> find_node_output(std::string_view id, const NodeMap& nodes) {
+template <typename Node>
+std::optional<NodeOutput> find_node_output(std::string_view id, const NodeMapOf<Node>& nodes) {
   auto it = nodes.find(std::string(id));
   if (it == nodes.end()) return std::nullopt;
   return node_output(it->second);
@@ -174,8 +179,9 @@ std::string add_node_dependency(NodeOutput output, std::vector<std::string>& dep
   return std::move(output.output);
 }
 
+template <typename Node>
 Result<std::vector<ResolvedTableMapping>> resolve_table_mappings(const std::vector<TableMapping>& mappings,
-                                                                  const NodeMap& nodes) {
+                                                                  const NodeMapOf<Node>& nodes) {
   std::vector<ResolvedTableMapping> out;
   out.reserve(mappings.size());
   for (const auto& mapping : mappings) {
@@ -187,8 +193,9 @@ Result<std::vector<ResolvedTableMapping>> resolve_table_mappings(const std::vect
   return out;
 }
 
+template <typename Node>
 Result<std::vector<std::pair<std::string, std::string>>> resolve_dependency_outputs(
-    const std::vector<std::string>& ids, const NodeMap& nodes, std::vector<std::string>& dependencies) {
+    const std::vector<std::string>& ids, const NodeMapOf<Node>& nodes, std::vector<std::string>& dependencies) {
   std::vector<std::pair<std::string, std::string>> out;
   out.reserve(ids.size());
   for (const auto& id : ids) {
@@ -199,8 +206,9 @@ Result<std::vector<std::pair<std::string, std::string>>> resolve_dependency_outp
   return out;
 }
 
+template <typename Node>
 Result<std::vector<proto::ContainerMountPoint>> dependency_mount_points(
-    const std::vector<std::pair<std::string, std::string>>& outputs, const NodeMap& nodes) {
+    const std::vector<std::pair<std::string, std::string>>& outputs, const NodeMapOf<Node>& nodes) {
   std::vector<proto::ContainerMountPoint> out;
   out.reserve(outputs.size());
   for (const auto& [id, output] : outputs) {
@@ -211,8 +219,9 @@ Result<std::vector<proto::ContainerMountPoint>> dependency_mount_points(
   return out;
 }
 
-Status compile_node_with(NodeV2 node, Elements& elements, const WorkerProtocols& worker_protocols,
-                         const NodeMap& nodes, ValidationBuilder build_validation_node) {
+template <typename Node>
+Status compile_node_with(Node node, Elements& elements, const WorkerProtocols& worker_protocols,
+                         const NodeMapOf<Node>& nodes, ValidationBuilder build_validation_node) {
   if (const auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value)) {
     if (std::holds_alternative<RawLeafNode>(leaf->kind.value)) {
       elements.push_back(leaf_element(node.id, node.name, leaf->is_required));
@@ -221,7 +230,7 @@ Status compile_node_with(NodeV2 node, Elements& elements, const WorkerProtocols&
     return compile_table_leaf(node, *leaf, std::get<TableLeafNodeV2>(leaf->kind.value), elements, worker_protocols,
                               build_validation_node);
   }
-  const auto& kind = std::get<ComputationNodeV2>(node.kind.value).kind.value;
+  const auto& kind = std::get<1>(node.kind.value).kind.value;
   switch (kind.index()) {
     case 0:
       return compile_sql(node, std::get<0>(kind), elements, worker_protocols, nodes);
@@ -235,13 +244,31 @@ Status compile_node_with(NodeV2 node, Elements& elements, const WorkerProtocols&
       return compile_s3_sink(node, std::get<4>(kind), elements, worker_protocols, nodes);
     case 5:
       return compile_matching(node, std::get<5>(kind), elements, worker_protocols, nodes);
-    default:
+    case 6:
       return compile_post(std::get<6>(kind));
+    default:
+      panic("compile_node_with: computation kind " + std::to_string(kind.index()) + " belongs to a later version");
   }
 }
 
 Status compile_node(NodeV2 node, Elements& elements, const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
   return compile_node_with(std::move(node), elements, worker_protocols, nodes, &validation::v2::build_validation_node);
 }
+
+// The two node generations that versions 4 to 7 compile.
+#define TAMRIC_DS_V4_NODE_FUNCTIONS(Node)                                                                         \
+  template NodeOutput node_output(const Node&);                                                                 \
+  template std::optional<NodeOutput> find_node_output(std::string_view, const NodeMapOf<Node>&);                \
+  template Result<std::vector<ResolvedTableMapping>> resolve_table_mappings(const std::vector<TableMapping>&,    \
+                                                                            const NodeMapOf<Node>&);            \
+  template Result<std::vector<std::pair<std::string, std::string>>> resolve_dependency_outputs(                 \
+      const std::vector<std::string>&, const NodeMapOf<Node>&, std::vector<std::string>&);                      \
+  template Result<std::vector<proto::ContainerMountPoint>> dependency_mount_points(                             \
+      const std::vector<std::pair<std::string, std::string>>&, const NodeMapOf<Node>&);                         \
+  template Status compile_node_with(Node, Elements&, const WorkerProtocols&, const NodeMapOf<Node>&,            \
+                                    ValidationBuilder);
+TAMRIC_DS_V4_NODE_FUNCTIONS(NodeV2)
+TAMRIC_DS_V4_NODE_FUNCTIONS(NodeV6)
+#undef TAMRIC_DS_V4_NODE_FUNCTIONS
 
 }  // namespace tamric::data_science::v4::shared

@@ -1,5 +1,6 @@
-// Compiling one node of a v4 or v5 room or commit into configuration
-// elements. The versions differ only in the table validation builder.
+// Compiling one node of a v4 to v7 room or commit into configuration
+// elements. Versions 4 and 5 differ only in the table validation builder;
+// versions 6 and 7 add computation kinds of their own.
 #pragma once
 
 #include <cstdint>
@@ -40,22 +41,32 @@ using ValidationBuilder = Status (*)(Elements& elements, std::string_view table_
                                      std::uint32_t static_content_worker_protocol,
                                      std::string_view python_specification_id, std::uint32_t python_worker_protocol);
 
-NodeOutput node_output(const NodeV2& node);
-std::optional<NodeOutput> find_node_output(std::string_view id, const NodeMap& nodes);
+// The functions below serve NodeV2 (versions 4 and 5) and NodeV6 (versions 6
+// and 7) with one implementation, instantiated in node.cpp.
+template <typename Node>
+NodeOutput node_output(const Node& node);
+template <typename Node>
+std::optional<NodeOutput> find_node_output(std::string_view id, const NodeMapOf<Node>& nodes);
 // Appends output, then the extra dependencies; returns output.
 std::string add_node_dependency(NodeOutput output, std::vector<std::string>& dependencies);
+template <typename Node>
 Result<std::vector<ResolvedTableMapping>> resolve_table_mappings(const std::vector<TableMapping>& mappings,
-                                                                  const NodeMap& nodes);
+                                                                  const NodeMapOf<Node>& nodes);
 // One (id, output) pair per id; "Node not found" for an absent id.
+template <typename Node>
 Result<std::vector<std::pair<std::string, std::string>>> resolve_dependency_outputs(
-    const std::vector<std::string>& ids, const NodeMap& nodes, std::vector<std::string>& dependencies);
+    const std::vector<std::string>& ids, const NodeMapOf<Node>& nodes, std::vector<std::string>& dependencies);
 // Mounts each output at the name of its node, which must be a usable file name.
+template <typename Node>
 Result<std::vector<proto::ContainerMountPoint>> dependency_mount_points(
-    const std::vector<std::pair<std::string, std::string>>& outputs, const NodeMap& nodes);
+    const std::vector<std::pair<std::string, std::string>>& outputs, const NodeMapOf<Node>& nodes);
 
-// Node compilation with the given validation builder.
-Status compile_node_with(NodeV2 node, Elements& elements, const WorkerProtocols& worker_protocols,
-                         const NodeMap& nodes, ValidationBuilder build_validation_node);
+// Node compilation with the given validation builder: leaves and the seven
+// computation kinds of NodeV2. The kinds that NodeV6 adds are the caller's
+// (a newer version's compiler handles them before calling this).
+template <typename Node>
+Status compile_node_with(Node node, Elements& elements, const WorkerProtocols& worker_protocols,
+                         const NodeMapOf<Node>& nodes, ValidationBuilder build_validation_node);
 
 // Version 4: validation format version 2.
 Status compile_node(NodeV2 node, Elements& elements, const WorkerProtocols& worker_protocols, const NodeMap& nodes);

@@ -1,4 +1,4 @@
-// The container-based, sink and refused computation kinds of a v4 or v5 node:
+// The container-based, sink and refused computation kinds of a v4 to v7 node:
 // scripting, synthetic data, S3 sink, matching and post. Branches of
 // compile_node; each appends its elements in order, or stops at the first
 // failure (elements appended before it are abandoned with the compilation).
@@ -13,20 +13,26 @@ namespace tamric::data_science::v4::shared {
 
 // Python or R program with additional scripts below "code/"; a Python
 // program runs inside the safe-error wrapper.
-Status compile_scripting(const NodeV2& node, const ScriptingComputationNode& scripting, Elements& elements,
-                         const WorkerProtocols& worker_protocols, const NodeMap& nodes);
+template <typename Node>
+Status compile_scripting(const Node& node, const ScriptingComputationNode& scripting, Elements& elements,
+                         const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes);
 
 // "generate-synth-data" over the output of one node.
-Status compile_synthetic_data(const NodeV2& node, const SyntheticDataComputationNode& synthetic, Elements& elements,
-                              const WorkerProtocols& worker_protocols, const NodeMap& nodes);
+template <typename Node>
+Status compile_synthetic_data(const Node& node, const SyntheticDataComputationNode& synthetic, Elements& elements,
+                              const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes);
 
-Status compile_s3_sink(const NodeV2& node, const S3SinkComputationNode& sink, Elements& elements,
-                       const WorkerProtocols& worker_protocols, const NodeMap& nodes);
+template <typename Node>
+Status compile_s3_sink(const Node& node, const S3SinkComputationNode& sink, Elements& elements,
+                       const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes);
 
 // Five elements: configuration, match.py, the match task, match_filter.py,
 // and the filter task that carries the node's name.
-Status compile_matching(const NodeV2& node, const MatchingComputationNode& matching, Elements& elements,
-                        const WorkerProtocols& worker_protocols, const NodeMap& nodes);
+template <typename Node>
+Status compile_matching(const Node& node, const MatchingComputationNode& matching, Elements& elements,
+                        const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes);
+
+// Each serves NodeV2 and NodeV6 (instantiated beside its definition).
 
 // Always "Post computation nodes no longer supported".
 Status compile_post(const PostComputationNode& post);

@@ -20,8 +20,9 @@ constexpr std::string_view kMatchFilterScript = "data_science/shared/match_filte
 
 }  // namespace
 
-Status compile_matching(const NodeV2& node, const MatchingComputationNode& matching, Elements& elements,
-                        const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
+template <typename Node>
+Status compile_matching(const Node& node, const MatchingComputationNode& matching, Elements& elements,
+                        const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes) {
   std::vector<std::string> dependencies;
   std::vector<proto::ContainerMountPoint> mounts;
   std::vector<std::string> paths;
@@ -80,5 +81,8 @@ Status compile_matching(const NodeV2& node, const MatchingComputationNode& match
                                        {match_id, filter_script_id}, protocol, matching.specification_id));
   return ok();
 }
+
+template Status compile_matching(const NodeV2&, const MatchingComputationNode&, Elements&, const WorkerProtocols&, const NodeMapOf<NodeV2>&);
+template Status compile_matching(const NodeV6&, const MatchingComputationNode&, Elements&, const WorkerProtocols&, const NodeMapOf<NodeV6>&);
 
 }  // namespace tamric::data_science::v4::shared

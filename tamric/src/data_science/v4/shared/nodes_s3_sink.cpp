@@ -15,7 +15,8 @@ namespace {
 
 // Only the output itself: the sink uploads what that compute node holds and
 // never waits on a table's validation check.
-Result<std::string> sink_input(const std::string& id, const NodeMap& nodes) {
+template <typename Node>
+Result<std::string> sink_input(const std::string& id, const NodeMapOf<Node>& nodes) {
   auto output = find_node_output(id, nodes);
   if (!output) return fail(format_no_node_found(id));
   return std::move(output->output);
@@ -23,8 +24,9 @@ Result<std::string> sink_input(const std::string& id, const NodeMap& nodes) {
 
 }  // namespace
 
-Status compile_s3_sink(const NodeV2& node, const S3SinkComputationNode& sink, Elements& elements,
-                       const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
+template <typename Node>
+Status compile_s3_sink(const Node& node, const S3SinkComputationNode& sink, Elements& elements,
+                       const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes) {
   std::string credentials = TRY(sink_input(sink.credentials_dependency_id, nodes));
   std::string upload = TRY(sink_input(sink.upload_dependency_id, nodes));
   if (sink.s3_provider == S3Provider::Aws && sink.region.empty()) {
@@ -54,5 +56,8 @@ Status compile_s3_sink(const NodeV2& node, const S3SinkComputationNode& sink, El
 Status compile_post(const PostComputationNode& /*post*/) {
   return fail("Post computation nodes no longer supported");
 }
+
+template Status compile_s3_sink(const NodeV2&, const S3SinkComputationNode&, Elements&, const WorkerProtocols&, const NodeMapOf<NodeV2>&);
+template Status compile_s3_sink(const NodeV6&, const S3SinkComputationNode&, Elements&, const WorkerProtocols&, const NodeMapOf<NodeV6>&);
 
 }  // namespace tamric::data_science::v4::shared

@@ -16,8 +16,9 @@ constexpr std::string_view kWrapperTemplate = "data_science/shared/main_script_w
 
 }  // namespace
 
-Status compile_scripting(const NodeV2& node, const ScriptingComputationNode& scripting, Elements& elements,
-                         const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
+template <typename Node>
+Status compile_scripting(const Node& node, const ScriptingComputationNode& scripting, Elements& elements,
+                         const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes) {
   const std::uint32_t static_protocol =
       TRY(lookup_worker_protocol(scripting.static_content_specification_id, worker_protocols));
   const bool python = scripting.scripting_language == ScriptingLanguage::Python;
@@ -78,5 +79,8 @@ Status compile_scripting(const NodeV2& node, const ScriptingComputationNode& scr
                                        scripting_protocol, scripting.scripting_specification_id));
   return ok();
 }
+
+template Status compile_scripting(const NodeV2&, const ScriptingComputationNode&, Elements&, const WorkerProtocols&, const NodeMapOf<NodeV2>&);
+template Status compile_scripting(const NodeV6&, const ScriptingComputationNode&, Elements&, const WorkerProtocols&, const NodeMapOf<NodeV6>&);
 
 }  // namespace tamric::data_science::v4::shared

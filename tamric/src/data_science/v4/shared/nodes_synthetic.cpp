@@ -41,8 +41,9 @@ proto::SyntheticDataWorkerConfiguration worker_configuration(const SyntheticData
 
 }  // namespace
 
-Status compile_synthetic_data(const NodeV2& node, const SyntheticDataComputationNode& synthetic, Elements& elements,
-                              const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
+template <typename Node>
+Status compile_synthetic_data(const Node& node, const SyntheticDataComputationNode& synthetic, Elements& elements,
+                              const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes) {
   const std::uint32_t static_protocol =
       TRY(lookup_worker_protocol(synthetic.static_content_specification_id, worker_protocols));
   const std::string configuration_id = node.id + "_configuration";
@@ -68,5 +69,8 @@ Status compile_synthetic_data(const NodeV2& node, const SyntheticDataComputation
                                        synth_protocol, synthetic.synth_specification_id));
   return ok();
 }
+
+template Status compile_synthetic_data(const NodeV2&, const SyntheticDataComputationNode&, Elements&, const WorkerProtocols&, const NodeMapOf<NodeV2>&);
+template Status compile_synthetic_data(const NodeV6&, const SyntheticDataComputationNode&, Elements&, const WorkerProtocols&, const NodeMapOf<NodeV6>&);
 
 }  // namespace tamric::data_science::v4::shared

@@ -8,7 +8,8 @@ namespace tamric::data_science::v4::shared {
 
 namespace {
 
-bool is_table_leaf(const NodeV2& node) {
+template <typename Node>
+bool is_table_leaf(const Node& node) {
   const auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value);
   return leaf != nullptr && std::holds_alternative<TableLeafNodeV2>(leaf->kind.value);
 }
@@ -20,24 +21,26 @@ void grant_compute(std::vector<proto::Permission>& permissions, const std::strin
 
 }  // namespace
 
-std::string permission_compute_node_id(const NodeV2& node) {
+template <typename Node>
+std::string permission_compute_node_id(const Node& node) {
   if (const auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value)) {
     if (std::holds_alternative<RawLeafNode>(leaf->kind.value)) return node.id;
     return node.id + "_validation";
   }
-  switch (std::get<ComputationNodeV2>(node.kind.value).kind.value.index()) {
+  switch (std::get<1>(node.kind.value).kind.value.index()) {
     case 1:  // sqlite
     case 2:  // scripting
     case 3:  // syntheticData
       return node.id + "_container";
     case 5:  // match
       return node.id + "_match_filter_node";
-    default:  // sql, s3Sink, post
+    default:  // sql, s3Sink, post; preview and the connector and sink kinds of NodeV6
       return node.id;
   }
 }
 
-void add_validation_permissions(const Participant& participant, Elements& elements, const NodeMap& nodes) {
+template <typename Node>
+void add_validation_permissions(const Participant& participant, Elements& elements, const NodeMapOf<Node>& nodes) {
   proto::UserPermission* target = nullptr;
   for (auto it = elements.rbegin(); it != elements.rend() && target == nullptr; ++it) {
     if (!it->element) continue;
@@ -60,8 +63,9 @@ void add_validation_permissions(const Participant& participant, Elements& elemen
   }
 }
 
+template <typename Node>
 Status compile_participant(Participant participant, std::vector<proto::Permission> base_permissions,
-                           Elements& elements, const NodeMap& nodes) {
+                           Elements& elements, const NodeMapOf<Node>& nodes) {
   std::vector<proto::Permission> permissions = std::move(base_permissions);
   for (const auto& entry : participant.permissions) {
     if (const auto* owner = std::get_if<DataOwnerPermission>(&entry.value)) {
@@ -82,5 +86,13 @@ Status compile_participant(Participant participant, std::vector<proto::Permissio
   add_validation_permissions(participant, elements, nodes);
   return ok();
 }
+
+#define TAMRIC_DS_V4_PARTICIPANT_FUNCTIONS(Node)                                                             \
+  template std::string permission_compute_node_id(const Node&);                                               \
+  template void add_validation_permissions(const Participant&, Elements&, const NodeMapOf<Node>&);            \
+  template Status compile_participant(Participant, std::vector<proto::Permission>, Elements&, const NodeMapOf<Node>&);
+TAMRIC_DS_V4_PARTICIPANT_FUNCTIONS(NodeV2)
+TAMRIC_DS_V4_PARTICIPANT_FUNCTIONS(NodeV6)
+#undef TAMRIC_DS_V4_PARTICIPANT_FUNCTIONS
 
 }  // namespace tamric::data_science::v4::shared

@@ -17,7 +17,8 @@ from .ingest import ingest_audiences, ingest_demographics, ingest_embeddings, in
 from .insights import compute_data_insights
 from .model import prepare_training_data, retrieve_model_quality_report, score_users
 from .noise import set_noise_seed
-from .overlap import compute_relevant_users, overlap_basic
+from .overlap import overlap_basic
+from .relevant_users import compute_relevant_users
 
 __all__ = [
     "MediaDcrError",

@@ -114,13 +114,8 @@ def create_activated_audiences(output_dir, scored_users_dir, activated_audiences
                 continue
             if any(w["audience_type"] == audience_type and _same_reach(w["reach"], reach) for w in written):
                 continue
-            size = model.audience_size(reach, candidates[audience_type])
-            users = db.execute(
-                "SELECT user_id FROM scores WHERE audience_type = ? AND rank <= ? ORDER BY rank",
-                (audience_type, size),
-            )
-            name = f"users_{len(written) + 1:03d}.csv"
-            store.write_lines(os.path.join(output_dir, name), (row[0] for row in users))
+            name = model.write_lookalike_users(db, output_dir, len(written) + 1, audience_type, reach,
+                                               candidates[audience_type])
             written.append({"audience_type": audience_type, "reach": reach, "users_file": name})
     with open(os.path.join(output_dir, ACTIVATED_AUDIENCE_USERS), "w", encoding="utf-8") as f:
         json.dump({"activated_audiences": written}, f)

@@ -3,7 +3,7 @@ from parvel_util.error import SafeError
 
 
 class MediaDcrError(SafeError):
-    """A failure of a media insights computation whose text may be shown to users."""
+    """A failure of a media computation whose text may be shown to users."""
 
     @classmethod
     def from_safe(cls, message):

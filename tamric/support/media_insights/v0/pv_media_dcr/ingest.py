@@ -24,7 +24,7 @@ DEMOGRAPHICS_DB = "demographics.db"
 EMBEDDINGS_DB = "embeddings.db"
 
 
-def _required(frame, columns, label):
+def require_values(frame, columns, label):
     missing = frame[list(columns)].isna().any(axis=1)
     if missing.any():
         row = int(np.flatnonzero(missing.to_numpy())[0]) + 1
@@ -40,7 +40,7 @@ def ingest_audiences(output_dir, csv_path):
     describes the advertiser's own data.
     """
     frame = store.read_table(csv_path, ["matching_id", "audience_type"], "audiences")
-    _required(frame, ["matching_id", "audience_type"], "audiences")
+    require_values(frame, ["matching_id", "audience_type"], "audiences")
     unique = frame.drop_duplicates()
     with store.connect(os.path.join(output_dir, AUDIENCES_DB), fresh=True) as db:
         store.write_rows(db, "audiences", ["matching_id", "audience_type"], store.frame_rows(unique, unique.columns))
@@ -68,7 +68,7 @@ def ingest_matching(output_dir, audiences_db_path, matching_csv_path):
     number of distinct publisher users.
     """
     frame = store.read_table(matching_csv_path, ["user_id", "matching_id"], "matching")
-    _required(frame, ["user_id", "matching_id"], "matching")
+    require_values(frame, ["user_id", "matching_id"], "matching")
     frame = frame.drop_duplicates()
     with store.open_existing(audiences_db_path, "audiences") as audiences:
         known = {row[0] for row in audiences.execute("SELECT DISTINCT matching_id FROM audiences")}
@@ -82,7 +82,7 @@ def ingest_matching(output_dir, audiences_db_path, matching_csv_path):
 def ingest_segments(output_dir, csv_path):
     """Writes output_dir/segments.db: table segments (user_id, segment), one row per distinct pair."""
     frame = store.read_table(csv_path, ["user_id", "segment"], "segments")
-    _required(frame, ["user_id"], "segments")
+    require_values(frame, ["user_id"], "segments")
     frame = frame.drop_duplicates()
     with store.connect(os.path.join(output_dir, SEGMENTS_DB), fresh=True) as db:
         store.write_rows(db, "segments", ["user_id", "segment"], store.frame_rows(frame, frame.columns))
@@ -92,7 +92,7 @@ def ingest_segments(output_dir, csv_path):
 def ingest_demographics(output_dir, csv_path):
     """Writes output_dir/demographics.db: table demographics (user_id, age, gender), first row per user."""
     frame = store.read_table(csv_path, ["user_id", "age", "gender"], "demographics")
-    _required(frame, ["user_id"], "demographics")
+    require_values(frame, ["user_id"], "demographics")
     frame = frame.drop_duplicates(subset=["user_id"])
     with store.connect(os.path.join(output_dir, DEMOGRAPHICS_DB), fresh=True) as db:
         store.write_rows(db, "demographics", ["user_id", "age", "gender"], store.frame_rows(frame, frame.columns))
@@ -111,7 +111,7 @@ def ingest_embeddings(output_dir, csv_path):
     leaves such rows out). A user keeps one row per scope (the first one).
     """
     frame = store.read_table(csv_path, ["user_id", "scope"], "embeddings", min_columns=2)
-    _required(frame, ["user_id"], "embeddings")
+    require_values(frame, ["user_id"], "embeddings")
     count = frame.shape[1] - 2
     names = embedding_columns(count)
     frame.columns = ["user_id", "scope"] + names

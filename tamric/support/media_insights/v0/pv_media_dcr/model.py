@@ -341,3 +341,19 @@ def retrieve_model_quality_report(output_dir, scored_users_dir):
 def audience_size(reach, num_candidates):
     """The number of best-scored candidates in a lookalike audience of reach percent."""
     return min(num_candidates, math.ceil(num_candidates * float(reach) / 100 - 1e-9))
+
+
+def write_lookalike_users(scores_db, output_dir, number, audience_type, reach, num_candidates):
+    """Writes a type's lookalike audience of reach percent to output_dir/users_NNN.csv and returns the file name.
+
+    NNN is number, at least three digits; the names never come from an
+    audience type. The file holds one user id per line, best-scored first,
+    from the scores table of an open scores database.
+    """
+    users = scores_db.execute(
+        "SELECT user_id FROM scores WHERE audience_type = ? AND rank <= ? ORDER BY rank",
+        (audience_type, audience_size(reach, num_candidates)),
+    )
+    name = f"users_{number:03d}.csv"
+    store.write_lines(os.path.join(output_dir, name), (row[0] for row in users))
+    return name

@@ -1,29 +1,10 @@
-"""Relevant users and the overlap between the publisher's users and the advertiser's audiences."""
+"""The overlap between the publisher's users and the advertiser's audiences."""
 import json
 import os
 
 from . import noise, store
 
-RELEVANT_USERS_DB = "relevant_users.db"
 OVERLAP_JSON = "overlap.json"
-
-
-def compute_relevant_users(db_path, output_dir, segments_path, embeddings_path):
-    """Writes db_path: table relevant_users (user_id), the publisher users with segments or embeddings.
-
-    These are the users a model can describe. A None path (the data set was
-    not provided) adds no users; with neither, the table is empty.
-    """
-    users = set()
-    for path, table in ((segments_path, "segments"), (embeddings_path, "embeddings")):
-        if path is None:
-            continue
-        with store.open_existing(path, table) as db:
-            users.update(row[0] for row in db.execute(f"SELECT DISTINCT user_id FROM {table}"))
-    os.makedirs(output_dir, exist_ok=True)
-    with store.connect(db_path, fresh=True) as db:
-        db.execute("CREATE TABLE relevant_users (user_id TEXT PRIMARY KEY)")
-        db.executemany("INSERT INTO relevant_users VALUES (?)", [(u,) for u in sorted(users)])
 
 
 def overlap_basic(db_path, audiences_path, matching_path, output_dir, min_overlap_size_in_statistics, add_noise):

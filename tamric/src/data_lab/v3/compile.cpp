@@ -1,0 +1,22 @@
+#include "data_lab/v3/compile.h"
+
+#include "validation/v4/mod.h"
+
+namespace tamric::data_lab::v3 {
+
+Status build_validation_v4(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
+                           const validation_config::ValidationConfigV0& layout,
+                           const validation::shared::Enclaves& enclaves, bool /*force_spark*/) {
+  return validation::v4::build_validation_node(elements, table_id, table_id, layout,
+                                               enclaves.static_content_specification_id,
+                                               enclaves.static_content_worker_protocol,
+                                               enclaves.python_specification_id, enclaves.python_worker_protocol,
+                                               /*should_write_parquet=*/true);
+}
+
+Result<proto::DataRoom> compile(const DataLabComputeV3& compute, const FeatureSet& features,
+                                const feature::Requirements& provides) {
+  return v0::compile_room(v0::compute_fields(compute), features, provides, kTraits);
+}
+
+}  // namespace tamric::data_lab::v3

@@ -1,0 +1,60 @@
+#include "data_science/v6/shared/node.h"
+
+#include <string>
+#include <vector>
+#include <utility>
+#include <variant>
+
+#include "data_science/v6/shared/nodes.h"
+#include "validation/v3/mod.h"
+
+namespace tamric::data_science::v6::shared {
+
+Result<proto::DatasetSinkWorkerInput> resolve_dependency(DatasetSinkInput input, const NodeTableV6& nodes) {
+  proto::DatasetSinkWorkerInput out;
+  if (auto* zip = std::get_if<ZipInputDataType>(&input.input_data_type.value)) {
+    proto::DatasetSinkZipSelection selection;
+    if (auto* files = std::get_if<std::vector<std::string>>(&zip->value)) {
+      proto::DatasetSinkZipFiles listed;
+      for (auto& file : *files) listed.files.push_back(proto::DatasetSinkZipFile{std::move(file), std::nullopt});
+      selection.selection = std::move(listed);
+    } else {
+      selection.selection = proto::DatasetSinkZipAll{};
+    }
+    out.input_type = std::move(selection);
+  } else {
+    out.input_type = proto::DatasetSinkRawInput{};
+  }
+  auto target = find_dependency_target(input.dependency, nodes);
+  if (!target) return fail(node_not_found_error(input.dependency));
+  out.dependency = std::move(target->output);
+  out.dataset_name = std::move(input.dataset_name);
+  return out;
+}
+
+Status compile_node_with(NodeV6 node, Elements& elements, const WorkerProtocols& worker_protocols,
+                         const NodeTableV6& nodes, ValidationBuilder build_validation_node) {
+  if (const auto* computation = std::get_if<ComputationNodeV6>(&node.kind.value)) {
+    const auto& kind = computation->kind.value;
+    switch (kind.index()) {
+      case 7:
+        return compile_preview(node, std::get<7>(kind), elements, nodes);
+      case 8:
+        return compile_import_connector(node, std::get<8>(kind), elements, worker_protocols, nodes);
+      case 9:
+        return compile_export_connector(node, std::get<9>(kind), elements, worker_protocols, nodes);
+      case 10:
+        return compile_dataset_sink(node, std::get<10>(kind), elements, worker_protocols, nodes);
+      default:  // the kinds NodeV2 knows
+        break;
+    }
+  }
+  return v4::shared::compile_node_with(std::move(node), elements, worker_protocols, nodes, build_validation_node);
+}
+
+Status compile_node(NodeV6 node, Elements& elements, const WorkerProtocols& worker_protocols,
+                    const NodeTableV6& nodes) {
+  return compile_node_with(std::move(node), elements, worker_protocols, nodes, &validation::v3::build_validation_node);
+}
+
+}  // namespace tamric::data_science::v6::shared

@@ -1,0 +1,28 @@
+#include "data_science/v7/shared/node.h"
+
+#include <utility>
+
+#include "validation/v4/mod.h"
+
+namespace tamric::data_science::v7::shared {
+
+namespace {
+
+Status build_csv_validation_node(Elements& elements, std::string_view table_id, std::string_view input_node_id,
+                                 const validation_config::ValidationConfigV0& validation_config,
+                                 std::string_view static_content_specification_id,
+                                 std::uint32_t static_content_worker_protocol,
+                                 std::string_view python_specification_id, std::uint32_t python_worker_protocol) {
+  return validation::v4::build_validation_node(elements, table_id, input_node_id, validation_config,
+                                               static_content_specification_id, static_content_worker_protocol,
+                                               python_specification_id, python_worker_protocol, false);
+}
+
+}  // namespace
+
+Status compile_node(NodeV6 node, Elements& elements, const WorkerProtocols& worker_protocols,
+                    const NodeTableV6& nodes) {
+  return v6::shared::compile_node_with(std::move(node), elements, worker_protocols, nodes, &build_csv_validation_node);
+}
+
+}  // namespace tamric::data_science::v7::shared

@@ -1,0 +1,3 @@
+import tarfile
+import sys
+import pathlib

@@ -1,0 +1,4 @@
+import tarfile
+import sys
+import os
+import pathlib

@@ -1,0 +1,4 @@
+import os
+import tarfile
+import sys
+import pathlib

@@ -1,0 +1,5 @@
+import tarfile
+import sys
+import os
+import pathlib
+import json

@@ -1,0 +1,6 @@
+import json
+import os
+import pathlib
+import sys
+import tarfile
+from typing import Any, Dict, List

@@ -1,0 +1,5 @@
+import json
+import os
+import pathlib
+import sys
+import tarfile

@@ -1,0 +1,1 @@
+from parvel_util.error import catch_safe_error

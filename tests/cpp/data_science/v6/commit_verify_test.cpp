@@ -1,0 +1,313 @@
+// Commits, verification, documents and upgrades of versions 6 and 7.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../v4/fixtures.h"
+#include "data_science/dispatch.h"
+#include "data_science/shared/history_pin.h"
+#include "data_science/v6/data_room.h"
+#include "data_science/v7/data_room.h"
+#include "proto/codec.h"
+#include "proto/text_form.h"
+
+namespace tamric::data_science {
+namespace {
+
+using namespace testing;  // NOLINT
+using Strings = std::vector<std::string>;
+
+const std::string kRoomId = std::string("\x00\x11", 2);
+const std::string kRoomHex = "0011";
+const std::string kV6Flags = R"(,"enableAllowEmptyFilesInValidation":false,"enableAirlock":true)";
+
+// The compilers of one version, for tests that run over both.
+template <std::size_t Version>
+struct V;
+template <>
+struct V<6> {
+  using Room = DataScienceDataRoomV6;
+  using Commit = DataScienceCommitV6;
+  static auto compile_room(const std::string& t) { return v6::data_room::compile(read<Room>(t)); }
+  static auto compile_commit(const std::string& t, CommitCompileContextV6 c) {
+    return v6::commit::compile(read<Commit>(t), std::move(c));
+  }
+  static auto verify_commit(const proto::ConfigurationCommit& given, const std::string& t, CommitCompileContextV6 c) {
+    return v6::commit::verify(given, read<Commit>(t), std::move(c));
+  }
+  static auto verify_room(const proto::DataRoom& r, const std::vector<proto::ConfigurationCommit>& c,
+                          const std::string& t) {
+    return v6::data_room::verify(r, c, read<Room>(t));
+  }
+};
+template <>
+struct V<7> {
+  using Room = DataScienceDataRoomV7;
+  using Commit = DataScienceCommitV7;
+  static auto compile_room(const std::string& t) { return v7::data_room::compile(read<Room>(t)); }
+  static auto compile_commit(const std::string& t, CommitCompileContextV7 c) {
+    return v7::commit::compile(read<Commit>(t), std::move(c));
+  }
+  static auto verify_commit(const proto::ConfigurationCommit& given, const std::string& t, CommitCompileContextV7 c) {
+    return v7::commit::verify(given, read<Commit>(t), std::move(c));
+  }
+  static auto verify_room(const proto::DataRoom& r, const std::vector<proto::ConfigurationCommit>& c,
+                          const std::string& t) {
+    return v7::data_room::verify(r, c, read<Room>(t));
+  }
+};
+
+const std::string kConfiguration =
+    configuration("[" + raw_leaf("r", "R") + "," + table_leaf("t", "T") + "]",
+                  "[" + participant("a@x", R"([{"dataOwner":{"nodeId":"r"}}])") + "]", kV6Flags);
+
+std::string interactive(const Strings& commits, const std::string& config = kConfiguration) {
+  std::string list;
+  for (const auto& c : commits) list += (list.empty() ? "" : ",") + c;
+  return R"({"interactive":{"initialConfiguration":)" + config + R"(,"commits":[)" + list +
+         R"(],"enableAutomergeFeature":false}})";
+}
+
+std::string pin_hex(const codec::Sha256Digest& pin) { return hex(data_science::shared::history_pin_bytes(pin)); }
+
+// "A:id" for an addition, "C:id" for a change.
+Strings modifications(const proto::ConfigurationCommit& c) {
+  Strings out;
+  for (const auto& m : c.modifications) {
+    if (const auto* add = std::get_if<proto::AddModification>(&*m.modification)) {
+      out.push_back("A:" + add->element->id);
+    } else {
+      out.push_back("C:" + std::get<proto::ChangeModification>(*m.modification).element->id);
+    }
+  }
+  return out;
+}
+
+template <std::size_t N>
+void three_commits_one_stale() {
+  using Version = V<N>;
+  const std::string p0 = initial_pin(kRoomId);
+  auto start = Version::compile_room(interactive({}));
+  ASSERT_TRUE(start.has_value()) << start.error().message;
+  const std::string c1 = commit("c1", kRoomHex, p0, sql_node("s1", "S1", {{"a", "t"}}), R"(["a@x","new@x"])");
+  auto first = Version::compile_commit(c1, start->context);
+  ASSERT_TRUE(first.has_value()) << first.error().message;
+  EXPECT_EQ(modifications(first->configuration_commit), (Strings{"A:s1", "A:participant_new@x", "C:participant_a@x"}));
+  const std::string c2 = commit("c2", kRoomHex, pin_hex(first->context.history[0].history_pin),
+                                sqlite_node("s2", "S2", {{"a", "s1"}}), R"(["new@x"])");
+  auto second = Version::compile_commit(c2, first->context);
+  ASSERT_TRUE(second.has_value()) << second.error().message;
+  EXPECT_EQ(modifications(second->configuration_commit),
+            (Strings{"A:s2_configuration", "A:s2_container", "C:participant_new@x"}));
+  // Written against the initial state: new@x was no participant then.
+  const std::string c3 = commit("c3", kRoomHex, p0, sql_node("s3", "S3", {}), R"(["new@x","a@x"])");
+  auto third = Version::compile_commit(c3, second->context);
+  ASSERT_TRUE(third.has_value()) << third.error().message;
+  EXPECT_EQ(modifications(third->configuration_commit), (Strings{"A:s3", "A:participant_new@x", "C:participant_a@x"}));
+  EXPECT_EQ(hex(third->configuration_commit.data_room_history_pin), p0);
+  EXPECT_EQ(third->context.history.size(), 3u);
+  // The participants as the pins name them.
+  const std::string p0_bytes = data_science::shared::history_pin_bytes(
+      data_science::shared::initial_history_pin(kRoomId));
+  auto at_p0 = v6::commit::find_participant_at_history_pin(third->context, kRoomId, p0_bytes, "new@x");
+  ASSERT_TRUE(at_p0.has_value());
+  EXPECT_FALSE(at_p0->has_value());
+  const std::string p1_bytes = data_science::shared::history_pin_bytes(third->context.history[0].history_pin);
+  auto at_p1 = v6::commit::find_participant_at_history_pin(third->context, kRoomId, p1_bytes, "new@x");
+  ASSERT_TRUE(at_p1.has_value() && at_p1->has_value());
+  EXPECT_EQ((*at_p1)->permissions.size(), 1u);
+  EXPECT_EQ(v6::commit::find_participant_at_history_pin(third->context, kRoomId, std::string(32, 'x'), "new@x")
+                .error()
+                .message,
+            "History pin does not refer to an existing history");
+
+  // The room compiles its commits the same way, and verifies.
+  const std::string room = interactive({c1, c2, c3});
+  auto whole = Version::compile_room(room);
+  ASSERT_TRUE(whole.has_value()) << whole.error().message;
+  ASSERT_EQ(whole->commits.size(), 3u);
+  EXPECT_TRUE(whole->commits[0] == first->configuration_commit);
+  EXPECT_TRUE(whole->commits[1] == second->configuration_commit);
+  EXPECT_TRUE(whole->commits[2] == third->configuration_commit);
+  auto verified = Version::verify_room(whole->data_room, whole->commits, room);
+  ASSERT_TRUE(verified.has_value());
+  EXPECT_EQ(json::to_string(*verified), room);
+  std::vector<proto::ConfigurationCommit> swapped{whole->commits[1], whole->commits[0], whole->commits[2]};
+  auto mismatch = Version::verify_room(whole->data_room, swapped, room);
+  ASSERT_FALSE(mismatch.has_value());
+  EXPECT_EQ(std::get<std::string>(mismatch.error().value),
+            "Expected: " + proto::debug_text(whole->data_room, swapped, proto::Layout::SingleLine) + " but got: " +
+                proto::debug_text(whole->data_room, whole->commits, proto::Layout::SingleLine));
+
+  // Commit verification on a kept context.
+  ASSERT_TRUE(Version::verify_commit(second->configuration_commit, c2, first->context).has_value());
+  std::string renamed = c2;
+  renamed.replace(renamed.find("commit c2"), 9, "commit cX");
+  auto renamed_result = Version::verify_commit(second->configuration_commit, renamed, first->context);
+  ASSERT_FALSE(renamed_result.has_value());
+  EXPECT_EQ(std::get<std::string>(renamed_result.error().value).rfind(
+                "Expected: " + proto::debug_text(second->configuration_commit, proto::Layout::SingleLine) +
+                    " but got: ConfigurationCommit { id: \"c2\", name: \"commit cX\"",
+                0),
+            0u);
+}
+
+TEST(DataScienceV6Commit, ThreeCommitsOneOnAStalePin) {
+  three_commits_one_stale<6>();
+  three_commits_one_stale<7>();
+}
+
+template <std::size_t N>
+void commit_failures() {
+  using Version = V<N>;
+  const std::string p0 = initial_pin(kRoomId);
+  auto start = Version::compile_room(interactive({}));
+  ASSERT_TRUE(start.has_value());
+  auto first = Version::compile_commit(commit("c1", kRoomHex, p0, sql_node("s1", "S1", {}), "[]"), start->context);
+  ASSERT_TRUE(first.has_value());
+  const std::string p1 = pin_hex(first->context.history[0].history_pin);
+  struct Case {
+    std::string room_hex;
+    std::string pin;
+    std::string node;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {kRoomHex, "abc", raw_leaf("n", "N"), "Failed to decode history_pin: Odd number of digits"},
+      {"001x", p0, raw_leaf("n", "N"), "Failed to decode enclave_data_room_id: Invalid character 'x' at position 3"},
+      {kRoomHex, p0.substr(0, 62), raw_leaf("n", "N"), "History pin does not refer to an existing history"},
+      {kRoomHex, p1 + "00", raw_leaf("n", "N"), "History pin does not refer to an existing history"},
+      {kRoomHex, p0, raw_leaf("s1", "N"), "Merge conflict: Trying to add node that was added previously"},
+      {kRoomHex, p0, raw_leaf("r", "N"), "Merge conflict: Trying to add node that was added previously"},
+      {kRoomHex, p1, raw_leaf("r", "N"), "Node with id r already exists"},
+      {kRoomHex, p1, sql_node("q", "Q", {{"a", "zz"}}), "No node found for 'zz'"},
+      {kRoomHex, p1, raw_leaf("n", "N"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.room_hex + " " + c.pin + " " + c.node);
+    auto out = Version::compile_commit(commit("c2", c.room_hex, c.pin, c.node, "[]"), first->context);
+    if (c.error.empty()) {
+      ASSERT_TRUE(out.has_value()) << out.error().message;
+    } else {
+      ASSERT_FALSE(out.has_value());
+      EXPECT_EQ(out.error().message, c.error);
+    }
+  }
+}
+
+TEST(DataScienceV6Commit, Failures) {
+  commit_failures<6>();
+  commit_failures<7>();
+}
+
+// --- documents and upgrades ------------------------------------------------------------
+
+std::string without(std::string text, const std::string& part) {
+  const auto at = text.find(part);
+  if (at == std::string::npos) panic("no " + part);
+  return text.erase(at, part.size());
+}
+
+TEST(DataScienceV6Documents, ReadAndWrite) {
+  const std::string v6 = kConfiguration;
+  const std::string v8 = v6.substr(0, v6.size() - 1) + R"(,"enableForceSparkValidation":false})";
+  struct Case {
+    std::string text;
+    std::string expected;  // "=" the text itself, else the written form or the reader's message
+  };
+  const std::string c4 = R"(["c","n","00","00"])";
+  const std::vector<Case> cases{
+      {R"({"v6":{"static":)" + v6 + "}}", "="},
+      {R"({"v7":{"static":)" + v6 + "}}", "="},
+      {R"({"v8":{"static":)" + v8 + "}}", "="},
+      // An absent spark flag is read as false and written.
+      {R"({"v8":{"static":)" + v6 + "}}", R"({"v8":{"static":)" + v8 + "}}"},
+      {R"({"v8":{"static":)" + v8.substr(0, v8.size() - 1) + R"(,"enableAirlock":true})" + "}}",
+       "duplicate field `enableAirlock` at line 1 column "},
+      {R"({"v7":{"static":{"id":"x"}}})", "missing field `title` at line 1 column "},
+      {R"({"v6":{"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false]}})",
+       "invalid length 15, expected struct DataScienceDataRoomConfigurationV6 with 16 elements at line 1 column "},
+      {R"({"v8":{"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false,true]}})",
+       R"({"v8":{"static":{"id":"i","title":"t","description":"d","participants":[],"nodes":[],)"
+       R"("enableDevelopment":false,"enclaveRootCertificatePem":"p","enclaveSpecifications":[],)"
+       R"("dcrSecretIdBase64":null,"enableServersideWasmValidation":false,"enableTestDatasets":false,)"
+       R"("enablePostWorker":false,"enableSqliteWorker":false,"enableSafePythonWorkerStacktrace":false,)"
+       R"("enableAllowEmptyFilesInValidation":false,"enableAirlock":true,"enableForceSparkValidation":false}}})"},
+      {R"({"v8":{"interactive":{"initialConfiguration":)" + v8 + R"(,"commits":[)" + c4 +
+           R"(],"enableAutomergeFeature":true}}})",
+       "invalid length 4, expected struct DataScienceCommitV8 with 5 elements at line 1 column "},
+      {R"({"v7":{"interactive":[)" + v6 + R"(,[]]}})",
+       "invalid length 2, expected struct InteractiveDataScienceDataRoomV7 with 3 elements at line 1 column "},
+      {R"({"v6":{"interactive":{"initialConfiguration":)" + v6 + R"(,"commits":[]}}})",
+       "missing field `enableAutomergeFeature` at line 1 column "},
+      // No flag has a default; the first missing member in declaration order.
+      {R"({"v7":{"static":)" + without(v6, R"(,"enableAirlock":true)") + "}}",
+       "missing field `enableAirlock` at line 1 column "},
+      {R"({"v6":{"static":{"title":"t"}}})", "missing field `id` at line 1 column "},
+      {R"({"v6":{"static":{"nodes":[],"nodes":[]}}})", "duplicate field `nodes` at line 1 column "},
+      // Other members are skipped, even twice; an absent secret is written as null.
+      {R"({"v7":{"static":{"x":1,"x":[2],)" + without(v6, R"("dcrSecretIdBase64":null,)").substr(1) + "}}",
+       R"({"v7":{"static":)" + v6 + "}}"},
+      {R"({"v6":{"static":{"x":[1,}}})", "expected value at line 1 column "},
+      {R"({"v7":{"Static":)" + v6 + "}}", "unknown variant `Static`, expected `static` or `interactive` at line 1 column "},
+      {R"({"v6":{"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false,true,true]}})",
+       "trailing characters at line 1 column "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto room = DataScienceDataRoom::from_json(c.text);
+    if (room.has_value()) {
+      EXPECT_EQ(room->to_json(), c.expected == "=" ? c.text : c.expected);
+    } else {
+      EXPECT_EQ(room.error().display().rfind(c.expected, 0), 0u) << room.error().display();
+    }
+  }
+}
+
+TEST(DataScienceV6Upgrade, V6ToV7ToV8MovesMembers) {
+  const std::string p0 = initial_pin(kRoomId);
+  const std::string commits = commit("c1", kRoomHex, p0, raw_leaf("n", "N"), R"(["b@x"])") + "," +
+                              commit("c2", kRoomHex, "not a pin", raw_leaf("o", "O"), "[]");
+  for (const std::string& body : {R"({"static":)" + kConfiguration + "}",
+                                   interactive({commits}),
+                                   interactive({})}) {
+    SCOPED_TRACE(body);
+    const auto v7 = v6::data_room::upgrade(read<DataScienceDataRoomV6>(body));
+    EXPECT_EQ(json::to_string(v7), body);
+    const auto v8 = v7::data_room::upgrade(v7);
+    std::string expected = body;
+    const std::string airlock = "\"enableAirlock\":true";
+    expected.insert(expected.find(airlock) + airlock.size(), ",\"enableForceSparkValidation\":false");
+    EXPECT_EQ(json::to_string(v8), expected);
+  }
+  // Through the dispatcher the chain ends after version 8.
+  for (const char* tag : {"v4", "v5", "v6", "v7", "v8"}) {
+    auto room = DataScienceDataRoom::from_json(std::string(R"({")") + tag + R"(":{"static":)" +
+                                               kConfiguration + "}}");
+    ASSERT_TRUE(room.has_value()) << tag << room.error().display();
+    auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
+    ASSERT_FALSE(upgraded.has_value());
+    EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v9' are not supported by this build");
+  }
+}
+
+TEST(DataScienceV6Upgrade, PinsStayAsWrittenSoTableCommitsMayNotCarryOver) {
+  // The second commit is pinned after a commit that adds a table leaf; its
+  // elements differ in version 7, and so does the pin after it.
+  const std::string p0 = initial_pin(kRoomId);
+  auto start = v6::data_room::compile(read<DataScienceDataRoomV6>(interactive({})));
+  ASSERT_TRUE(start.has_value());
+  const std::string c1 = commit("c1", kRoomHex, p0, table_leaf("u", "U"), "[]");
+  auto first = v6::commit::compile(read<DataScienceCommitV6>(c1), start->context);
+  ASSERT_TRUE(first.has_value());
+  const std::string c2 = commit("c2", kRoomHex, pin_hex(first->context.history[0].history_pin), raw_leaf("n", "N"), "[]");
+  const std::string room = interactive({c1, c2});
+  ASSERT_TRUE(v6::data_room::compile(read<DataScienceDataRoomV6>(room)).has_value());
+  auto as_v7 = v7::data_room::compile(v6::data_room::upgrade(read<DataScienceDataRoomV6>(room)));
+  ASSERT_FALSE(as_v7.has_value());
+  EXPECT_EQ(as_v7.error().message, "History pin does not refer to an existing history");
+}
+
+}  // namespace
+}  // namespace tamric::data_science

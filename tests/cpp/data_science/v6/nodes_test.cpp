@@ -1,0 +1,362 @@
+// Preview, import connector, export connector and dataset sink nodes of
+// versions 6 and 7: every case compiles to the same elements in both.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../v4/fixtures.h"
+#include "data_science/shared/s3_endpoint.h"
+#include "data_science/v6/shared/node.h"
+#include "data_science/v7/shared/node.h"
+#include "proto/codec.h"
+#include "proto/sink_configuration.h"
+
+namespace tamric::data_science {
+namespace {
+
+using namespace testing;  // NOLINT
+using Strings = std::vector<std::string>;
+
+const v6::shared::WorkerProtocols kProtocols{{"static", 1}, {"python", 2}, {"sql", 3}, {"io", 9}};
+
+std::string computation(const std::string& id, const std::string& kind, const std::string& payload) {
+  return R"({"id":")" + id + R"(","name":")" + id + R"( name","kind":{"computation":{"kind":{")" + kind +
+         R"(":)" + payload + "}}}}";
+}
+std::string preview(const std::string& id, const std::string& dependency, const std::string& quota) {
+  return computation(id, "preview", R"({"dependency":")" + dependency + R"(","quotaBytes":)" + quota + "}");
+}
+std::string aws(const std::string& key, const std::string& bucket = "bkt", const std::string& region = "eu-west-1") {
+  return R"({"objectKey":)" + key + R"(,"bucket":")" + bucket + R"(","region":")" + region + R"("})";
+}
+std::string import_node(const std::string& id, const std::string& credentials, const std::string& config,
+                        const std::string& spec = "io") {
+  return computation(id, "importConnector", R"({"kind":{"aws":)" + config + R"(},"credentialsDependency":")" +
+                                                credentials + R"(","specificationId":")" + spec + R"("})");
+}
+std::string export_node(const std::string& id, const std::string& credentials, const std::string& exported,
+                        const std::string& export_type, const std::string& config, const std::string& spec = "io") {
+  return computation(id, "exportConnector",
+                     R"({"kind":{"aws":)" + config + R"(},"credentialsDependency":")" + credentials +
+                         R"(","specificationId":")" + spec + R"(","dependency":{"name":")" + exported +
+                         R"(","exportType":)" + export_type + "}}");
+}
+std::string sink_node(const std::string& id, const std::string& key, const std::string& input,
+                      const std::string& data_type, const std::string& tail = R"(,"datasetImportId":null)",
+                      const std::string& spec = "io") {
+  return computation(id, "datasetSink",
+                     R"({"input":{"dependency":")" + input + R"(","datasetName":"Set","inputDataType":)" + data_type +
+                         R"(},"encryptionKeyDependency":{"dependency":")" + key +
+                         R"(","isKeyHexEncoded":false},"specificationId":")" + spec + "\"" + tail + "}");
+}
+
+std::string replaced_hex(std::string sink) {
+  const std::string from = R"("isKeyHexEncoded":false)";
+  return sink.replace(sink.find(from), from.size(), R"("isKeyHexEncoded":true)");
+}
+
+struct Compiled {
+  Status status;
+  v6::shared::Elements elements;
+};
+
+// Compiles the first node against all of them, as versions 6 and 7; both
+// must give the same result.
+Compiled compile_first(const Strings& nodes) {
+  v6::shared::NodeTableV6 table;
+  std::vector<NodeV6> decoded;
+  for (const auto& n : nodes) decoded.push_back(read<NodeV6>(n));
+  for (const auto& n : decoded) table.insert_or_assign(n.id, n);
+  Compiled v6{ok(), {}};
+  v6.status = v6::shared::compile_node(decoded.front(), v6.elements, kProtocols, table);
+  Compiled v7{ok(), {}};
+  v7.status = v7::shared::compile_node(decoded.front(), v7.elements, kProtocols, table);
+  EXPECT_EQ(v6.status.has_value(), v7.status.has_value());
+  if (!v6.status.has_value() && !v7.status.has_value()) {
+    EXPECT_EQ(v6.status.error().message, v7.status.error().message);
+  }
+  EXPECT_TRUE(v6.elements == v7.elements);
+  return v6;
+}
+
+const proto::ComputeNode& compute_node(const proto::ConfigurationElement& e) {
+  return std::get<proto::ComputeNode>(*e.element);
+}
+const proto::ComputeNodeBranch& branch(const proto::ConfigurationElement& e) {
+  return std::get<proto::ComputeNodeBranch>(*compute_node(e).node);
+}
+
+// One element: id and node name of the node, a Raw branch on "io" (9).
+const proto::ComputeNodeBranch& only_branch(const Compiled& c, const std::string& id) {
+  EXPECT_TRUE(c.status.has_value()) << c.status.error().message;
+  if (c.elements.size() != 1) panic("expected one element");
+  EXPECT_EQ(c.elements[0].id, id);
+  EXPECT_EQ(compute_node(c.elements[0]).node_name, id + " name");
+  EXPECT_FALSE(compute_node(c.elements[0]).rate_limiting.has_value());
+  const auto& b = branch(c.elements[0]);
+  EXPECT_EQ(b.output_format, proto::ComputeNodeFormat::Raw);
+  EXPECT_EQ(b.protocol->version, 9u);
+  EXPECT_EQ(b.attestation_specification_id, "io");
+  return b;
+}
+
+const std::string kTable = table_leaf("t", "T");
+const std::string kRaw = raw_leaf("r", "R");
+const std::string kScript = scripting_node("p", "P", "python", "[]", "[]");
+const std::string kMatch = match_node("m", "M", "[]", R"({"query":)" + kQuery + "}");
+
+TEST(DataScienceV6Nodes, Preview) {
+  struct Row {
+    Strings nodes;
+    std::string airlocked;  // or the error
+    std::uint64_t quota;
+  };
+  const std::vector<Row> rows{
+      {{preview("v", "p", "1024"), kScript}, "p_container", 1024},
+      {{preview("v", "t", "0"), kTable}, "t_validation", 0},
+      {{preview("v", "r", "18446744073709551615"), kRaw}, "r", 18446744073709551615ULL},
+      {{preview("v", "m", "5"), kMatch}, "m_match_node", 5},
+      {{preview("v", "zz", "5")}, "!No node found for 'zz'", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.nodes.front());
+    const auto c = compile_first(row.nodes);
+    if (row.airlocked[0] == '!') {
+      ASSERT_FALSE(c.status.has_value());
+      EXPECT_EQ(c.status.error().message, row.airlocked.substr(1));
+      EXPECT_TRUE(c.elements.empty());
+      continue;
+    }
+    ASSERT_TRUE(c.status.has_value()) << c.status.error().message;
+    ASSERT_EQ(c.elements.size(), 1u);
+    EXPECT_EQ(c.elements[0].id, "v");
+    EXPECT_EQ(compute_node(c.elements[0]).node_name, "v name");
+    const auto& airlock = std::get<proto::ComputeNodeAirlock>(*compute_node(c.elements[0]).node);
+    EXPECT_EQ(airlock.airlocked_dependency, row.airlocked);
+    EXPECT_EQ(airlock.quota_bytes, row.quota);
+  }
+}
+
+TEST(DataScienceV6Nodes, ImportConnector) {
+  const auto c = compile_first({import_node("i", "t", aws(R"("data/file.csv")")), kTable});
+  const auto& b = only_branch(c, "i");
+  // The credentials node's output alone: no validation check.
+  EXPECT_EQ(b.dependencies, (Strings{"t_validation"}));
+  proto::ObjectStorageImportWorkerConfiguration expected;
+  expected.location = proto::ObjectStorageLocation{"bkt", "eu-west-1", "data/file.csv"};
+  expected.credentials_dependency = "t_validation";
+  EXPECT_EQ(b.config, proto::encode_length_delimited(expected));
+  // AWS is provider 0: no field 3.
+  EXPECT_EQ(b.config.find('\x18'), std::string::npos);
+
+  // Bucket and region travel as fields of their own, whatever they hold.
+  const auto odd = compile_first({import_node("i", "r", aws(R"("k")", "x@evil.example/", "a b")), kRaw});
+  ASSERT_TRUE(odd.status.has_value());
+
+  struct Failure {
+    Strings nodes;
+    std::string error;
+  };
+  const std::vector<Failure> failures{
+      {{import_node("i", "zz", aws("null"), "nope")}, "No node found for 'zz'"},
+      {{import_node("i", "r", aws("null"), "nope"), kRaw}, "No enclave specification found for 'nope'"},
+      {{import_node("i", "r", aws("null")), kRaw}, "Object key not provided"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.nodes.front());
+    const auto failed = compile_first(f.nodes);
+    ASSERT_FALSE(failed.status.has_value());
+    EXPECT_EQ(failed.status.error().message, f.error);
+    EXPECT_TRUE(failed.elements.empty());
+  }
+}
+
+TEST(DataScienceV6Nodes, ExportConnector) {
+  const std::string raw_type = R"({"raw":[]})";
+  const std::string all_files = R"({"zipAllFiles":[]})";
+  const std::string single = R"({"zipSingleFile":"part-1.csv"})";
+  auto upload = [](std::string dependency, std::optional<proto::S3Upload::Packaging> packaging) {
+    return proto::S3Upload{std::move(dependency), std::move(packaging)};
+  };
+  struct Row {
+    Strings nodes;
+    Strings dependencies;
+    proto::S3Upload upload;
+  };
+  const std::vector<Row> rows{
+      {{export_node("e", "r", "p", raw_type, aws(R"("out/key")")), kRaw, kScript},
+       {"r", "p_container"},
+       upload("p_container", proto::S3RawPackaging{"out/key"})},
+      {{export_node("e", "r", "m", single, aws(R"("K")")), kRaw, kMatch},
+       {"r", "m_match_node"},
+       upload("m_match_node", proto::S3ZipPackaging{proto::S3ZipSingleFile{"K", "part-1.csv"}})},
+      // Without an object key all files still export.
+      {{export_node("e", "r", "p", all_files, aws("null")), kRaw, kScript},
+       {"r", "p_container"},
+       upload("p_container", proto::S3ZipPackaging{proto::S3ZipAllFiles{}})},
+      // The same table leaf as credentials and export: nothing de-duplicated.
+      {{export_node("e", "t", "t", raw_type, aws(R"("K")")), kTable},
+       {"t_validation", "t_validation_check", "t_validation", "t_validation_check"},
+       upload("t_validation", proto::S3RawPackaging{"K"})},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.nodes.front());
+    const auto compiled = compile_first(row.nodes);
+    const auto& b = only_branch(compiled, "e");
+    EXPECT_EQ(b.dependencies, row.dependencies);
+    proto::S3SinkWorkerConfiguration expected;
+    expected.endpoint = "https://bkt.s3.eu-west-1.amazonaws.com";
+    expected.region = "eu-west-1";
+    expected.uploads.push_back(row.upload);
+    expected.credentials = proto::S3UserCredentials{row.dependencies.front()};
+    EXPECT_EQ(b.config, proto::encode_length_delimited(expected));
+  }
+  // Zip of all files is the bytes 12 02 12 00 inside the upload.
+  const auto all_compiled = compile_first({export_node("e", "r", "r", all_files, aws("null")), kRaw});
+  const auto& all = only_branch(all_compiled, "e");
+  EXPECT_NE(all.config.find(std::string("\x12\x02\x12\x00", 4)), std::string::npos);
+  EXPECT_EQ(all.config.find('\x28'), std::string::npos);  // AWS: no provider field
+
+  struct Failure {
+    Strings nodes;
+    std::string error;
+  };
+  const std::vector<Failure> failures{
+      {{export_node("e", "zz", "yy", raw_type, aws("null"), "nope")}, "No node found for 'zz'"},
+      {{export_node("e", "r", "yy", raw_type, aws("null"), "nope"), kRaw}, "No enclave specification found for 'nope'"},
+      {{export_node("e", "r", "yy", raw_type, aws("null")), kRaw}, "No node found for 'yy'"},
+      {{export_node("e", "r", "r", raw_type, aws("null")), kRaw}, "Object key not provided"},
+      {{export_node("e", "r", "r", single, aws("null")), kRaw}, "Object key not provided"},
+      // The bucket and region become the host the signed upload goes to.
+      {{export_node("e", "r", "r", raw_type, aws(R"("K")", "evil.example/x")), kRaw},
+       "Invalid bucket name 'evil.example/x': it cannot be used in an endpoint address"},
+      {{export_node("e", "r", "r", all_files, aws("null", "x@evil.example")), kRaw},
+       "Invalid bucket name 'x@evil.example': it cannot be used in an endpoint address"},
+      {{export_node("e", "r", "r", raw_type, aws(R"("K")", "b", "eu.evil.example#")), kRaw},
+       "Invalid region 'eu.evil.example#': it cannot be used in an endpoint address"},
+      {{export_node("e", "r", "r", raw_type, aws(R"("K")", "a?b", "c/d")), kRaw},
+       "Invalid bucket name 'a?b': it cannot be used in an endpoint address"},
+      // The checks of the node come first.
+      {{export_node("e", "r", "r", raw_type, aws("null", "evil.example/x")), kRaw}, "Object key not provided"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.nodes.front());
+    const auto failed = compile_first(f.nodes);
+    ASSERT_FALSE(failed.status.has_value());
+    EXPECT_EQ(failed.status.error().message, f.error);
+    EXPECT_TRUE(failed.elements.empty());
+  }
+}
+
+TEST(DataScienceV6Nodes, S3EndpointAddress) {
+  struct Row {
+    std::string bucket;
+    std::string region;
+    std::string expected;  // the address, or the error
+  };
+  const std::vector<Row> rows{
+      {"my.bucket-1", "us-east-2", "https://my.bucket-1.s3.us-east-2.amazonaws.com"},
+      {"UPPER", "EU-1", "https://UPPER.s3.EU-1.amazonaws.com"},
+      {"", "", "https://.s3..amazonaws.com"},
+      {"b", "eu.west", "Invalid region 'eu.west': it cannot be used in an endpoint address"},
+      {"b:443", "eu", "Invalid bucket name 'b:443': it cannot be used in an endpoint address"},
+      {"b\xc3\xa9", "eu", "Invalid bucket name 'b\xc3\xa9': it cannot be used in an endpoint address"},
+      {std::string("b\0c", 3), "eu",
+       std::string("Invalid bucket name 'b") + '\0' + "c': it cannot be used in an endpoint address"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.bucket + " " + row.region);
+    auto got = data_science::shared::aws_s3_endpoint(row.bucket, row.region);
+    EXPECT_EQ(got.has_value() ? *got : got.error().message, row.expected);
+  }
+}
+
+TEST(DataScienceV6Nodes, DatasetSink) {
+  using Input = proto::DatasetSinkWorkerInput;
+  auto files = [](Strings names) {
+    proto::DatasetSinkZipFiles out;
+    for (auto& n : names) out.files.push_back({std::move(n), std::nullopt});
+    return proto::DatasetSinkZipSelection{std::move(out)};
+  };
+  struct Row {
+    Strings nodes;
+    Strings dependencies;
+    Input input;
+    std::string key;
+    std::optional<std::string> import_id;
+    bool hex;
+  };
+  const std::vector<Row> rows{
+      {{sink_node("d", "r", "p", R"({"raw":[]})"), kRaw, kScript},
+       {"r", "p_container"},
+       Input{"p_container", "Set", proto::DatasetSinkRawInput{}},
+       "r", std::nullopt, false},
+      {{sink_node("d", "r", "t", R"({"zip":{"all":[]}})", R"(,"datasetImportId":"imp-1")"), kRaw, kTable},
+       {"r", "t_validation", "t_validation_check"},
+       Input{"t_validation", "Set", proto::DatasetSinkZipSelection{proto::DatasetSinkZipAll{}}},
+       "r", "imp-1", false},
+      // Each file by its name alone, a single file too.
+      {{sink_node("d", "r", "p", R"({"zip":{"files":["A","B"]}})"), kRaw, kScript},
+       {"r", "p_container"},
+       Input{"p_container", "Set", files({"A", "B"})},
+       "r", std::nullopt, false},
+      {{sink_node("d", "r", "p", R"({"zip":{"files":["only.csv"]}})"), kRaw, kScript},
+       {"r", "p_container"},
+       Input{"p_container", "Set", files({"only.csv"})},
+       "r", std::nullopt, false},
+      {{sink_node("d", "r", "p", R"({"zip":{"files":[]}})"), kRaw, kScript},
+       {"r", "p_container"},
+       Input{"p_container", "Set", files({})},
+       "r", std::nullopt, false},
+      // The same node as key and input: listed twice.
+      {{replaced_hex(sink_node("d", "t", "t", R"({"raw":[]})")), kTable},
+       {"t_validation", "t_validation_check", "t_validation", "t_validation_check"},
+       Input{"t_validation", "Set", proto::DatasetSinkRawInput{}},
+       "t_validation", std::nullopt, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.nodes.front());
+    const auto compiled = compile_first(row.nodes);
+    const auto& b = only_branch(compiled, "d");
+    EXPECT_EQ(b.dependencies, row.dependencies);
+    proto::DatasetSinkWorkerConfiguration expected;
+    expected.inputs.push_back(row.input);
+    expected.encryption_key_dependency = row.key;
+    expected.dataset_import_id = row.import_id;
+    expected.is_key_hex_encoded = row.hex;
+    EXPECT_EQ(b.config, proto::encode_length_delimited(expected));
+  }
+
+  struct Failure {
+    Strings nodes;
+    std::string error;
+  };
+  const std::vector<Failure> failures{
+      {{sink_node("d", "kk", "ii", R"({"raw":[]})", "", "nope")}, "No node found for 'kk'"},
+      {{sink_node("d", "r", "ii", R"({"raw":[]})", "", "nope"), kRaw}, "No node found for 'ii'"},
+      {{sink_node("d", "r", "r", R"({"raw":[]})", "", "nope"), kRaw}, "No enclave specification found for 'nope'"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.nodes.front());
+    const auto failed = compile_first(f.nodes);
+    ASSERT_FALSE(failed.status.has_value());
+    EXPECT_EQ(failed.status.error().message, f.error);
+    EXPECT_TRUE(failed.elements.empty());
+  }
+}
+
+TEST(DataScienceV6Nodes, ResolveDependencyDropsTheExtras) {
+  const v6::shared::NodeTableV6 nodes{{"t", read<NodeV6>(kTable)}};
+  DatasetSinkInput input{"t", "Set", InputDataType{InputDataType::Raw{}}};
+  auto resolved = v6::shared::resolve_dependency(input, nodes);
+  ASSERT_TRUE(resolved.has_value());
+  EXPECT_EQ(resolved->dependency, "t_validation");
+  EXPECT_EQ(resolved->dataset_name, "Set");
+  input.dependency = "T";
+  EXPECT_EQ(v7::shared::resolve_dependency(input, nodes).error().message, "No node found for 'T'");
+}
+
+}  // namespace
+}  // namespace tamric::data_science

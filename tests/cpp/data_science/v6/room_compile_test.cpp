@@ -1,0 +1,328 @@
+// Node, participant and room compilation of versions 6 and 7: the kinds they
+// share with versions 4 and 5 compile to the same elements, version 7 differs
+// only in the table validation sub-graph.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../v4/fixtures.h"
+#include "data_science/v5/data_room.h"
+#include "data_science/v6/data_room.h"
+#include "data_science/v6/shared/participant.h"
+#include "data_science/v7/data_room.h"
+#include "data_science/v7/shared/node.h"
+#include "data_science/v7/shared/participant.h"
+#include "proto/codec.h"
+#include "proto/text_form.h"
+#include "templates/embedded.h"
+
+namespace tamric::data_science {
+namespace {
+
+using namespace testing;  // NOLINT
+using Strings = std::vector<std::string>;
+
+const std::string kV6Flags = R"(,"enableAllowEmptyFilesInValidation":false,"enableAirlock":false)";
+const std::string kAllSpecs = "[" + spec("static", 1) + "," + spec("python", 2) + "," + spec("sql", 3) + "," +
+                              spec("sqlite", 4) + "," + spec("synth", 5) + "," + spec("s3", 6) + "]";
+
+std::string static_room(const std::string& configuration) { return R"({"static":)" + configuration + "}"; }
+
+Strings ids(const std::vector<proto::ConfigurationElement>& elements) {
+  Strings out;
+  for (const auto& e : elements) out.push_back(e.id);
+  return out;
+}
+
+// Every kind that NodeV2 knows and that compiles, over a table leaf t and a
+// raw leaf r; with a data owner, an analyst on each computation and a manager.
+const std::string kNodes =
+    "[" + table_leaf("t", "T") + "," + raw_leaf("r", "R") + "," + sql_node("q", "Q", {{"a", "t"}}) + "," +
+    sqlite_node("l", "L", {{"a", "t"}, {"b", "q"}}) + "," +
+    scripting_node("p", "P", "python", kFeatures, R"(["t","l"])") + "," + synthetic_node("y", "Y", "t") + "," +
+    s3_node("s", "r", "p", "Aws", "eu") + "," + match_node("m", "M", R"(["t","r"])", R"({"query":)" + kQuery + "}") +
+    "]";
+const std::string kParticipants =
+    "[" + participant("o@x", R"([{"dataOwner":{"nodeId":"t"}},{"dataOwner":{"nodeId":"r"}}])") + "," +
+    participant("a@x", R"([{"analyst":{"nodeId":"q"}},{"analyst":{"nodeId":"l"}},{"analyst":{"nodeId":"p"}},)"
+                       R"({"analyst":{"nodeId":"y"}},{"analyst":{"nodeId":"s"}},{"analyst":{"nodeId":"m"}},)"
+                       R"({"manager":{}}])") +
+    "]";
+
+std::string v6_configuration(const std::string& nodes = kNodes, const std::string& participants = kParticipants) {
+  return configuration(nodes, participants, kV6Flags, kAllSpecs, R"("c2VjcmV0")");
+}
+
+template <typename Room>
+auto compile_room(const std::string& text) {
+  if constexpr (std::is_same_v<Room, DataScienceDataRoomV6>) {
+    return v6::data_room::compile(read<Room>(text));
+  } else {
+    return v7::data_room::compile(read<Room>(text));
+  }
+}
+
+bool in_table_subgraph(const std::string& id) {
+  return id.rfind("t_validation", 0) == 0 || id.rfind("__validation", 0) == 0;
+}
+
+TEST(DataScienceV6Compile, SharedKindsAsVersion5AndVersion7OnlyChangesTableSubgraphs) {
+  const std::string v5_text = static_room(configuration(kNodes, kParticipants,
+                                                        R"(,"enableAllowEmptyFilesInValidation":false)", kAllSpecs,
+                                                        R"("c2VjcmV0")"));
+  auto v5_room = v5::data_room::compile(read<DataScienceDataRoomV5>(v5_text));
+  ASSERT_TRUE(v5_room.has_value()) << v5_room.error().message;
+  // Versions 5 and 6 build tables with the same validation builder: the
+  // upgraded room compiles to the very same bytes.
+  auto upgraded = v5::data_room::upgrade(read<DataScienceDataRoomV5>(v5_text));
+  auto v6_room = v6::data_room::compile(upgraded);
+  ASSERT_TRUE(v6_room.has_value()) << v6_room.error().message;
+  EXPECT_EQ(proto::encode_length_delimited(v6_room->data_room), proto::encode_length_delimited(v5_room->data_room));
+  EXPECT_EQ(json::to_string(v6_room->room), json::to_string(upgraded));
+
+  auto v7_room = v7::data_room::compile(v6::data_room::upgrade(std::move(upgraded)));
+  ASSERT_TRUE(v7_room.has_value()) << v7_room.error().message;
+  std::vector<proto::ConfigurationElement> v6_rest;
+  std::vector<proto::ConfigurationElement> v7_rest;
+  Strings v6_table;
+  Strings v7_table;
+  for (const auto& e : v6_room->data_room.initial_configuration->elements) {
+    if (in_table_subgraph(e.id)) v6_table.push_back(e.id); else v6_rest.push_back(e);
+  }
+  for (const auto& e : v7_room->data_room.initial_configuration->elements) {
+    if (in_table_subgraph(e.id)) v7_table.push_back(e.id); else v7_rest.push_back(e);
+  }
+  EXPECT_TRUE(v6_rest == v7_rest);
+  EXPECT_EQ(ids(v6_rest).front(), "static");
+  EXPECT_EQ(ids(v6_rest).back(), "participant_a@x");
+  EXPECT_NE(v6_table, v7_table);
+  EXPECT_EQ(std::count(v6_table.begin(), v6_table.end(), "t_validation_log"), 0);
+  EXPECT_EQ(std::count(v7_table.begin(), v7_table.end(), "t_validation_log"), 1);
+}
+
+template <typename Room>
+void expect_flags_change_nothing() {
+  const std::string plain = v6_configuration();
+  std::string flagged = plain;
+  for (const char* flag : {"enableServersideWasmValidation", "enableTestDatasets", "enablePostWorker",
+                           "enableSqliteWorker", "enableSafePythonWorkerStacktrace",
+                           "enableAllowEmptyFilesInValidation", "enableAirlock"}) {
+    const std::string from = std::string("\"") + flag + "\":false";
+    flagged.replace(flagged.find(from), from.size(), std::string("\"") + flag + "\":true");
+  }
+  // dropInvalidRows is read and carried, never compiled.
+  std::string dropping = plain;
+  const std::string validation = R"("validation":{}})";
+  dropping.replace(dropping.find(validation), validation.size(), R"("validation":{},"dropInvalidRows":true})");
+  auto interactive = [](const std::string& c, bool automerge) {
+    return R"({"interactive":{"initialConfiguration":)" + c + R"(,"commits":[],"enableAutomergeFeature":)" +
+           (automerge ? "true" : "false") + "}}";
+  };
+  auto base = compile_room<Room>(static_room(plain));
+  ASSERT_TRUE(base.has_value()) << base.error().message;
+  for (const auto& text : {static_room(flagged), static_room(dropping)}) {
+    auto other = compile_room<Room>(text);
+    ASSERT_TRUE(other.has_value()) << other.error().message;
+    EXPECT_TRUE(base->data_room == other->data_room) << text;
+  }
+  auto on = compile_room<Room>(interactive(plain, true));
+  auto off = compile_room<Room>(interactive(flagged, false));
+  ASSERT_TRUE(on.has_value() && off.has_value());
+  EXPECT_TRUE(on->data_room == off->data_room);
+  EXPECT_TRUE(on->context.interactive);
+  EXPECT_FALSE(base->context.interactive);
+}
+
+TEST(DataScienceV6Compile, CarriedFlagsChangeNothing) {
+  expect_flags_change_nothing<DataScienceDataRoomV6>();
+  expect_flags_change_nothing<DataScienceDataRoomV7>();
+}
+
+template <typename Room>
+std::vector<std::string> owner_grants() {
+  auto out = compile_room<Room>(
+      static_room(v6_configuration("[" + table_leaf("t", "T") + "]",
+                                   "[" + participant("u1", R"([{"dataOwner":{"nodeId":"t"}}])") + "]")));
+  if (!out.has_value()) return {out.error().message};
+  Strings grants;
+  for (const auto& e : out->data_room.initial_configuration->elements) {
+    if (e.id != "participant_u1") continue;
+    for (const auto& p : std::get<proto::UserPermission>(*e.element).permissions) {
+      grants.push_back(proto::debug_text(p, proto::Layout::SingleLine));
+    }
+  }
+  return grants;
+}
+
+TEST(DataScienceV6Compile, DataOwnerOfATableLeaf) {
+  const auto v6 = owner_grants<DataScienceDataRoomV6>();
+  ASSERT_EQ(v6.size(), 14u);
+  auto has = [](const std::string& text, const char* kind, const char* id) {
+    return text.find(kind) != std::string::npos && text.find(std::string("\"") + id + "\"") != std::string::npos;
+  };
+  // Seven base permissions, then the role, then the validation grants with
+  // RetrieveComputeResult first.
+  EXPECT_NE(v6[0].find("RetrieveDataRoomStatus"), std::string::npos) << v6[0];
+  EXPECT_NE(v6[6].find("ReadAuxiliaryState"), std::string::npos) << v6[6];
+  EXPECT_TRUE(has(v6[7], "LeafCrud", "t_leaf")) << v6[7];
+  EXPECT_TRUE(has(v6[8], "ExecuteCompute", "t_validation")) << v6[8];
+  EXPECT_TRUE(has(v6[9], "RetrieveComputeResult", "t_validation")) << v6[9];
+  EXPECT_TRUE(has(v6[10], "RetrieveComputeResult", "t_validation_check")) << v6[10];
+  EXPECT_TRUE(has(v6[11], "ExecuteCompute", "t_validation_check")) << v6[11];
+  EXPECT_TRUE(has(v6[12], "RetrieveComputeResult", "t_validation_report")) << v6[12];
+  EXPECT_TRUE(has(v6[13], "ExecuteCompute", "t_validation_report")) << v6[13];
+  EXPECT_EQ(owner_grants<DataScienceDataRoomV7>(), v6);
+}
+
+// A computation node of the given kind index; the payload's members are
+// never looked at by the lookups below.
+template <std::size_t I>
+NodeV6 computation(const std::string& id) {
+  NodeV6 node{id, id + " name", {}};
+  ComputationNodeV6 c;
+  c.kind.value.template emplace<I>();
+  node.kind.value = std::move(c);
+  return node;
+}
+
+TEST(DataScienceV6Nodes, TargetsAndGrantsOfEveryKind) {
+  struct Row {
+    NodeV6 node;
+    std::string output;
+    Strings extra;
+    std::string compute;
+  };
+  const std::vector<Row> rows{
+      {read<NodeV6>(raw_leaf("n", "N")), "n", {}, "n"},
+      {read<NodeV6>(table_leaf("n", "N")), "n_validation", {"n_validation_check"}, "n_validation"},
+      {computation<0>("n"), "n", {}, "n"},                                  // sql
+      {computation<1>("n"), "n_container", {}, "n_container"},              // sqlite
+      {computation<2>("n"), "n_container", {}, "n_container"},              // scripting
+      {computation<3>("n"), "n_container", {}, "n_container"},              // syntheticData
+      {computation<4>("n"), "n", {}, "n"},                                  // s3Sink
+      {computation<5>("n"), "n_match_node", {}, "n_match_filter_node"},     // match
+      {computation<6>("n"), "n", {}, "n"},                                  // post
+      {computation<7>("n"), "n", {}, "n"},                                  // preview
+      {computation<8>("n"), "n", {}, "n"},                                  // importConnector
+      {computation<9>("n"), "n", {}, "n"},                                  // exportConnector
+      {computation<10>("n"), "n", {}, "n"},                                 // datasetSink
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(json::to_string(row.node));
+    const auto target = v6::shared::dependency_target(row.node);
+    EXPECT_EQ(target.output, row.output);
+    EXPECT_EQ(target.extra_dependencies, row.extra);
+    EXPECT_EQ(v6::shared::compute_node_id(row.node), row.compute);
+    EXPECT_EQ(v7::shared::compute_node_id(row.node), row.compute);
+  }
+  const v6::shared::NodeTableV6 nodes{{"t", read<NodeV6>(table_leaf("t", "T"))},
+                                      {"r", read<NodeV6>(raw_leaf("r", "R"))},
+                                      {"q", computation<8>("q")}};
+  EXPECT_EQ(v6::shared::leaf_node_data_id("t", nodes), std::optional<std::string>("t_leaf"));
+  EXPECT_EQ(v6::shared::leaf_node_data_id("r", nodes), std::optional<std::string>("r"));
+  EXPECT_EQ(v6::shared::leaf_node_data_id("q", nodes), std::nullopt);
+  EXPECT_EQ(v6::shared::leaf_node_data_id("T", nodes), std::nullopt);
+  Strings dependencies;
+  EXPECT_EQ(v6::shared::add_dependency(*v6::shared::find_dependency_target("t", nodes), dependencies), "t_validation");
+  EXPECT_EQ(dependencies, (Strings{"t_validation", "t_validation_check"}));
+  EXPECT_FALSE(v6::shared::find_dependency_target("missing", nodes).has_value());
+  EXPECT_EQ(*v6::shared::node_name_by_id("q", nodes), "q name");
+  EXPECT_EQ(v6::shared::node_name_by_id("missing", nodes).error().message, "Node not found");
+  EXPECT_EQ(v6::shared::node_not_found_error("a'b"), "No node found for 'a'b'");
+  EXPECT_EQ(v6::shared::enclave_specification_not_found_error("e"), "No enclave specification found for 'e'");
+}
+
+TEST(DataScienceV6Nodes, GrantsOnTheNewKindsAndTheirOwners) {
+  // Analysts of the kinds NodeV6 adds are granted on the node id; such a
+  // node has no data owner.
+  const v6::shared::NodeTableV6 nodes{{"i", computation<8>("i")}};
+  v6::shared::Elements elements;
+  ASSERT_TRUE(v6::shared::compile_participant(Participant{"a@x", {{AnalystPermission{"i"}}}}, {}, elements, nodes)
+                  .has_value());
+  const auto& granted = std::get<proto::UserPermission>(*elements.back().element).permissions;
+  ASSERT_EQ(granted.size(), 2u);
+  EXPECT_EQ(std::get<proto::ExecuteComputePermission>(*granted[0].permission).compute_node_id, "i");
+  EXPECT_EQ(std::get<proto::RetrieveComputeResultPermission>(*granted[1].permission).compute_node_id, "i");
+  auto owner = v7::shared::compile_participant(Participant{"a@x", {{DataOwnerPermission{"i"}}}}, {}, elements, nodes);
+  ASSERT_FALSE(owner.has_value());
+  EXPECT_EQ(owner.error().message, "No node found for 'i'");
+  EXPECT_EQ(elements.size(), 1u);
+}
+
+// The safety rules of the shared node compilers hold in version 7 as well.
+TEST(DataScienceV7Compile, SharedSafetyRules) {
+  struct Case {
+    std::string nodes;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {"[" + sqlite_node("q", "Q", {{"a", "r"}}) + "," + raw_leaf("r", "../etc") + "]",
+       "Invalid name '../etc': it cannot be used as a file name"},
+      {"[" + sql_node("s", "S", {}, R"({"minimumRowsCount":-3})") + "]",
+       "Invalid minimumRowsCount '-3': it cannot be negative"},
+      {"[" + table_leaf("t", "T", "nopython") + "]", "No python enclave specification found for 'nopython'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nodes);
+    auto out = v7::data_room::compile(read<DataScienceDataRoomV7>(static_room(v6_configuration(c.nodes, "[]"))));
+    ASSERT_FALSE(out.has_value());
+    EXPECT_EQ(out.error().message, c.error);
+  }
+  // The match node runs the one shared match.py.
+  auto out = v7::data_room::compile(read<DataScienceDataRoomV7>(static_room(v6_configuration())));
+  ASSERT_TRUE(out.has_value()) << out.error().message;
+  bool found = false;
+  for (const auto& e : out->data_room.initial_configuration->elements) {
+    if (e.id != "m_script") continue;
+    const auto& branch = std::get<proto::ComputeNodeBranch>(*std::get<proto::ComputeNode>(*e.element).node);
+    const auto content = *proto::decode_length_delimited<proto::StaticContentConfiguration>(branch.config);
+    EXPECT_EQ(std::get<proto::StaticContent>(*content.configuration).content,
+              templates::get("data_science/shared/match.py"));
+    found = true;
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(DataScienceV6Compile, TableLeafRunsOnThePythonProtocol) {
+  // The static content specification need not be known: the builder gets
+  // its id and the python specification's protocol for both enclaves.
+  const v6::shared::NodeTableV6 nodes{{"t", read<NodeV6>(table_leaf("t", "T"))}};
+  for (auto compile : {&v6::shared::compile_node, &v7::shared::compile_node}) {
+    v6::shared::Elements elements;
+    ASSERT_TRUE(compile(nodes.at("t"), elements, {{"python", 7}}, nodes).has_value());
+    EXPECT_EQ(elements.front().id, "t_leaf");
+    for (const auto& e : elements) {
+      const auto& node = std::get<proto::ComputeNode>(*e.element);
+      if (const auto* branch = std::get_if<proto::ComputeNodeBranch>(&*node.node)) {
+        EXPECT_EQ(branch->protocol->version, 7u) << e.id;
+      }
+    }
+  }
+}
+
+TEST(DataScienceV6Compile, RoomShapes) {
+  auto empty = v6::data_room::compile(read<DataScienceDataRoomV6>(
+      static_room(configuration("[]", "[]", kV6Flags, "[]"))));
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(ids(empty->data_room.initial_configuration->elements), (Strings{"authentication_method"}));
+  EXPECT_TRUE(std::holds_alternative<proto::StaticDataRoomPolicy>(*empty->data_room.governance_protocol->policy));
+  auto bad_secret = v7::data_room::compile(read<DataScienceDataRoomV7>(
+      static_room(configuration("[]", "[]", kV6Flags, "[]", R"("a!")"))));
+  ASSERT_FALSE(bad_secret.has_value());
+  EXPECT_EQ(bad_secret.error().message.rfind("Failed to decode dcr secret id: ", 0), 0u);
+  // A node may name one listed after it; the later of two equal ids wins the table.
+  const std::string nodes = "[" + sql_node("s", "S", {{"a", "n"}}) + "," + raw_leaf("n", "First") + "," +
+                            table_leaf("n", "Second") + "]";
+  auto later = v6::data_room::compile(read<DataScienceDataRoomV6>(static_room(configuration(nodes, "[]", kV6Flags))));
+  ASSERT_TRUE(later.has_value()) << later.error().message;
+  const auto& s = later->data_room.initial_configuration->elements[4];
+  ASSERT_EQ(s.id, "s");
+  EXPECT_EQ(std::get<proto::ComputeNodeBranch>(*std::get<proto::ComputeNode>(*s.element).node).dependencies,
+            (Strings{"n_validation", "n_validation_check"}));
+}
+
+}  // namespace
+}  // namespace tamric::data_science

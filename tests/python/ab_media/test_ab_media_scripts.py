@@ -1,0 +1,396 @@
+"""The node scripts of v0/v1 AB media rooms, assembled from their templates.
+
+The texts are checked for form (prologue, header variants, the lines in which
+sibling scripts differ), then run as real processes in node order on a small
+room: each node gets its own /input folder holding its mounts (links to the
+outputs of earlier nodes, the leaves, the package archive and config.json)
+and its own /output; the fixed enclave paths of each script are rewritten to
+those folders. The package archive is packed here from the package sources.
+"""
+import json
+import os
+import py_compile
+import re
+import shutil
+import subprocess
+
+import pytest
+from ab_media_room import PACKAGE_PARENT, STUBS, pack, room_datasets, tables
+from ab_media_script_table import (CLOSE, NO_SAFE_ERROR_HEADER, NODES, OPEN, PROLOGUE, SAFE_ERROR_IMPORT, TEMPLATES,
+                                   assemble, imports_file, mounts, prologue)
+
+PYTHON = "/usr/bin/python3"
+# Guards against a hang only; no test depends on how fast anything runs.
+HANG_GUARD_SECONDS = 300
+
+
+# --- the texts ----------------------------------------------------------------
+
+HEADERS = {
+    1: ["import tarfile", "import sys", "import pathlib"],
+    2: ["import tarfile", "import sys", "import os", "import pathlib"],
+    3: ["import os", "import tarfile", "import sys", "import pathlib"],
+    4: ["import tarfile", "import sys", "import os", "import pathlib", "import json"],
+    5: ["import json", "import os", "import pathlib", "import sys", "import tarfile",
+        "from typing import Any, Dict, List"],
+    6: ["import json", "import os", "import pathlib", "import sys", "import tarfile"],
+}
+UNPACK = ['', 'pathlib.Path("/tmp/pv-media-dcr").mkdir(parents=True, exist_ok=True)',
+          'tar = tarfile.open(f"/input/pv_media_dcr.tar.gz")', 'tar.extractall(f"/tmp/pv-media-dcr")',
+          'tar.close()', 'sys.path.append(f"/tmp/pv-media-dcr")', '', 'import pv_media_dcr as pv']
+SAFE_ERROR_LINE = "from parvel_util.error import catch_safe_error"
+
+
+@pytest.mark.parametrize("header", sorted(HEADERS))
+def test_prologue_lines_per_header(header):
+    expected = HEADERS[header] + UNPACK + ([] if header == NO_SAFE_ERROR_HEADER else [SAFE_ERROR_LINE]) + [""]
+    assert prologue(header) == "\n".join(expected) + "\n"
+
+
+@pytest.mark.parametrize("node", sorted(NODES))
+def test_script_compiles_and_has_the_text_form(node, tmp_path):
+    text = assemble(node)
+    assert assemble(node) == text
+    assert text.endswith("\n") and not text.endswith("\n\n")
+    assert "\r" not in text and "\t" not in text and OPEN not in text and CLOSE not in text
+    assert all(line == line.rstrip() for line in text.split("\n"))
+    path = tmp_path / "run.py"
+    path.write_text(text)
+    py_compile.compile(str(path), cfile=str(tmp_path / "run.pyc"), doraise=True)
+    header = NODES[node]["header"]
+    if header is not None:
+        assert text.startswith(prologue(header))
+        # Only the wrapper-less script goes without the error import.
+        assert (SAFE_ERROR_LINE in text) == (header != NO_SAFE_ERROR_HEADER)
+        assert ("catch_safe_error()" in text) == (header != NO_SAFE_ERROR_HEADER)
+
+
+@pytest.mark.parametrize("node", sorted(NODES))
+def test_every_input_a_script_names_is_mounted(node):
+    named = set(re.findall(r'"/input/([^/"]+)', assemble(node)))
+    assert named <= {path for path, _ in mounts(node)}
+
+
+def test_the_templates_folder_holds_only_what_the_table_uses():
+    used = {PROLOGUE, SAFE_ERROR_IMPORT} | {imports_file(h) for h in HEADERS} | {s["body"] for s in NODES.values()}
+    assert {p.name for p in TEMPLATES.iterdir()} == used
+
+
+def edited(text, replaced, inserted=()):
+    """The text with lines replaced (None: removed) and lines put after a line, numbered from 1."""
+    lines = [[line] for line in text.split("\n")]
+    for number, line in replaced.items():
+        lines[number - 1] = [] if line is None else [line]
+    for after, new in inserted:
+        lines[after - 1] = lines[after - 1] + new
+    return "\n".join(line for group in lines for line in group)
+
+
+LAL_DOWNLOAD_COMMENT = [
+    "        # Put here as a safety measure since a user could maliciously construct LAL payloads",
+    "        # that point to a remarketing audience.",
+]
+
+
+LAL_METADATA = '"/input/create_audience_user_list_lal/users.metadata.json"'
+
+
+@pytest.mark.parametrize("node,replaced", [
+    ("estimate_audience_size_for_advertiser_lal", {
+        14: f'AUDIENCE_USER_LIST_METADATA_PATH = {LAL_METADATA}',
+        16: 'REQUESTED_AUDIENCE_PATH = "/input/lal_audience.json"',
+        23: '        requested_audience = pv.load_requested_audience(REQUESTED_AUDIENCE_PATH)'}),
+    ("estimate_audience_size_for_publisher", {
+        22: None,
+        29: '            require_is_published=True,',
+        30: '            hide_absolute_values=False,  # Not required for the publisher.'}),
+    ("estimate_audience_size_for_publisher_lal", {
+        14: f'AUDIENCE_USER_LIST_METADATA_PATH = {LAL_METADATA}',
+        16: 'REQUESTED_AUDIENCE_PATH = "/input/lal_audience.json"',
+        22: None,
+        23: '        requested_audience = pv.load_requested_audience(REQUESTED_AUDIENCE_PATH)',
+        29: '            require_is_published=True,',
+        30: '            hide_absolute_values=False,  # Not required for the publisher.'}),
+    ("get_audience_user_list_for_advertiser", {
+        38: '                require_is_published=False,'}),
+    ("get_audience_user_list_for_publisher_lal", {
+        16: 'REQUESTED_AUDIENCE_PATH = "/input/lal_audience.json"',
+        17: 'AUDIENCE_USER_LIST_PATH = "/input/create_audience_user_list_lal/users.parquet"',
+        22: '        requested_audience = pv.load_requested_audience(REQUESTED_AUDIENCE_PATH)'}),
+    ("get_audience_user_list_for_advertiser_lal", {
+        16: 'REQUESTED_AUDIENCE_PATH = "/input/lal_audience.json"',
+        17: 'AUDIENCE_USER_LIST_PATH = "/input/create_audience_user_list_lal/users.parquet"',
+        22: '        requested_audience = pv.load_requested_audience(REQUESTED_AUDIENCE_PATH)',
+        38: '                require_is_published=False,'}),
+])
+def test_sibling_scripts_differ_only_in_their_lines(node, replaced):
+    download = "user_list" in node
+    base = "get_audience_user_list_for_publisher" if download else "estimate_audience_size_for_advertiser"
+    # The lookalike downloads carry two comment lines more, after the request is loaded.
+    inserted = [(22, LAL_DOWNLOAD_COMMENT)] if download and node.endswith("_lal") else []
+    assert assemble(node) == edited(assemble(base), replaced, inserted)
+
+
+REMARKETING_CHECK = [
+    "        if not config.enable_remarketing and requested_audience.is_target_audience_advertiser:",
+    "            raise pv.MediaDcrError.from_safe(",
+    '                "Target audience is of type advertiser, but remarketing is not allowed in this DCR"',
+    "            )",
+]
+
+
+@pytest.mark.parametrize("node", ["get_audience_user_list_for_publisher", "get_audience_user_list_for_advertiser",
+                                  "get_audience_user_list_for_publisher_lal",
+                                  "get_audience_user_list_for_advertiser_lal"])
+def test_downloads_refuse_advertiser_targets_without_remarketing_after_loading_the_request(node):
+    lines = assemble(node).split("\n")
+    # The configuration is kept (not discarded) and the check runs before any list is read.
+    assert lines[20] == "        config = pv.load_config(CONFIG_PATH)"
+    assert lines[21].startswith("        requested_audience = pv.load_requested_audience(")
+    start = lines.index(REMARKETING_CHECK[0])
+    assert lines[start:start + 4] == REMARKETING_CHECK
+    assert start == (24 if node.endswith("_lal") else 22)
+    assert lines[start + 4] == "        with pv.spark_session("
+
+
+def test_trigger_has_no_prologue_and_touches_no_file():
+    text = assemble("run_create_audience_user_list")
+    assert all(not line or line.startswith("#") for line in text.split("\n"))
+    assert NODES["run_create_audience_user_list"]["body"] == NODES["run_create_audience_user_list_lal"]["body"]
+
+
+@pytest.mark.parametrize("node,features,expected", [
+    ("get_audience_user_list_for_publisher_lal", [], 6),
+    ("get_audience_user_list_for_publisher_lal", ["ENABLE_REMARKETING"], 7),
+    ("get_audience_user_list_for_advertiser_lal", ["ENABLE_RULE_BASED_AUDIENCES"], 7),
+    ("get_audience_user_list_for_advertiser", ["ENABLE_REMARKETING"], 6),
+    ("prepare_user_data", [], 9),
+    ("create_audience_user_list", [], 10),
+    ("run_create_audience_user_list", [], 2),
+])
+def test_mount_counts(node, features, expected):
+    assert len(mounts(node, features)) == expected
+
+
+# --- running the scripts --------------------------------------------------------
+
+ALL_FEATURES = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",
+                "ENABLE_INSIGHTS", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_MODEL_PERFORMANCE_EVALUATION"]
+
+
+def config_text(remarketing=True, rule_based=True, hide_sizes=False):
+    return json.dumps({
+        "modelEvaluation": {"preScopeMerge": ["ROC_CURVE"], "postScopeMerge": ["ROC_CURVE", "JACCARD"]},
+        "enableDebugMode": False, "enableRemarketing": remarketing, "enableInsights": True,
+        "enableLookalikeAudiences": True, "enableHideAbsoluteAudienceSizes": hide_sizes,
+        "enableRuleBasedAudiences": rule_based}, separators=(",", ":"))
+
+
+def run_env():
+    env = dict(os.environ)
+    env.pop("LD_PRELOAD", None)
+    env["PYTHONPATH"] = str(STUBS)
+    env["PYTHONDONTWRITEBYTECODE"] = "1"
+    env[tables.TABLE_FORMAT_VARIABLE] = "csv"
+    return env
+
+
+class Room:
+    """The leaves of one room and every node's output."""
+
+    def __init__(self, root):
+        self.root = root
+        leaves = root / "leaves"
+        room_datasets(leaves)
+        (leaves / "pv_media_dcr.tar.gz").write_bytes(pack(PACKAGE_PARENT))
+        self.sources = {name: leaves / name for name in ("matching", "segments", "demographics", "embeddings")}
+        self.sources["audiences_validation"] = leaves / "audiences"
+        self.sources["pv_media_dcr"] = leaves / "pv_media_dcr.tar.gz"
+        self.leaf("config.json", config_text())
+
+    def leaf(self, name, text):
+        """Sets a leaf or parameter node's content; None removes it."""
+        path = self.root / "leaves" / name
+        if text is None:
+            path.unlink(missing_ok=True)
+            self.sources.pop(name, None)
+        else:
+            path.write_text(text)
+            self.sources[name] = path
+
+    def output(self, node):
+        return self.root / "nodes" / node / "output"
+
+    def run(self, node, check=True):
+        base = self.root / "nodes" / node
+        if base.exists():
+            shutil.rmtree(base)
+        folders = {name: base / name for name in ("input", "output", "scratch", "tmp")}
+        for folder in folders.values():
+            folder.mkdir(parents=True)
+        text = assemble(node)
+        for old, new in (('"/input', f'"{folders["input"]}'), ('"/output', f'"{folders["output"]}'),
+                         ('"/scratch"', f'"{folders["scratch"]}"'), ('"/tmp/pv-media-dcr"', f'"{folders["tmp"]}"')):
+            text = text.replace(old, new)
+        (script, _), *rest = mounts(node, ALL_FEATURES)
+        (folders["input"] / script).write_text(text)
+        for path, source in rest:
+            target = self.sources.get(source) or self.output(source)
+            if target.exists():
+                (folders["input"] / path).symlink_to(target)
+        done = subprocess.run([PYTHON, str(folders["input"] / script)], cwd=base, env=run_env(),
+                              capture_output=True, text=True, timeout=HANG_GUARD_SECONDS)
+        if check:
+            assert done.returncode == 0, f"{node} failed:\n{done.stderr}"
+        return done
+
+    def fails(self, node, message):
+        done = self.run(node, check=False)
+        assert (done.returncode, done.stderr) == (1, f"MediaDcrError: {message}\n")
+
+    def json(self, node, name):
+        return json.loads((self.output(node) / name).read_text())
+
+
+SHOES = {"id": "overlap-shoes", "kind": "advertiser", "audience_type": "shoes"}
+LAL_SHOES = {"id": "lal-shoes", "kind": "lookalike", "source_ref": "overlap-shoes", "reach": 20}
+TRAVEL = {"id": "rb-travel", "kind": "rulebased", "source_ref": "ALL_PUBLISHER_USERS",
+          "filters": {"boolean_op": "and",
+                      "filters": [{"operator": "contains_any_of", "attribute": "segment", "values": ["travel"]}]}}
+
+
+def stored(entry, status):
+    return dict(entry, mutable={"name": entry["id"], "status": status})
+
+
+STORED_AUDIENCES = {"version": 1, "advertiser_manifest_hash": "ab" * 32, "audiences": [
+    stored(SHOES, "published"),
+    stored(LAL_SHOES, "published_as_intermediate"),
+    stored(TRAVEL, "ready"),
+    # An entry whose mutable part is null, and one without it: neither is published.
+    dict(TRAVEL, id="rb-null", mutable=None),
+    dict(TRAVEL, id="rb-absent"),
+]}
+
+
+def request(target, *audiences):
+    return json.dumps({"target_ref": target, "audiences": list(audiences)})
+
+
+def users(*numbers):
+    return [f"p{i:02d}" for i in numbers]
+
+
+@pytest.fixture(scope="module")
+def room(tmp_path_factory):
+    """A room run in node order, the advertiser audience "shoes" requested and its lookalike at reach 20."""
+    room = Room(tmp_path_factory.mktemp("room"))
+    for node in ("ingest_demographics", "ingest_segments", "ingest_embeddings", "ingest_audiences",
+                 "ingest_matching", "compute_relevant_users", "compute_overlap", "compute_overlap_statistics",
+                 "get_data_attributes", "compute_insights", "get_audiences_for_advertiser",
+                 "get_audiences_for_publisher"):
+        room.run(node)
+    room.leaf("audiences.json", json.dumps(STORED_AUDIENCES))
+    room.leaf("generate_audience.json", request("overlap-shoes", SHOES))
+    room.leaf("lal_audience.json", request("lal-shoes", SHOES, LAL_SHOES))
+    for node in ("create_audience_user_list", "run_create_audience_user_list", "prepare_user_data", "score_users",
+                 "score_users_for_model_evaluation", "retrieve_model_quality_report",
+                 "get_lookalike_audience_statistics_id", "create_audience_user_list_lal",
+                 "run_create_audience_user_list_lal", "estimate_audience_size_for_advertiser",
+                 "estimate_audience_size_for_publisher", "estimate_audience_size_for_advertiser_lal",
+                 "estimate_audience_size_for_publisher_lal", "get_audience_user_list_for_publisher",
+                 "get_audience_user_list_for_advertiser", "get_audience_user_list_for_publisher_lal",
+                 "get_audience_user_list_for_advertiser_lal"):
+        room.run(node)
+    return room
+
+
+def test_data_nodes_feed_the_overlap_and_insights(room):
+    report = room.json("ingest_audiences", "report.json")
+    assert [a["audience_type"] for a in report["audience_types"]] == ["boats", "cars", "shoes"]
+    overlap = room.json("compute_overlap_statistics", "overlap_statistics.json")["audiences"]
+    assert [a["audience_type"] for a in overlap] == ["boats", "cars", "shoes"]
+    attributes = {a["attribute"]: a["values"] for a in room.json("get_data_attributes", "data_attributes.json")
+                  ["attributes"]}
+    assert attributes["segment"] == ["news", "sport", "travel"]
+    assert (room.output("compute_insights") / "insights.metadata.json").exists()
+
+
+def test_audience_lists_default_from_the_overlap_and_filter_for_the_publisher(room):
+    # Run before audiences.json was stored: the advertiser sees one default per audience type.
+    defaults = room.json("get_audiences_for_advertiser", "audiences.json")
+    assert [a["id"] for a in defaults["audiences"]] == ["overlap-boats", "overlap-cars", "overlap-shoes"]
+    assert room.json("get_audiences_for_publisher", "audiences.json")["audiences"] == []
+    room.run("get_audiences_for_advertiser")
+    assert room.json("get_audiences_for_advertiser", "audiences.json") == STORED_AUDIENCES
+    # Entries without a status are left out instead of failing the whole list.
+    room.run("get_audiences_for_publisher")
+    published = room.json("get_audiences_for_publisher", "audiences.json")
+    assert [a["id"] for a in published["audiences"]] == ["overlap-shoes", "lal-shoes"]
+    assert published["advertiser_manifest_hash"] == "ab" * 32
+
+
+def test_triggers_output_nothing_while_their_lists_are_made(room):
+    for trigger, user_list in (("run_create_audience_user_list", "create_audience_user_list"),
+                               ("run_create_audience_user_list_lal", "create_audience_user_list_lal")):
+        assert list(room.output(trigger).iterdir()) == []
+        assert sorted(p.name for p in room.output(user_list).iterdir()) == ["users.metadata.json", "users.parquet"]
+
+
+def test_user_lists_and_downloads(room):
+    assert room.json("create_audience_user_list", "users.metadata.json")["audience_id"] == "overlap-shoes"
+    for node in ("get_audience_user_list_for_publisher", "get_audience_user_list_for_advertiser"):
+        assert (room.output(node) / "audience_users.csv").read_text().split() == users(*range(20))
+    lal = room.json("create_audience_user_list_lal", "users.metadata.json")
+    assert lal["audience_id"] == "lal-shoes"
+    # The seed (p00..p19) and 20% of the 27 other relevant users (those with segments or embeddings).
+    assert lal["audience_size"] == 25
+    for node in ("get_audience_user_list_for_publisher_lal", "get_audience_user_list_for_advertiser_lal"):
+        assert room.json(node, "activated_audience.json") == {"audience_id": "lal-shoes", "num_users": 25}
+
+
+def test_estimates_and_statistics(room):
+    assert room.json("estimate_audience_size_for_advertiser", "audience_size.json")["audience_id"] == "overlap-shoes"
+    assert room.json("estimate_audience_size_for_publisher", "audience_size.json")["audience_id"] == "overlap-shoes"
+    assert room.json("estimate_audience_size_for_advertiser_lal", "audience_size.json")["audience_id"] == "lal-shoes"
+    assert room.json("estimate_audience_size_for_publisher_lal", "audience_size.json")["audience_id"] == "lal-shoes"
+    statistics = room.json("get_lookalike_audience_statistics_id", "lookalike_audience_statistics.json")
+    assert (statistics["seed_audience_id"], statistics["model_type"]) == ("overlap-shoes", "XGB")
+    report = room.json("retrieve_model_quality_report", "model_quality_report.json")["audiences"]
+    # "boats" matches no publisher user, so the overlap holds no row of it to evaluate.
+    assert [a["audience_type"] for a in report] == ["cars", "shoes"]
+    assert [m["model_type"] for m in report[1]["models"]] == ["XGB", "LOGIT", "KNN"]
+
+
+def test_requests_the_room_refuses(room):
+    try:
+        # Not published: the publisher's download and estimate refuse it, the advertiser's do not.
+        room.leaf("generate_audience.json", request("rb-travel", TRAVEL))
+        room.run("create_audience_user_list")
+        room.fails("get_audience_user_list_for_publisher", "Audience with id 'rb-travel' is not published")
+        room.fails("estimate_audience_size_for_publisher", "Audience with id 'rb-travel' is not published")
+        room.run("get_audience_user_list_for_advertiser")
+        assert (room.output("get_audience_user_list_for_advertiser") / "audience_users.csv").read_text().split() \
+            == users(*range(20))
+        # Without rule-based audiences a rule-based target is refused.
+        room.leaf("config.json", config_text(rule_based=False))
+        room.fails("create_audience_user_list",
+                   "Target audience is rule-based, but rule-based audiences are not allowed in this DCR")
+        # Without remarketing a lookalike payload pointing at an advertiser audience is refused by every download.
+        room.leaf("config.json", config_text(remarketing=False))
+        room.leaf("lal_audience.json", request("overlap-shoes", SHOES))
+        room.leaf("generate_audience.json", request("overlap-shoes", SHOES))
+        for node in ("get_audience_user_list_for_publisher_lal", "get_audience_user_list_for_advertiser_lal",
+                     "get_audience_user_list_for_publisher", "get_audience_user_list_for_advertiser"):
+            room.fails(node, "Target audience is of type advertiser, but remarketing is not allowed in this DCR")
+        # Insights need segments: without their ingest output the node says so.
+        segments = room.output("ingest_segments")
+        segments.rename(segments.with_name("kept"))
+        try:
+            room.fails("compute_insights", "Computation of data insights requires segments information")
+        finally:
+            segments.with_name("kept").rename(segments)
+    finally:
+        room.leaf("config.json", config_text())
+        room.leaf("generate_audience.json", request("overlap-shoes", SHOES))
+        room.leaf("lal_audience.json", request("lal-shoes", SHOES, LAL_SHOES))

@@ -1,0 +1,483 @@
+"""compile_data_lab_serialized: data lab documents compiled into data rooms,
+read back with python3-protobuf from the .proto files of api/.
+
+A room holds the two attestation elements, per present data set its leaf and
+validation sub-graph, the statistics script, its configuration and container,
+the authentication method and the publisher's permission. From v3 on it
+carries the support package first and validates into Parquet files."""
+import base64
+import copy
+import json
+import os
+
+import pytest
+
+import _tamric_py as m
+import proto_api
+from proto_api import parse_delimited, strip_length
+from support_archives import archive_bytes
+
+SOURCE_DIR = os.environ.get("TAMRIC_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+TEMPLATES = os.path.join(SOURCE_DIR, "tamric", "templates")
+
+USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS = (
+    "dataset_users", "dataset_segments", "dataset_demographics", "dataset_embeddings")
+DATA_TYPES = {SEGMENTS: "SEGMENTS_DATA", DEMOGRAPHICS: "DEMOGRAPHICS_DATA", EMBEDDINGS: "EMBEDDINGS_DATA"}
+VERSIONS = ("v0", "v1", "v2", "v3", "v4", "v5")
+PACKAGE_VERSIONS = ("v3", "v4", "v5")
+ARCHIVES = {"v3": "data_lab_v3", "v4": "data_lab_v3", "v5": "data_lab_v5"}
+# The validation format of each version's sub-graphs, as its script is stamped.
+VALIDATION_SCRIPT_VERSION = {"v3": "v4", "v4": "v5", "v5": "v6"}
+
+
+def has_package(version):
+    return version in PACKAGE_VERSIONS
+
+
+def statistics_script(version):
+    if has_package(version):
+        folder = "v5" if version == "v5" else "v3"
+        with open(os.path.join(TEMPLATES, "data_lab", folder, "publisher_data_statistics.py"), "rb") as f:
+            return f.read()
+    with open(os.path.join(TEMPLATES, "data_lab", "v0", "publisher_data_statistics.py"), encoding="utf-8") as f:
+        return f.read().replace("⟦version⟧", version).encode()
+
+
+@pytest.fixture(scope="module")
+def pb():
+    modules = proto_api.modules()
+    return modules["data_room.data_room_pb2"], modules["worker.worker_pb2"], modules[
+        "attestation.attestation_pb2"]
+
+
+def attestation_base64(pb, mrenclave):
+    _, _, attestation = pb
+    spec = attestation.AttestationSpecification()
+    spec.intel_dcap.mrenclave = mrenclave
+    body = spec.SerializeToString()
+    return base64.b64encode(bytes([len(body)]) + body).decode()
+
+
+def compute(pb, **changes):
+    payload = {
+        "id": "lab-1", "name": "Publisher lab", "publisherEmail": "pub@example.com", "numEmbeddings": 3,
+        "matchingIdFormat": "EMAIL", "matchingIdHashingAlgorithm": None,
+        "authenticationRootCertificatePem": "-----BEGIN CERTIFICATE-----",
+        "driverEnclaveSpecification": {"id": "driver:1", "attestationProtoBase64": attestation_base64(pb, b"D"),
+                                       "workerProtocol": 5},
+        "pythonEnclaveSpecification": {"id": "python:2", "attestationProtoBase64": attestation_base64(pb, b"P"),
+                                       "workerProtocol": 7},
+    }
+    payload.update(changes)
+    return payload
+
+
+def flag(name, details="DATASET"):
+    return {"name": name, "details": {"type": details} if details != "PROPERTY" else {
+        "type": "PROPERTY", "value": "x"}}
+
+
+def document(version, payload, optional=(), required=(), features=()):
+    return json.dumps({"v0": {"features": list(features),
+                              "provides": {"optional": [flag(*f) if isinstance(f, tuple) else flag(f)
+                                                        for f in optional],
+                                           "required": [flag(f) for f in required]},
+                              "compute": {version: payload}}})
+
+
+class Room:
+    """A compiled room: elements by id and in order, decoded configurations."""
+
+    def __init__(self, pb, data):
+        data_room, worker, _ = pb
+        self.data = data
+        self.room = parse_delimited(data_room.DataRoom, data)
+        self.elements = list(self.room.initial_configuration.elements)
+        self.ids = [e.id for e in self.elements]
+        self.by_id = {}
+        for e in self.elements:
+            self.by_id.setdefault(e.id, e)
+        self.worker = worker
+
+    def branch(self, id):
+        node = self.by_id[id].compute_node
+        assert node.node_name == id and node.WhichOneof("node") == "branch"
+        assert not node.HasField("rate_limiting")
+        return node.branch
+
+    def static(self, id):
+        branch = self.branch(id)
+        assert branch.output_format == 0 and list(branch.dependencies) == []
+        assert (branch.attestation_specification_id, branch.protocol.version) == (
+            "attestation_specification-driver:1", 5)
+        config = self.worker.StaticContentConfiguration.FromString(strip_length(branch.config))
+        assert config.WhichOneof("configuration") == "content"
+        return config.content.content
+
+    def container(self, id):
+        branch = self.branch(id)
+        assert branch.output_format == 1
+        assert (branch.attestation_specification_id, branch.protocol.version) == (
+            "attestation_specification-python:2", 7)
+        return self.worker.ContainerWorkerConfiguration.FromString(strip_length(branch.config)).task, list(
+            branch.dependencies)
+
+    def permissions(self):
+        user = self.elements[-1].user_permission
+        out = []
+        for p in user.permissions:
+            case = p.WhichOneof("permission")
+            value = getattr(p, case)
+            node = next((getattr(value, f) for f in ("compute_node_id", "leaf_node_id") if hasattr(value, f)), None)
+            out.append((case, node) if node is not None else (case,))
+        return out
+
+    def validation_config_bytes(self, data_set):
+        return self.static(data_set + "_validation_config")
+
+    def validation_config(self, data_set):
+        return json.loads(self.validation_config_bytes(data_set))
+
+
+def compile_room(pb, version, payload, **provides):
+    return Room(pb, m.compile_data_lab_serialized(document(version, payload, **provides)))
+
+
+def error_of(text):
+    with pytest.raises(OSError) as info:
+        m.compile_data_lab_serialized(text)
+    assert type(info.value) is OSError
+    return str(info.value)
+
+
+def validation_ids(version, data_set):
+    log = [f"{data_set}_validation_log"] if has_package(version) else []
+    return [f"{data_set}_validation_config", f"{data_set}_validation"] + log + [
+        f"{data_set}_validation_report", f"{data_set}_validation_check"]
+
+
+def expected_ids(version, data_sets):
+    ids = ["pv_media_dcr"] if has_package(version) else []
+    ids += ["attestation_specification-driver:1", "attestation_specification-python:2"]
+    for index, d in enumerate(data_sets):
+        ids.append(d)
+        if index == 0:
+            ids += ["__validation_script", "__validation_check"]
+        ids += validation_ids(version, d)
+    return ids + ["publisher_data_statistics_script", "data_lab_config", "publisher_data_statistics",
+                  "authentication_method", "permission_publisher_pub@example.com"]
+
+
+def expected_permissions(version, data_sets):
+    permissions = []
+    suffixes = ("_validation_check", "_validation_report") + (("_validation_log",) if has_package(version) else ())
+    for d in data_sets:
+        permissions += [("leaf_crud_permission", d), ("execute_compute_permission", d)]
+        for suffix in suffixes:
+            permissions += [("execute_compute_permission", d + suffix),
+                            ("retrieve_compute_result_permission", d + suffix)]
+    return permissions + [
+        ("execute_compute_permission", "publisher_data_statistics"),
+        ("retrieve_compute_result_permission", "publisher_data_statistics"),
+        ("update_data_room_status_permission",), ("retrieve_data_room_permission",),
+        ("retrieve_audit_log_permission",)]
+
+
+# (version, provided data types, data sets of the room)
+SHAPES = [
+    ("v0", [], [USERS, SEGMENTS]),
+    ("v0", ["SEGMENTS_DATA"], [USERS, SEGMENTS]),
+    ("v0", ["EMBEDDINGS_DATA", "DEMOGRAPHICS_DATA"], [USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS]),
+    ("v1", [], [USERS, SEGMENTS]),
+    ("v1", ["EMBEDDINGS_DATA"], [USERS, SEGMENTS, EMBEDDINGS]),
+    ("v2", [], [USERS]),
+    ("v2", ["DEMOGRAPHICS_DATA"], [USERS, DEMOGRAPHICS]),
+    ("v2", ["EMBEDDINGS_DATA", "SEGMENTS_DATA", "DEMOGRAPHICS_DATA"], [USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS]),
+    ("v3", [], [USERS]),
+    ("v3", ["EMBEDDINGS_DATA", "SEGMENTS_DATA", "DEMOGRAPHICS_DATA"], [USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS]),
+    ("v4", [], [USERS]),
+    ("v4", ["EMBEDDINGS_DATA"], [USERS, EMBEDDINGS]),
+    ("v5", [], [USERS]),
+    ("v5", ["DEMOGRAPHICS_DATA", "SEGMENTS_DATA", "EMBEDDINGS_DATA"], [USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS]),
+]
+
+
+@pytest.mark.parametrize("version,provided,data_sets", SHAPES)
+def test_room_shape(pb, version, provided, data_sets):
+    room = compile_room(pb, version, compute(pb), optional=provided)
+    r = room.room
+    assert (r.id, r.name, r.description) == ("lab-1", "Publisher lab", "Publisher lab")
+    assert r.governance_protocol.WhichOneof("policy") == "static_data_room_policy"
+    assert room.ids == expected_ids(version, data_sets)
+
+    package = has_package(version)
+    if package:
+        assert room.static("pv_media_dcr") == archive_bytes(ARCHIVES[version])
+    driver, python = room.elements[int(package)], room.elements[int(package) + 1]
+    assert driver.attestation_specification.intel_dcap.mrenclave == b"D"
+    assert python.attestation_specification.intel_dcap.mrenclave == b"P"
+    for d in data_sets:
+        leaf = room.by_id[d].compute_node
+        assert leaf.node_name == d and leaf.WhichOneof("node") == "leaf" and leaf.leaf.is_required
+
+    assert room.static("publisher_data_statistics_script") == statistics_script(version)
+    config = room.static("data_lab_config").decode()
+    if package:
+        # Every member, in data set order, null when absent.
+        assert config == json.dumps({d: {"path": f"/input/{d}/dataset.parquet"} if d in data_sets else None
+                                     for d in (USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS)}, separators=(",", ":"))
+    else:
+        assert config == json.dumps({d: {"path": "/input/" + d} for d in data_sets}, separators=(",", ":"))
+    archive_mount = [("pv_media_dcr.tar.gz", "pv_media_dcr")] if package else []
+
+    task, dependencies = room.container("publisher_data_statistics")
+    assert list(task.command) == ["python3", "/input/publisher_data_statistics.py"]
+    assert [(p.path, p.dependency) for p in task.mount_points] == [
+        ("publisher_data_statistics.py", "publisher_data_statistics_script"),
+        ("datalab_config.json", "data_lab_config")] + archive_mount + [(d, d + "_validation") for d in data_sets]
+    assert dependencies == ["data_lab_config", "publisher_data_statistics_script"] + [
+        node for _, node in archive_mount] + [d + "_validation" for d in data_sets] + [
+        d + "_validation_check" for d in data_sets]
+    assert task.output_path == "/output"
+    assert task.include_logs_on_error and task.include_logs_on_success
+    assert not task.HasField("minimum_container_memory_size")
+    assert not task.HasField("extra_chunk_cache_size_to_available_memory_ratio")
+    assert not task.HasField("network_access")
+
+    authentication = room.by_id["authentication_method"].authentication_method
+    assert authentication.pv_pki.root_certificate_pem == b"-----BEGIN CERTIFICATE-----"
+    assert not authentication.HasField("personal_pki") and not authentication.HasField("dcr_secret")
+    user = room.elements[-1].user_permission
+    assert (user.email, user.authentication_method_id) == ("pub@example.com", "authentication_method")
+    assert room.permissions() == expected_permissions(version, data_sets)
+    assert len(room.permissions()) == (8 if package else 6) * len(data_sets) + 5
+
+    validation = room.static("__validation_script")
+    task, _ = room.container(USERS + "_validation")
+    output = list(task.command)[list(task.command).index("--output") + 1]
+    if package:
+        with open(os.path.join(TEMPLATES, "validation", "v4", "run_validation.py"), encoding="utf-8") as f:
+            assert validation == f.read().replace("⟦version⟧", VALIDATION_SCRIPT_VERSION[version]).encode()
+        assert output == "/output/dataset.parquet"
+    else:
+        with open(os.path.join(TEMPLATES, "validation", "v2", "run_validation.py"), "rb") as f:
+            assert validation == f.read()
+        assert output == "/output/dataset.csv"
+
+
+@pytest.mark.parametrize("version", VERSIONS)
+def test_layouts(pb, version):
+    room = compile_room(pb, version, compute(pb), optional=["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"])
+
+    def columns(data_set):
+        return [(c["name"], c["formatType"], c["allowNull"]) for c in room.validation_config(data_set)["config"][
+            "columns"]]
+
+    def keys(data_set):
+        return [k["columns"] for k in room.validation_config(data_set)["config"]["table"]["uniqueness"]["uniqueKeys"]]
+
+    assert columns(USERS) == [("user_id", "STRING", False), ("matching_id", "EMAIL", False)]
+    # v0: each user and each matching id once; later versions: the pair once.
+    assert keys(USERS) == ([[0], [1]] if version == "v0" else [[0, 1]])
+    assert room.static(SEGMENTS + "_validation_config") == (
+        b'{"version":"v0","config":{"columns":[{"name":"user_id","formatType":"STRING","allowNull":false},'
+        b'{"name":"segment","formatType":"STRING","allowNull":false}],'
+        b'"table":{"uniqueness":{"uniqueKeys":[{"columns":[0,1]}]}}}}')
+    assert columns(DEMOGRAPHICS) == [("user_id", "STRING", False), ("age", "STRING", True),
+                                     ("gender", "STRING", True)]
+    assert keys(DEMOGRAPHICS) == [[0]]
+    assert columns(EMBEDDINGS) == [("user_id", "STRING", False), ("scope", "STRING", True)] + [
+        (f"e{i}", "FLOAT", True) for i in range(3)]
+    assert keys(EMBEDDINGS) == [[0, 1]]
+
+
+@pytest.mark.parametrize("version", ("v0", "v1"))
+def test_a_user_with_two_matching_ids(pb, tmp_path, version):
+    # The users layout of the room, checked by the room's own validation
+    # script (with the stand-in validation program).
+    from test_validation_scripts import Pipeline
+
+    room = compile_room(pb, version, compute(pb, matchingIdFormat="STRING"))
+    config = tmp_path / "validation_config"
+    config.write_bytes(room.validation_config_bytes(USERS))
+    table = tmp_path / "users.csv"
+    table.write_text("u1,m1\nu1,m2\nu2,m3\n")
+    (tmp_path / "run").mkdir()
+    pipeline = Pipeline(tmp_path / "run")
+    result = pipeline.run(table, config)
+    assert result.returncode == 0, result.stderr
+    report = pipeline.report()["report"]
+    assert report["outcome"] == ("FAILED" if version == "v0" else "PASSED")
+    if version == "v0":
+        assert report["uniqueness"]["recordedErrors"] == [
+            {"code": "DUPLICATE_KEY", "location": {"row": 1, "columns": [0]}}]
+
+
+@pytest.mark.parametrize("version", VERSIONS)
+def test_hashing_and_embedding_counts(pb, version):
+    hashed = compile_room(pb, version, compute(pb, matchingIdHashingAlgorithm="SHA256_HEX", numEmbeddings=0),
+                          optional=["EMBEDDINGS_DATA"])
+    assert hashed.validation_config(USERS)["config"]["columns"][1]["formatType"] == "HASH_SHA256_HEX"
+    assert [c["name"] for c in hashed.validation_config(EMBEDDINGS)["config"]["columns"]] == ["user_id", "scope"]
+    # Without embeddings the count is not used, whatever its size.
+    plain = compile_room(pb, version, compute(pb, numEmbeddings=3))
+    huge = compile_room(pb, version, compute(pb, numEmbeddings=18446744073709551615))
+    assert plain.data == huge.data
+
+
+@pytest.mark.parametrize("version", VERSIONS)
+def test_embedding_count_bound(pb, version):
+    widest = compile_room(pb, version, compute(pb, numEmbeddings=65536), optional=["EMBEDDINGS_DATA"])
+    assert widest.validation_config(EMBEDDINGS)["config"]["columns"][-1]["name"] == "e65535"
+    for count in (65537, 18446744073709551615):
+        # The attestation elements are decoded first.
+        assert error_of(document(version, compute(pb, numEmbeddings=count), optional=["EMBEDDINGS_DATA"])) == (
+            f"Failed to compile DataLab: Invalid numEmbeddings '{count}': a data lab supports at most 65536 "
+            "embedding columns")
+    bad_driver = compute(pb, numEmbeddings=65537)
+    bad_driver["driverEnclaveSpecification"]["attestationProtoBase64"] = "!"
+    assert "attestation" in error_of(document(version, bad_driver, optional=["EMBEDDINGS_DATA"]))
+
+
+@pytest.mark.parametrize("version", VERSIONS)
+def test_what_does_not_count_as_provided(pb, version):
+    base = compile_room(pb, version, compute(pb), optional=["SEGMENTS_DATA"]).data
+    same = [
+        dict(optional=["SEGMENTS_DATA"], features=["DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA", "FIXED_DEMOGRAPHICS_NA_BUG"]),
+        dict(optional=["SEGMENTS_DATA", ("DEMOGRAPHICS_DATA", "SUPPORTED"), ("EMBEDDINGS_DATA", "PROPERTY")]),
+        dict(required=["SEGMENTS_DATA"], optional=[("demographics_data", "DATASET")]),
+        dict(optional=["SEGMENTS_DATA", "SEGMENTS_DATA"], features=["A", "A", "B"]),
+    ]
+    for provides in same:
+        assert compile_room(pb, version, compute(pb), **provides).data == base, provides
+    with_required = compile_room(pb, version, compute(pb), optional=["SEGMENTS_DATA"], required=["DEMOGRAPHICS_DATA"])
+    assert DEMOGRAPHICS in with_required.ids
+    without_segments = compile_room(pb, version, compute(pb), optional=[("SEGMENTS_DATA", "SUPPORTED")])
+    assert (SEGMENTS in without_segments.ids) == (version in ("v0", "v1"))
+
+
+def without(room, ids):
+    return [e.SerializeToString() for e in room.elements if e.id not in ids]
+
+
+def test_versions_differ_only_where_they_should(pb):
+    provides = dict(optional=["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"])
+    v0, v1, v2 = (compile_room(pb, v, compute(pb), **provides) for v in ("v0", "v1", "v2"))
+    assert v0.ids == v1.ids == v2.ids
+    assert v0.permissions() == v1.permissions() == v2.permissions()
+    script = "publisher_data_statistics_script"
+    assert without(v0, {script, USERS + "_validation_config"}) == without(v1, {script, USERS + "_validation_config"})
+    assert without(v1, {script}) == without(v2, {script})
+    scripts = {room.static(script) for room in (v0, v1, v2)}
+    assert len(scripts) == 3
+
+
+def validation_commands(room):
+    return {id: list(room.container(id)[0].command) for id in room.ids if id.endswith("_validation")}
+
+
+@pytest.mark.parametrize("version", PACKAGE_VERSIONS)
+def test_force_spark_reaches_every_validation(pb, version):
+    provides = dict(optional=["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"])
+    plain = compile_room(pb, version, compute(pb), **provides)
+    assert all("--force-spark" not in c for c in validation_commands(plain).values())
+    forced = compile_room(pb, version, compute(pb), features=["FORCE_SPARK_VALIDATION"], **provides)
+    commands = validation_commands(forced)
+    assert len(commands) == 4
+    if version == "v3":
+        assert forced.data == plain.data
+    else:
+        assert all(c[-1] == "--force-spark" for c in commands.values()), commands
+        assert [c[:-1] for c in commands.values()] == list(validation_commands(plain).values())
+        # Only the validation nodes changed.
+        assert without(forced, set(commands)) == without(plain, set(commands))
+    for features in (["force_spark_validation"], ["FORCE_SPARK_VALIDATION "], ["FIXED_DEMOGRAPHICS_NA_BUG", "A"]):
+        assert compile_room(pb, version, compute(pb), features=features, **provides).data == plain.data
+
+
+def test_package_versions_differ_only_where_they_should(pb):
+    provides = dict(optional=["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"])
+    v3, v4, v5 = (compile_room(pb, v, compute(pb), features=["FORCE_SPARK_VALIDATION"], **provides)
+                  for v in PACKAGE_VERSIONS)
+    assert v3.ids == v4.ids == v5.ids
+    assert v3.permissions() == v4.permissions() == v5.permissions()
+    # v3 and v4 carry one archive and one script.
+    archive, script = "pv_media_dcr", "publisher_data_statistics_script"
+    assert v3.static(archive) == v4.static(archive) != v5.static(archive)
+    assert v3.static(script) == v4.static(script) != v5.static(script)
+    # Outside the validation sub-graphs, v4 and v5 differ in the archive and
+    # the script only.
+    validation = {id for id in v4.ids if "_validation" in id}
+    assert len(validation) == 2 + 4 * 5
+    assert without(v4, validation | {archive, script}) == without(v5, validation | {archive, script})
+
+
+def test_edge_values_are_used_as_given(pb):
+    same_ids = compute(pb, publisherEmail="", name="")
+    same_ids["pythonEnclaveSpecification"]["id"] = "driver:1"
+    for version, first in (("v1", 0), ("v5", 1)):
+        room = compile_room(pb, version, same_ids)
+        # Two elements with one id, both kept; the permission without an e-mail.
+        assert room.ids[first:first + 2] == ["attestation_specification-driver:1"] * 2
+        assert room.elements[first + 1].attestation_specification.intel_dcap.mrenclave == b"P"
+        assert room.ids[-1] == "permission_publisher_"
+        assert room.elements[-1].user_permission.email == ""
+        assert (room.room.name, room.room.description) == ("", "")
+    text = document("v2", compute(pb), optional=["SEGMENTS_DATA"])
+    assert m.compile_data_lab_serialized(text) == m.compile_data_lab_serialized(input=text)
+
+
+def test_errors(pb):
+    def with_spec(which, value):
+        payload = compute(pb)
+        payload[which]["attestationProtoBase64"] = value
+        return payload
+
+    prefix = "Failed to compile DataLab: "
+    for version in VERSIONS:
+        # The driver's specification is decoded first.
+        both_bad = with_spec("driverEnclaveSpecification", "A")
+        both_bad["pythonEnclaveSpecification"]["attestationProtoBase64"] = "!!"
+        message = error_of(document(version, both_bad))
+        assert message.startswith(prefix + "Failed to decode attestation specification: ")
+        assert message == error_of(document(version, with_spec("driverEnclaveSpecification", "A")))
+        assert error_of(document(version, with_spec("pythonEnclaveSpecification", "!!"))).startswith(
+            prefix + "Failed to decode attestation specification: ")
+        # Decoded bytes that are no attestation specification: the decoder's text alone.
+        not_a_message = base64.b64encode(b"\x05\x0a").decode()
+        assert error_of(document(version, with_spec("pythonEnclaveSpecification", not_a_message))).startswith(
+            prefix + "failed to decode Protobuf message: ")
+    assert error_of("{") == prefix + "EOF while parsing a value at line 1 column 1"
+    assert error_of(json.dumps({"v0": {"features": [], "provides": {"optional": [], "required": []},
+                                       "compute": {"v0": {}}}})) == prefix + (
+        "Encountered an unknown compute version that is not known to this version of the compiler")
+
+
+def test_compiling_is_repeatable(pb):
+    text = document("v0", compute(pb), optional=["DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"])
+    first = m.compile_data_lab_serialized(text)
+    assert isinstance(first, bytes)
+    assert first == m.compile_data_lab_serialized(text)
+    # A copy of the payload in another member order gives the same room.
+    payload = compute(pb)
+    reordered = dict(reversed(list(copy.deepcopy(payload).items())))
+    assert m.compile_data_lab_serialized(document("v1", payload)) == m.compile_data_lab_serialized(
+        document("v1", reordered))
+
+
+@pytest.mark.parametrize("version", VERSIONS)
+@pytest.mark.parametrize("switch", (True, False))
+def test_created_data_labs_compile(pb, version, switch):
+    request = dict(compute(pb), **{name: switch for name in (
+        "hasSegments", "hasDemographics", "hasEmbeddings", "forceSparkValidation")})
+    if version in ("v0", "v1"):
+        del request["hasSegments"]
+    if version in ("v0", "v1", "v2", "v3"):
+        del request["forceSparkValidation"]
+    lab = m.create_data_lab_serialized(json.dumps({version: request}))
+    room = Room(pb, m.compile_data_lab_serialized(lab))
+    present = [d for d in (USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS) if d in room.ids]
+    segments = switch or version in ("v0", "v1")
+    assert present == [USERS] + ([SEGMENTS] if segments else []) + ([DEMOGRAPHICS, EMBEDDINGS] if switch else [])
+    forced = switch and version in ("v4", "v5")
+    assert all(("--force-spark" in c) == forced for c in validation_commands(room).values())

@@ -1,0 +1,123 @@
+"""Data science rooms and commits of versions 6 and 7 through _tamric_py:
+compile, verify, keep and reuse contexts, and upgrade."""
+
+import copy
+import json
+import os
+
+import pytest
+
+import _tamric_py as m
+
+SOURCE_DIR = os.environ.get("TAMRIC_SOURCE_DIR", os.path.join(os.path.dirname(__file__), os.pardir, os.pardir))
+FIXTURES = os.path.join(SOURCE_DIR, "tests", "fixtures", "data_science")
+
+
+def fixture(folder, name):
+    with open(os.path.join(FIXTURES, folder, name), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def os_error(call):
+    with pytest.raises(OSError) as info:
+        call()
+    return str(info.value)
+
+
+def versioned(version, room):
+    return json.dumps({version: room})
+
+
+def test_static_v7_room_compiles_and_verifies():
+    text = versioned("v7", fixture("v6", "static_room_v7.json"))
+    out = m.compile_data_science_data_room(text)
+    assert out.commits == []
+    assert json.loads(out.high_level) == json.loads(text)
+    assert m.verify_data_room(out.data_room, [], out.high_level) == out.high_level.decode()
+    # The same room as version 6 is another room: its tables validate into parquet.
+    v6 = m.compile_data_science_data_room(versioned("v6", fixture("v6", "static_room_v7.json")))
+    assert v6.data_room != out.data_room
+    got = os_error(lambda: m.verify_data_room(v6.data_room, [], out.high_level))
+    assert got.startswith("Failed to verify: Expected: (DataRoom { ") and " but got: (DataRoom { " in got
+
+
+def interactive_v6():
+    return fixture("v6", "interactive_room_v6.json")
+
+
+def test_interactive_v6_room_and_its_commits_on_kept_contexts():
+    room = interactive_v6()
+    commits = room["interactive"]["commits"]
+    whole = m.compile_data_science_data_room(versioned("v6", room))
+    assert len(whole.commits) == 3
+    assert m.verify_data_room(whole.data_room, whole.commits, whole.high_level) == whole.high_level.decode()
+
+    # The same room without commits, then each commit on the context the
+    # previous one returned; the contexts stay usable after each call.
+    start = copy.deepcopy(room)
+    start["interactive"]["commits"] = []
+    context = m.compile_data_science_data_room(versioned("v6", start)).commit_context
+    for expected, commit in zip(whole.commits, commits):
+        text = versioned("v6", commit)
+        out = m.compile_data_science_commit(text, context)
+        assert out.commit == expected
+        assert m.verify_configuration_commit(out.commit, out.high_level, context) == out.high_level.decode()
+        renamed = copy.deepcopy(commit)
+        renamed["name"] = "renamed"
+        got = os_error(lambda: m.verify_configuration_commit(out.commit, versioned("v6", renamed).encode(), context))
+        assert got.startswith("Failed to verify: Expected: ConfigurationCommit { ") and " but got: " in got
+        assert 'name: "renamed"' in got.split(" but got: ")[1]
+        context = out.commit_context
+    # Compiled once more on the final context, the first commit's node exists.
+    got = os_error(lambda: m.compile_data_science_commit(versioned("v6", commits[0]), whole.commit_context))
+    assert got == "Failed to compile: Merge conflict: Trying to add node that was added previously"
+
+    swapped = [whole.commits[1], whole.commits[0], whole.commits[2]]
+    got = os_error(lambda: m.verify_data_room(whole.data_room, swapped, whole.high_level))
+    assert got.startswith("Failed to verify: Expected: (DataRoom { ") and " but got: (DataRoom { " in got
+
+
+def test_contexts_of_v6_and_v7_do_not_mix():
+    room = interactive_v6()
+    v6 = m.compile_data_science_data_room(versioned("v6", room))
+    commit = versioned("v7", room["interactive"]["commits"][0])
+    assert os_error(lambda: m.compile_data_science_commit(commit, v6.commit_context)) == \
+        "Failed to compile: Incompatible compile context"
+
+
+@pytest.mark.parametrize("version", ["v4", "v5", "v6", "v7", "v8"])
+def test_upgrade_stops_after_version_8(version):
+    configuration = fixture("v6", "static_room_v7.json")["static"]
+    got = os_error(lambda: m.upgrade_data_science_data_room_to_latest(versioned(version, {"static": configuration})))
+    assert got == "Failed to upgrade: Data science data rooms of format version 'v9' are not supported by this build"
+
+
+def test_v8_rooms_are_read_but_not_compiled():
+    configuration = fixture("v6", "static_room_v7.json")["static"]
+    got = os_error(lambda: m.compile_data_science_data_room(versioned("v8", {"static": configuration})))
+    assert got == "Failed to compile: Data science data rooms of format version 'v8' are not supported by this build"
+    broken = dict(configuration)
+    del broken["enableAirlock"]
+    got = os_error(lambda: m.compile_data_science_data_room(versioned("v8", {"static": broken})))
+    assert got.startswith("Failed to decode input: ") and "missing field `enableAirlock`" in got
+
+
+@pytest.mark.parametrize("version", ["v6", "v7"])
+def test_a_room_of_every_v6_kind_and_a_commit_exporting(version):
+    room = fixture("v6", "every_kind_room_v6.json")
+    whole = m.compile_data_science_data_room(versioned(version, room))
+    assert len(whole.commits) == 1
+    assert m.verify_data_room(whole.data_room, whole.commits, whole.high_level) == whole.high_level.decode()
+    start = copy.deepcopy(room)
+    [commit] = start["interactive"].pop("commits")
+    start["interactive"]["commits"] = []
+    context = m.compile_data_science_data_room(versioned(version, start)).commit_context
+    out = m.compile_data_science_commit(versioned(version, commit), context)
+    assert out.commit == whole.commits[0]
+    assert m.verify_configuration_commit(out.commit, out.high_level, context) == out.high_level.decode()
+    # An export to a host outside S3 is refused.
+    commit["kind"]["addComputation"]["node"]["kind"]["computation"]["kind"]["exportConnector"]["kind"]["aws"][
+        "bucket"] = "collector.example/upload?"
+    got = os_error(lambda: m.compile_data_science_commit(versioned(version, commit), context))
+    assert got == ("Failed to compile: Invalid bucket name 'collector.example/upload?': "
+                   "it cannot be used in an endpoint address")
