@@ -15,6 +15,7 @@ namespace {
 
 using namespace tamric;
 using namespace tamric::lookalike_media;
+namespace lm = tamric::lookalike_media::compiler;
 
 // One request of each answer shape, room publication and retrieval included.
 const std::array<std::string_view, 7> kRequests = {
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string_view request = kRequests[data[0] % kRequests.size()];
   const std::string_view response(reinterpret_cast<const char*>(data + 1), size - 1);
-  auto result = compiler::decompile_lookalike_media_response_serialized(std::string(request), response);
+  auto result = lm::decompile_lookalike_media_response_serialized(std::string(request), response);
   if (!result.has_value()) return 0;
   auto value = json::parse_value(*result);
   if (!value.has_value() || !value->is_object() || value->as_object().size() != 1) {
