@@ -6,6 +6,8 @@
 #include "data_lab/compiler/maintenance.h"
 #include "data_lab_functions.h"
 #include "data_science_functions.h"
+#include "lookalike_media/compiler/create.h"
+#include "lookalike_media/compiler/operations.h"
 #include "media_insights/data_room/operations.h"
 #include "media_insights_functions.h"
 #include "module_frame.h"
@@ -17,6 +19,7 @@ namespace ds = data_science_functions;
 namespace mi = media_insights::data_room;
 namespace dl = data_lab::compiler;
 namespace dlf = data_lab_functions;
+namespace lm = lookalike_media::compiler;
 
 // Registered in this order after the four classes; __all__ follows it. The
 // list names every function of the module in its place; a family's entries
@@ -45,12 +48,16 @@ PyMethodDef g_functions[] = {
              "Failed to get features for DataLab: ", "input">(),
     //   is_data_lab_compatible_with_lookalike_media_dcr_serialized
     //   compile_lookalike_media_data_room_serialized
-    //   create_lookalike_media_data_room_serialized
-    //   get_lookalike_media_data_room_features_serialized
+    function<"create_lookalike_media_data_room_serialized", TextToStr, &lm::create_lookalike_media_data_room_serialized,
+             "Failed to create LAL DCR: ", "input">(),
+    function<"get_lookalike_media_data_room_features_serialized", TextToStrList,
+             &lm::get_lookalike_media_data_room_features_serialized, "Failed to get features for LMDCR: ", "input">(),
     function<"update_data_lab_enclave_specifications_serialized", FourTextsToStr,
              &dl::update_data_lab_enclave_specifications_serialized, "Failed to update DataLab: ", "data_lab",
              "driver_spec", "python_spec", "root_certificate_pem">(),
-    //   get_lookalike_media_data_room_consumed_datasets_serialized
+    function<"get_lookalike_media_data_room_consumed_datasets_serialized", TextToStr,
+             &lm::get_lookalike_media_data_room_consumed_datasets_serialized,
+             "Failed to get consumed datasets for LMDCR: ", "lm_dcr_serialized">(),
     function<"get_lookalike_media_node_names_from_data_lab_data_type", TextToStr,
              &dlf::get_lookalike_media_node_names_from_data_lab_data_type, "", "input">(),
     //   compile_lookalike_media_request_serialized

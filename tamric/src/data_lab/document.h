@@ -101,9 +101,4 @@ constexpr auto json_schema(json::Tag<DataLab>) {
   return json::tagged_union("DataLab", &DataLab::value, json::payload("v0"));
 }
 
-// A versioned document given as its bare tag ("v0") is reported without a
-// position, unlike every other reading failure; the readers of this family's
-// top-level unions pass their errors through here.
-json::Error without_position_for_bare_tag(json::Error error);
-
 }  // namespace tamric::data_lab

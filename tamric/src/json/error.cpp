@@ -18,4 +18,14 @@ std::string Error::debug() const {
 // also the one the debug form of every error uses.
 std::string debug_quote(std::string_view text) { return proto::escaped_text(text); }
 
+Error without_position_for_bare_tag(Error error) {
+  if (error.message == "invalid type: unit variant, expected newtype variant" ||
+      error.message == "invalid type: unit variant, expected struct variant") {
+    error.has_position = false;
+    error.line = 0;
+    error.column = 0;
+  }
+  return error;
+}
+
 }  // namespace tamric::json

@@ -39,4 +39,12 @@ using Result = ::tamric::Result<T, Error>;
 // form in which found strings appear in messages.
 std::string debug_quote(std::string_view text);
 
+// A versioned document or a request given as its bare tag where a payload
+// is needed ("invalid type: unit variant, expected newtype variant" or
+// "... struct variant") is reported without a position, unlike every other
+// reading failure. Only a top-level union of a document can stand alone
+// there (inner unions are read from parsed values or have no payload
+// cases), so the readers of whole documents pass their errors through here.
+Error without_position_for_bare_tag(Error error);
+
 }  // namespace tamric::json
