@@ -9,6 +9,7 @@
 #include "lookalike_media/compiler/create.h"
 #include "lookalike_media/compiler/operations.h"
 #include "media_insights/data_room/operations.h"
+#include "media_insights/data_room/request.h"
 #include "media_insights_functions.h"
 #include "module_frame.h"
 
@@ -69,8 +70,12 @@ PyMethodDef g_functions[] = {
     //   is_data_lab_compatible_with_media_insights_dcr_serialized
     function<"get_media_insights_dcr_features_serialized", TextToStrList,
              &mi::get_media_insights_dcr_features_serialized, "Failed to get features for MIDCR: ", "input">(),
-    //   compile_media_insights_request_serialized
-    //   decompile_media_insights_response_serialized
+    function<"compile_media_insights_request_serialized", TextAndBytesToBytes,
+             &mi::compile_media_insights_request_serialized, "Failed to compile MIDCR request: ", "input",
+             "user_auth_serialized">(),
+    function<"decompile_media_insights_response_serialized", TextAndBytesToStr,
+             &mi::decompile_media_insights_response_serialized, "Failed to decompile MIDCR response: ", "input",
+             "gcg_response_serialized">(),
     function<"upgrade_media_insights_dcr_to_latest", TextToStr,
              &media_insights_functions::upgrade_media_insights_dcr_to_latest, "", "input">(),
     function<"get_media_insights_data_room_requirements_serialized", TextToStr,

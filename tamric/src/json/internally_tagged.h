@@ -111,7 +111,8 @@ bool InternallyTaggedSchema<P, Cs...>::read_case(ValueIn& in, std::size_t index,
     constexpr std::size_t I = decltype(i)::value;
     auto& alt = var.template emplace<I>();
     const auto& record = schema<std::variant_alternative_t<I, V>>;
-    return record.read_as(in, rest, alt, "struct variant " + std::string(name) + "::" + std::string(record.name));
+    return record.read_as(in, rest, alt,
+                          [&] { return "struct variant " + std::string(name) + "::" + std::string(record.name); });
   });
 }
 

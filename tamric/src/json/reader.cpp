@@ -25,6 +25,11 @@ bool Reader::fail_at(std::size_t offset, std::string message) {
   return false;
 }
 
+bool Reader::fail_without_position(std::string message) {
+  error_ = Error{std::move(message)};
+  return false;
+}
+
 bool Reader::enter() {
   if (++depth_ >= max_depth_) return fail_peek("recursion limit exceeded");
   return true;

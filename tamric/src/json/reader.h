@@ -45,6 +45,8 @@ class Reader {
   bool fail_here(std::string message) { return fail_at(pos_, std::move(message)); }
   bool fail_peek(std::string message) { return fail_at(pos_ < size_ ? pos_ + 1 : size_, std::move(message)); }
   bool fail_at(std::size_t offset, std::string message);
+  // An error that names no place in the text.
+  bool fail_without_position(std::string message);
   const Error& error() const { return error_; }
   Error take_error() { return std::move(error_); }
 

@@ -60,8 +60,9 @@ std::size_t settle_absent(const Schema& s, T& out, const std::array<bool, N>& se
 }  // namespace detail
 
 template <typename... Ms>
-template <typename T>
-bool RecordSchema<Ms...>::read(Reader& r, T& out) const {
+template <typename T, typename Name>
+bool RecordSchema<Ms...>::read_as(Reader& r, T& out, const Name& expecting) const {
+  const auto expecting_elements = [&] { return with_element_count(expecting(), size); };
   int c = r.peek();
   std::array<bool, size> seen{};
   if (c == '{') {
@@ -135,14 +136,9 @@ bool RecordSchema<Ms...>::read(Reader& r, T& out) const {
 }
 
 template <typename... Ms>
-template <typename T>
-bool RecordSchema<Ms...>::read(ValueIn& in, const Value& v, T& out) const {
-  return read_as(in, v, out, expecting());
-}
-
-template <typename... Ms>
-template <typename T>
-bool RecordSchema<Ms...>::read_as(ValueIn& in, const Value& v, T& out, const std::string& expecting) const {
+template <typename T, typename Name>
+bool RecordSchema<Ms...>::read_as(ValueIn& in, const Value& v, T& out, const Name& expecting) const {
+  const auto expecting_elements = [&] { return with_element_count(expecting(), size); };
   std::array<bool, size> seen{};
   if (v.is_object()) {
     for (const auto& m : v.as_object()) {
@@ -180,7 +176,7 @@ bool RecordSchema<Ms...>::read_as(ValueIn& in, const Value& v, T& out, const std
     }(std::make_index_sequence<size>{});
     if (!ok) return false;
     if (short_at != size) {
-      return in.fail("invalid length " + std::to_string(short_at) + ", expected " + with_elements(expecting));
+      return in.fail("invalid length " + std::to_string(short_at) + ", expected " + expecting_elements());
     }
     if (items.size() > size) {
       return in.fail("invalid length " + std::to_string(items.size()) + ", expected " +
@@ -188,7 +184,7 @@ bool RecordSchema<Ms...>::read_as(ValueIn& in, const Value& v, T& out, const std
     }
     return true;
   }
-  return in.fail("invalid type: " + v.describe() + ", expected " + expecting);
+  return in.fail("invalid type: " + v.describe() + ", expected " + expecting());
 }
 
 template <typename... Ms>

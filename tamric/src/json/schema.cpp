@@ -15,4 +15,10 @@ std::string expected_names(const std::string_view* names, std::size_t count) {
   return out;
 }
 
+std::string with_element_count(std::string expecting, std::size_t count) {
+  expecting += " with " + std::to_string(count);
+  expecting += count == 1 ? " element" : " elements";
+  return expecting;
+}
+
 }  // namespace tamric::json

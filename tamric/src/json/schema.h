@@ -114,6 +114,9 @@ constexpr auto defaulted_member(std::string_view name, F C::*ptr, D def) {
   return MemberSpec<MemberKind::Defaulted, C, F, D>{name, ptr, def};
 }
 
+// "<expecting> with N elements" ("with 1 element").
+std::string with_element_count(std::string expecting, std::size_t count);
+
 template <typename... Ms>
 struct RecordSchema {
   static constexpr std::size_t size = sizeof...(Ms);
@@ -129,22 +132,24 @@ struct RecordSchema {
     return size;
   }
   std::string expecting() const { return "struct " + std::string(name); }
-  std::string expecting_elements() const { return with_elements(expecting()); }
-  std::string with_elements(std::string expecting) const {
-    return expecting + " with " + std::to_string(size) + (size == 1 ? " element" : " elements");
-  }
+  std::string expecting_elements() const { return with_element_count(expecting(), size); }
 
   template <typename T>
-  bool read(Reader& r, T& out) const;
+  bool read(Reader& r, T& out) const {
+    return read_as(r, out, [this] { return expecting(); });
+  }
   template <typename T>
-  bool read(ValueIn& in, const Value& v, T& out) const;
+  bool read(ValueIn& in, const Value& v, T& out) const {
+    return read_as(in, v, out, [this] { return expecting(); });
+  }
+  // The same, with the messages naming the record by expecting() instead of
+  // "struct <name>" (a union case's payload names its variant).
+  template <typename T, typename Name>
+  bool read_as(Reader& r, T& out, const Name& expecting) const;
+  template <typename T, typename Name>
+  bool read_as(ValueIn& in, const Value& v, T& out, const Name& expecting) const;
   template <typename T>
   void write(std::string& out, const T& value) const;
-
-  // The value reader with another expectation text in its messages (a
-  // record inside a union is "struct variant Union::Case").
-  template <typename T>
-  bool read_as(ValueIn& in, const Value& v, T& out, const std::string& expecting) const;
   // The members alone, each preceded by ',' unless it is the first.
   template <typename T>
   void write_members(std::string& out, const T& value, bool& first) const;
@@ -169,14 +174,22 @@ struct UnitCase {
 struct EmptyCase {
   std::string_view tag;
 };
+// {"tag": {members}} or {"tag": [members]}: the alternative is a record
+// whose messages name the variant ("struct variant Union::Tag", "... with N
+// elements") instead of the record, so variants of one shape share one
+// struct. The bare tag is refused without a position.
+struct StructVariantCase {
+  std::string_view tag;
+};
 
 constexpr PayloadCase payload(std::string_view tag) { return {tag}; }
 constexpr UnitCase unit(std::string_view tag) { return {tag}; }
 constexpr EmptyCase empty(std::string_view tag) { return {tag}; }
+constexpr StructVariantCase struct_variant(std::string_view tag) { return {tag}; }
 
 template <typename C>
-inline constexpr bool is_case_v =
-    std::is_same_v<C, PayloadCase> || std::is_same_v<C, UnitCase> || std::is_same_v<C, EmptyCase>;
+inline constexpr bool is_case_v = std::is_same_v<C, PayloadCase> || std::is_same_v<C, UnitCase> ||
+                                  std::is_same_v<C, EmptyCase> || std::is_same_v<C, StructVariantCase>;
 
 // P is std::nullptr_t when the type itself is the std::variant, else a
 // pointer to the variant member of a struct.

@@ -27,6 +27,13 @@ inline std::string tuple_variant(std::string_view union_name, std::string_view t
   return text;
 }
 
+// "struct variant Union::Case", the name of a struct variant's payload.
+inline std::string struct_variant(std::string_view union_name, std::string_view tag) {
+  return "struct variant" + tuple_variant(union_name, tag).substr(std::string_view("tuple variant").size());
+}
+
+inline constexpr std::string_view kUnitForStructVariant = "invalid type: unit variant, expected struct variant";
+
 }  // namespace detail
 
 template <typename P, typename... Cs>
@@ -49,6 +56,8 @@ bool UnionSchema<P, Cs...>::read(Reader& r, T& out) const {
         return true;
       } else if constexpr (std::is_same_v<C, PayloadCase>) {
         return r.fail_here("invalid type: unit variant, expected newtype variant");
+      } else if constexpr (std::is_same_v<C, StructVariantCase>) {
+        return r.fail_without_position(std::string(detail::kUnitForStructVariant));
       } else {
         return r.fail_here("invalid type: unit variant, expected tuple variant");
       }
@@ -74,6 +83,9 @@ bool UnionSchema<P, Cs...>::read(Reader& r, T& out) const {
         return r.invalid_type("unit");
       } else if constexpr (std::is_same_v<C, PayloadCase>) {
         return json::read(r, alt);
+      } else if constexpr (std::is_same_v<C, StructVariantCase>) {
+        return schema<std::decay_t<decltype(alt)>>.read_as(r, alt,
+                                                           [&] { return detail::struct_variant(name, tags[I]); });
       } else {
         (void)alt;
         if (r.peek() != '[') {
@@ -127,6 +139,11 @@ bool UnionSchema<P, Cs...>::read(ValueIn& in, const Value& v, T& out) const {
     } else if constexpr (std::is_same_v<C, PayloadCase>) {
       if (inner == nullptr) return in.fail("invalid type: unit variant, expected newtype variant");
       return json::read(in, *inner, var.template emplace<I>());
+    } else if constexpr (std::is_same_v<C, StructVariantCase>) {
+      if (inner == nullptr) return in.fail(std::string(detail::kUnitForStructVariant));
+      auto& alt = var.template emplace<I>();
+      return schema<std::decay_t<decltype(alt)>>.read_as(in, *inner, alt,
+                                                         [&] { return detail::struct_variant(name, tags[I]); });
     } else {
       if (inner == nullptr) return in.fail("invalid type: unit variant, expected tuple variant");
       if (!inner->is_array()) {
@@ -155,7 +172,7 @@ void UnionSchema<P, Cs...>::write(std::string& out, const T& value) const {
       out += '{';
       append_string(out, tags[I]);
       out += ':';
-      if constexpr (std::is_same_v<C, PayloadCase>) {
+      if constexpr (std::is_same_v<C, PayloadCase> || std::is_same_v<C, StructVariantCase>) {
         json::write(out, std::get<I>(var));
       } else {
         out += "[]";
