@@ -16,6 +16,7 @@ namespace {
 
 using namespace tamric;
 using namespace tamric::lookalike_media;
+namespace lm = tamric::lookalike_media::compiler;
 
 template <typename T>
 void check_round_trip(const T& value, std::string_view what) {
@@ -30,13 +31,13 @@ void check_room(std::string_view text) {
   auto room = LookalikeMediaDcr::from_json(text);
   if (!room.has_value()) return;
   check_round_trip(*room, "room");
-  const auto features = compiler::get_features(*room);
+  const auto features = lm::get_features(*room);
   const auto* wrapper = std::get_if<LookalikeMediaDcrWrapper>(&room->value);
   if (wrapper != nullptr && features != wrapper->features) panic("the features of a v3 room are not as stored");
   if (wrapper == nullptr && features.size() != 1) panic("a flat room has one feature");
   // Every format has a name, so the requirements never fail.
-  if (!compiler::get_consumed_datasets(*room).has_value()) panic("consumed data sets failed");
-  if (compiler::compile_dcr(*room).has_value()) panic("a room compiled although no version compiler is built");
+  if (!lm::get_consumed_datasets(*room).has_value()) panic("consumed data sets failed");
+  if (lm::compile_dcr(*room).has_value()) panic("a room compiled although no version compiler is built");
 }
 
 void check_creation(std::string_view text) {
@@ -44,7 +45,7 @@ void check_creation(std::string_view text) {
   if (!request.has_value()) return;
   check_round_trip(*request, "creation request");
   const std::size_t version = request->version_index();
-  auto room = compiler::create_dcr(std::move(*request));
+  auto room = lm::create_dcr(std::move(*request));
   if (!room.has_value()) panic("creation failed: " + room.error().message);
   if (room->version_index() != version) panic("creation changed the format version");
   check_round_trip(*room, "created room");

@@ -8,6 +8,7 @@
 #include "data_science_functions.h"
 #include "lookalike_media/compiler/create.h"
 #include "lookalike_media/compiler/operations.h"
+#include "lookalike_media/compiler/request.h"
 #include "media_insights/data_room/operations.h"
 #include "media_insights/data_room/request.h"
 #include "media_insights_functions.h"
@@ -61,8 +62,12 @@ PyMethodDef g_functions[] = {
              "Failed to get consumed datasets for LMDCR: ", "lm_dcr_serialized">(),
     function<"get_lookalike_media_node_names_from_data_lab_data_type", TextToStr,
              &dlf::get_lookalike_media_node_names_from_data_lab_data_type, "", "input">(),
-    //   compile_lookalike_media_request_serialized
-    //   decompile_lookalike_media_response_serialized
+    function<"compile_lookalike_media_request_serialized", TextAndBytesToBytes,
+             &lm::compile_lookalike_media_request_serialized, "Failed to compile LMDCR request: ", "input",
+             "user_auth_serialized">(),
+    function<"decompile_lookalike_media_response_serialized", TextAndBytesToStr,
+             &lm::decompile_lookalike_media_response_serialized, "Failed to decompile LMDCR response: ", "input",
+             "gcg_response_serialized">(),
     function<"compile_media_insights_dcr_serialized", TextToBytes, &mi::compile_media_insights_dcr_serialized,
              "Failed to compile Media Insights DCR: ", "input">(),
     function<"create_media_insights_dcr_serialized", TextToStr, &mi::create_media_insights_dcr_serialized,

@@ -68,3 +68,16 @@ def parse_delimited(cls, data):
     message.ParseFromString(body)
     assert message.SerializeToString(deterministic=True) == body
     return message
+
+
+def delimited(message):
+    """The length-delimited encoding of a python3-protobuf message, as the
+    module takes identities and driver answers."""
+    body = message.SerializeToString(deterministic=True)
+    length, prefix = len(body), bytearray()
+    while True:
+        byte = length & 0x7F
+        length >>= 7
+        prefix.append(byte | (0x80 if length else 0))
+        if not length:
+            return bytes(prefix) + body

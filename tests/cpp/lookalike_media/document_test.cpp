@@ -9,6 +9,7 @@
 #include "json/json.h"
 #include "lookalike_media/compiler/document.h"
 #include "lookalike_media/fixtures.h"
+#include "lookalike_media/v3/compute/v1/lm_dcr_config.h"
 
 namespace tamric::lookalike_media {
 namespace {
@@ -251,6 +252,20 @@ TEST(LookalikeMediaDcrCompute, ArrayFormTakesTheRateLimitDefaults) {
   EXPECT_EQ(read(",60,2,3"), "error: invalid length 18, expected 17 elements in sequence");
   EXPECT_EQ(compute_round_trip<LookalikeMediaDcrComputeV2>(short_array),
             "error: invalid length 14, expected struct LookalikeMediaDcrComputeV2 with 17 elements");
+}
+
+TEST(LookalikeMediaDcrCompute, PackageConfigurationOfAPayload) {
+  using v3::compute::v1::LmDcrConfig;
+  LookalikeMediaDcrComputeV3 compute;
+  EXPECT_EQ(LmDcrConfig::of(compute).to_json(), R"({"modelEvaluation":null,"enableDebugMode":false})");
+  compute.enable_debug_mode = true;
+  compute.model_evaluation = media_common::ModelEvaluationConfig{
+      {media_common::ModelEvaluationType::RocCurve, media_common::ModelEvaluationType::Jaccard},
+      {media_common::ModelEvaluationType::DistanceToEmbedding}};
+  EXPECT_EQ(LmDcrConfig::of(compute).to_json(),
+            R"({"modelEvaluation":{"preScopeMerge":["ROC_CURVE","JACCARD"],)"
+            R"("postScopeMerge":["DISTANCE_TO_EMBEDDING"]},"enableDebugMode":true})");
+  EXPECT_EQ(LmDcrConfig{}.to_json(), R"({"modelEvaluation":null,"enableDebugMode":null})");
 }
 
 TEST(CreateLookalikeMediaDcr, VersionsAndNesting) {
