@@ -49,7 +49,8 @@ PyMethodDef g_functions[] = {
     function<"get_data_lab_features_serialized", TextToStrList, &dl::get_data_lab_features_serialized,
              "Failed to get features for DataLab: ", "input">(),
     //   is_data_lab_compatible_with_lookalike_media_dcr_serialized
-    //   compile_lookalike_media_data_room_serialized
+    function<"compile_lookalike_media_data_room_serialized", TextToBytes,
+             &lm::compile_lookalike_media_data_room_serialized, "Failed to compile LAL DCR: ", "input">(),
     function<"create_lookalike_media_data_room_serialized", TextToStr, &lm::create_lookalike_media_data_room_serialized,
              "Failed to create LAL DCR: ", "input">(),
     function<"get_lookalike_media_data_room_features_serialized", TextToStrList,
