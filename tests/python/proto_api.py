@@ -106,3 +106,12 @@ def enclave_specifications():
              "attestationProtoBase64": base64.b64encode(delimited(driver)).decode()},
             {"id": "python:2", "workerProtocol": 3,
              "attestationProtoBase64": base64.b64encode(delimited(python)).decode()})
+
+
+def retrieved_room_answer(data_room, high_level):
+    """The driver's length-delimited answer to retrieveDataRoom: the room
+    message and its stored JSON text."""
+    response = classes()["GcgResponse"]()
+    response.retrieve_data_room_response.data_room.CopyFrom(data_room)
+    response.retrieve_data_room_response.high_level_representation = high_level.encode()
+    return delimited(response)

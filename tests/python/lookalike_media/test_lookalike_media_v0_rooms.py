@@ -10,7 +10,7 @@ import pytest
 import _tamric_py as m
 import proto_api
 import support_archives
-from proto_api import delimited, parse_delimited
+from proto_api import parse_delimited
 from test_lookalike_media_v0_scripts import NODES, SCRIPTS
 
 PREFIX = "Failed to compile LAL DCR: "
@@ -164,19 +164,12 @@ def test_published_room_is_the_compiled_room(classes):
     assert create.data_room_metadata == b"\x02\x20\x03"
 
 
-def retrieve_answer(classes, data_room, high_level):
-    response = classes["GcgResponse"]()
-    response.retrieve_data_room_response.data_room.CopyFrom(data_room)
-    response.retrieve_data_room_response.high_level_representation = high_level.encode()
-    return delimited(response)
-
-
 def test_retrieved_room_is_verified(classes):
     text = room_text(classes)
     room = compiled(classes, text)
     request = '{"retrieveDataRoom":{"dataRoomIdHex":"0a"}}'
     stored = json.dumps(json.loads(text), indent=2)
-    assert m.decompile_lookalike_media_response_serialized(request, retrieve_answer(classes, room, stored)) == \
+    assert m.decompile_lookalike_media_response_serialized(request, proto_api.retrieved_room_answer(room, stored)) == \
         '{"retrieveDataRoom":{"dataRoom":' + text + "}}"
 
     changed = classes["DataRoom"]()
@@ -184,7 +177,7 @@ def test_retrieved_room_is_verified(classes):
     element = next(e for e in changed.initial_configuration.elements if e.id == "permission_observer_obs@x")
     del element.user_permission.permissions[-1]
     with pytest.raises(OSError) as info:
-        m.decompile_lookalike_media_response_serialized(request, retrieve_answer(classes, changed, stored))
+        m.decompile_lookalike_media_response_serialized(request, proto_api.retrieved_room_answer(changed, stored))
     message = info.value.args[0]
     head = REQUEST_PREFIX + "The recompiled Media DCR representation did not reproduce, verification failed\nGot:\n"
     assert message.startswith(head)
