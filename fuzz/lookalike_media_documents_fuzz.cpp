@@ -37,7 +37,9 @@ void check_room(std::string_view text) {
   if (wrapper == nullptr && features.size() != 1) panic("a flat room has one feature");
   // Every format has a name, so the requirements never fail.
   if (!lm::get_consumed_datasets(*room).has_value()) panic("consumed data sets failed");
-  if (lm::compile_dcr(*room).has_value()) panic("a room compiled although no version compiler is built");
+  if (lm::compile_dcr(*room).has_value() && !std::holds_alternative<LookalikeMediaDataRoomV0>(room->value)) {
+    panic("a room compiled although its version has no compiler in this build");
+  }
 }
 
 void check_creation(std::string_view text) {

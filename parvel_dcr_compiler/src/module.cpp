@@ -55,7 +55,8 @@ PyMethodDef g_functions[] = {
     function<"is_data_lab_compatible_with_lookalike_media_dcr_serialized", TwoTextsToBool,
              &feature::is_data_lab_compatible_with_lookalike_media_dcr_serialized,
              "Failed to perform compatibility check: ", "serialized_data_lab", "serialized_lm_dcr">(),
-    //   compile_lookalike_media_data_room_serialized
+    function<"compile_lookalike_media_data_room_serialized", TextToBytes,
+             &lm::compile_lookalike_media_data_room_serialized, "Failed to compile LAL DCR: ", "input">(),
     function<"create_lookalike_media_data_room_serialized", TextToStr, &lm::create_lookalike_media_data_room_serialized,
              "Failed to create LAL DCR: ", "input">(),
     function<"get_lookalike_media_data_room_features_serialized", TextToStrList,

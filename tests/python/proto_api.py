@@ -1,6 +1,7 @@
 """The published .proto files under api/, compiled once per test run with
 protoc for the tests that read our bytes with python3-protobuf."""
 
+import base64
 import functools
 import glob
 import importlib
@@ -81,3 +82,36 @@ def delimited(message):
         prefix.append(byte | (0x80 if length else 0))
         if not length:
             return bytes(prefix) + body
+
+
+def attestations():
+    """A driver and a python attestation specification as media rooms hold
+    them: one of each kind, with bytes in every field a test reads back."""
+    spec = classes()["AttestationSpecification"]
+    driver = spec()
+    driver.intel_dcap.mrenclave = bytes(range(32))
+    driver.intel_dcap.accept_debug = True
+    python = spec()
+    python.aws_nitro.pcr0 = b"\x01\x02"
+    python.aws_nitro.nitro_root_ca_der = b"root"
+    return driver, python
+
+
+def enclave_specifications():
+    """The "driverEnclaveSpecification" and "pythonEnclaveSpecification" JSON
+    values of a media room around attestations(): ids "driver:1" and
+    "python:2", worker protocols 1 and 3."""
+    driver, python = attestations()
+    return ({"id": "driver:1", "workerProtocol": 1,
+             "attestationProtoBase64": base64.b64encode(delimited(driver)).decode()},
+            {"id": "python:2", "workerProtocol": 3,
+             "attestationProtoBase64": base64.b64encode(delimited(python)).decode()})
+
+
+def retrieved_room_answer(data_room, high_level):
+    """The driver's length-delimited answer to retrieveDataRoom: the room
+    message and its stored JSON text."""
+    response = classes()["GcgResponse"]()
+    response.retrieve_data_room_response.data_room.CopyFrom(data_room)
+    response.retrieve_data_room_response.high_level_representation = high_level.encode()
+    return delimited(response)

@@ -9,6 +9,7 @@ import _tamric_py as m
 from memory_growth import assert_no_growth
 
 FUNCTIONS = {
+    "compile_lookalike_media_data_room_serialized": ("input", "Failed to compile LAL DCR: "),
     "create_lookalike_media_data_room_serialized": ("input", "Failed to create LAL DCR: "),
     "get_lookalike_media_data_room_features_serialized": ("input", "Failed to get features for LMDCR: "),
     "get_lookalike_media_data_room_consumed_datasets_serialized": (
@@ -126,12 +127,14 @@ def test_arguments_are_checked_before_the_core_runs(function):
 def test_no_memory_growth_over_many_calls():
     request = json.dumps({"v3": {"v2": CREATE_V3}})
     room = m.create_lookalike_media_data_room_serialized(request)
+    flat = json.dumps({"v0": dict(ROOM, pythonEnclaveSpecification=DRIVER)})
 
     def run(n):
         for _ in range(n):
             m.create_lookalike_media_data_room_serialized(request)
             m.get_lookalike_media_data_room_features_serialized(room)
             m.get_lookalike_media_data_room_consumed_datasets_serialized(room)
+            m.compile_lookalike_media_data_room_serialized(flat)
             try:
                 m.get_lookalike_media_data_room_features_serialized("[")
             except OSError:

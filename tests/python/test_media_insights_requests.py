@@ -9,7 +9,7 @@ import pytest
 
 import _tamric_py as m
 import proto_api
-from proto_api import parse_delimited
+from proto_api import delimited, parse_delimited
 
 COMPILE = "Failed to compile MIDCR request: "
 DECOMPILE = "Failed to decompile MIDCR response: "
@@ -19,17 +19,6 @@ EMPTY_AUTH = b"\x00"
 @pytest.fixture(scope="module")
 def classes():
     return proto_api.classes()
-
-
-def delimited(message):
-    body = message.SerializeToString(deterministic=True)
-    length, prefix = len(body), bytearray()
-    while True:
-        byte = length & 0x7F
-        length >>= 7
-        prefix.append(byte | (0x80 if length else 0))
-        if not length:
-            return bytes(prefix) + body
 
 
 def os_error(call):
@@ -168,26 +157,19 @@ def test_published_room_is_the_compiled_room(classes, logo, password, metadata):
     assert create.data_room_metadata == metadata
 
 
-def retrieve_answer(classes, data_room, high_level):
-    response = classes["GcgResponse"]()
-    response.retrieve_data_room_response.data_room.CopyFrom(data_room)
-    response.retrieve_data_room_response.high_level_representation = high_level.encode()
-    return delimited(response)
-
-
 def test_retrieved_room_is_verified(classes):
     room_text = v0_room(classes, enableLookalike=True)
     compiled = parse_delimited(classes["DataRoom"], m.compile_media_insights_dcr_serialized(room_text))
     request = '{"retrieveDataRoom":{"dataRoomIdHex":"not hex"}}'
     stored_text = json.dumps(json.loads(room_text), indent=2)
-    result = m.decompile_media_insights_response_serialized(request, retrieve_answer(classes, compiled, stored_text))
+    result = m.decompile_media_insights_response_serialized(request, proto_api.retrieved_room_answer(compiled, stored_text))
     assert result == '{"retrieveDataRoom":{"dataRoom":' + room_text + "}}"
 
     changed = classes["DataRoom"]()
     changed.CopyFrom(compiled)
     changed.name = "Other"
     text = os_error(lambda: m.decompile_media_insights_response_serialized(
-        request, retrieve_answer(classes, changed, stored_text)))
+        request, proto_api.retrieved_room_answer(changed, stored_text)))
     head = DECOMPILE + "The recompiled Media DCR representation did not reproduce, verification failed\nGot:\n"
     assert text.startswith(head)
     got, recompiled = text[len(head):].split("\nRecompiled:\n")
@@ -200,7 +182,7 @@ def test_no_memory_growth_over_many_calls(classes):
 
     room_text = v0_room(classes)
     compiled = parse_delimited(classes["DataRoom"], m.compile_media_insights_dcr_serialized(room_text))
-    answer = retrieve_answer(classes, compiled, room_text)
+    answer = proto_api.retrieved_room_answer(compiled, room_text)
     publish = json.dumps({"publishDataRoom": {"dataRoom": json.loads(room_text), "showOrganizationLogo": True,
                                               "requirePassword": False}})
     audience = json.dumps({"getAudienceUserList": AUDIENCE})

@@ -2,7 +2,6 @@
 with python3-protobuf: the room, every worker configuration and static file
 inside it, and the compile errors as Python sees them."""
 
-import base64
 import os
 import json
 
@@ -22,40 +21,14 @@ def classes():
     return proto_api.classes()
 
 
-def delimited(message):
-    body = message.SerializeToString(deterministic=True)
-    length = len(body)
-    prefix = bytearray()
-    while True:
-        byte = length & 0x7F
-        length >>= 7
-        prefix.append(byte | (0x80 if length else 0))
-        if not length:
-            return bytes(prefix) + body
-
-
-def attestations(classes):
-    spec = classes["AttestationSpecification"]
-    driver = spec()
-    driver.intel_dcap.mrenclave = bytes(range(32))
-    driver.intel_dcap.accept_debug = True
-    python = spec()
-    python.aws_nitro.pcr0 = b"\x01\x02"
-    python.aws_nitro.nitro_root_ca_der = b"root"
-    return driver, python
-
-
 def request(classes, **changes):
-    driver, python = attestations(classes)
+    driver, python = proto_api.enclave_specifications()
     value = {
         "id": "room-7", "name": "Shoes", "mainPublisherEmail": "pub@x", "mainAdvertiserEmail": "adv@x",
         "publisherEmails": ["pub@x"], "advertiserEmails": ["adv@x", "adv2@x"], "observerEmails": ["obs@x"],
         "agencyEmails": ["agency@x"], "enableDebugMode": False, "enableInsights": False, "enableLookalike": False,
         "enableRetargeting": False, "authenticationRootCertificatePem": "-----BEGIN CERTIFICATE-----",
-        "driverEnclaveSpecification": {"id": "driver:1", "workerProtocol": 1,
-                                       "attestationProtoBase64": base64.b64encode(delimited(driver)).decode()},
-        "pythonEnclaveSpecification": {"id": "python:2", "workerProtocol": 3,
-                                       "attestationProtoBase64": base64.b64encode(delimited(python)).decode()},
+        "driverEnclaveSpecification": driver, "pythonEnclaveSpecification": python,
         "matchingIdFormat": "EMAIL",
         "modelEvaluation": {"preScopeMerge": ["ROC_CURVE"], "postScopeMerge": ["JACCARD"]},
     }
@@ -88,7 +61,7 @@ def test_created_rooms_compile_and_read_back(classes, flags):
 
     elements = room.initial_configuration.elements
     ids = [e.id for e in elements]
-    driver, python = attestations(classes)
+    driver, python = proto_api.attestations()
     assert elements[2].attestation_specification == driver
     assert elements[3].attestation_specification == python
     assert ids[2:4] == ["attestation_specification-driver:1", "attestation_specification-python:2"]

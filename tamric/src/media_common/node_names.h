@@ -26,6 +26,12 @@ struct ParticipantMarks {
   bool operator==(const ParticipantMarks&) const = default;
 };
 
+// The marks of the four roles of media insights and lookalike media rooms,
+// in the order advertiser, publisher, observer, agency.
+constexpr ParticipantMarks role_marks(bool advertisers, bool publishers, bool observers, bool agencies) {
+  return {advertisers, publishers, observers, agencies, false, false};
+}
+
 struct PermissionGrant {
   proto::Permission permission;
   ParticipantMarks marks;

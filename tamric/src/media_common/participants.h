@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -53,5 +54,22 @@ std::string render_address_list(const std::vector<std::string>& addresses);
 // The room: description = name, governance by the affected data owners.
 proto::DataRoom media_data_room(std::string id, const std::string& name,
                                 std::vector<proto::ConfigurationElement> elements);
+
+// The participant lists of a room record with the members of media insights
+// and lookalike media rooms.
+template <typename Room>
+Participants participants_of(const Room& room) {
+  return {room.main_publisher_email, room.main_advertiser_email, room.publisher_emails,
+          room.advertiser_emails,    room.observer_emails,       room.agency_emails};
+}
+
+// The closing step of a media room compiler: append_participant_permissions
+// over the graph's elements, then media_data_room with the room's id and name.
+template <typename Room>
+Result<proto::DataRoom> close_media_data_room(const Room& room, std::vector<proto::ConfigurationElement> elements,
+                                              const RolePermissions& roles) {
+  TRY(append_participant_permissions(elements, participants_of(room), roles));
+  return media_data_room(room.id, room.name, std::move(elements));
+}
 
 }  // namespace tamric::media_common

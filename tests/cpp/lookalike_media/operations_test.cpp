@@ -82,7 +82,7 @@ TEST(LookalikeMediaOperations, CompileRoutesByFormatAndComputeVersion) {
     std::string message;
   };
   const std::vector<Row> rows = {
-      {versioned("v0", room_record()), "Lookalike media data rooms of format version 'v0' are not supported by this build"},
+      {versioned("v1", room_record()), "Lookalike media data rooms of format version 'v1' are not supported by this build"},
       {versioned("v2", room_record()), "Lookalike media data rooms of format version 'v2' are not supported by this build"},
       {v3_room("null"), "Encountered an unknown compute version that is not known to this version of the compiler"},
       {v3_room(versioned("v0", compute_payload())), "Lookalike media compute version 'v0' is not supported by this build"},

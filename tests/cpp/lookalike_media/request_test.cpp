@@ -358,9 +358,9 @@ TEST(LookalikeMediaResponseReader, RetrievedRoomChecks) {
   retrieved.high_level_representation = "\n" + v3_room("null");
   EXPECT_EQ(answer_with(retrieved),
             "ERROR Encountered an unknown compute version that is not known to this version of the compiler");
-  retrieved.high_level_representation = versioned("v0", room_record());
+  retrieved.high_level_representation = versioned("v1", room_record());
   EXPECT_EQ(answer_with(retrieved),
-            "ERROR Lookalike media data rooms of format version 'v0' are not supported by this build");
+            "ERROR Lookalike media data rooms of format version 'v1' are not supported by this build");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "feature/flags.h"
 #include "feature/matching_id.h"
+#include "lookalike_media/v0/compile.h"
 #include "lookalike_media/v3/compile.h"
 
 namespace tamric::lookalike_media::compiler {
@@ -51,6 +52,7 @@ Result<proto::DataRoom> compile_dcr(const LookalikeMediaDcr& room) {
     auto requirements = TRY(feature::lookalike_media_dcr_requirements(room));
     return v3::compile(*wrapper, features, requirements);
   }
+  if (const auto* v0_room = std::get_if<LookalikeMediaDataRoomV0>(&room.value)) return v0::compile(*v0_room);
   return unsupported_format(room.version_index());
 }
 

@@ -40,8 +40,8 @@ Result<std::string> get_lookalike_media_data_room_consumed_datasets_serialized(c
 
 // Formats v0 to v2 go to their format's compiler with the record alone; v3
 // to lookalike_media::v3::compile with copies of the stored features and
-// requirements. No format compiler of v0 to v2 is part of this build yet:
-// they fail with "Lookalike media data rooms of format version 'vN' are not
+// requirements. Formats v1 and v2 have no compiler in this build yet: they
+// fail with "Lookalike media data rooms of format version 'vN' are not
 // supported by this build" until wired in operations.cpp.
 Result<proto::DataRoom> compile_dcr(const LookalikeMediaDcr& room);
 

@@ -24,11 +24,7 @@ Result<proto::DataRoom> compile(const MediaInsightsComputeV0& compute, const std
       .python_protocol = compute.python_enclave_specification.worker_protocol,
   };
   TRY(build_nodes(builder));
-  const media_common::Participants participants{compute.main_publisher_email, compute.main_advertiser_email,
-                                                compute.publisher_emails,     compute.advertiser_emails,
-                                                compute.observer_emails,      compute.agency_emails};
-  TRY(media_common::append_participant_permissions(builder.elements, participants, builder.permissions));
-  return media_common::media_data_room(compute.id, compute.name, std::move(builder.elements));
+  return media_common::close_media_data_room(compute, std::move(builder.elements), builder.permissions);
 }
 
 }  // namespace tamric::media_insights::v0

@@ -18,8 +18,8 @@ using media_common::ParticipantMarks;
 using proto::Permission;
 
 // Advertiser, publisher, observer, agency.
-constexpr ParticipantMarks marks(bool a, bool p, bool o, bool g) { return {a, p, o, g, false, false}; }
-constexpr ParticipantMarks kEveryone = marks(true, true, true, true);
+using media_common::role_marks;
+constexpr ParticipantMarks kEveryone = role_marks(true, true, true, true);
 
 std::string_view script(std::string_view file) {
   return templates::get(std::string("media_insights/v0/") + std::string(file));
@@ -53,20 +53,20 @@ std::vector<PermissionGrant> base_grants() {
   return {
       {Permission{proto::RetrieveDataRoomPermission{}}, kEveryone},
       {Permission{proto::RetrievePublishedDatasetsPermission{}}, kEveryone},
-      {Permission{proto::UpdateDataRoomStatusPermission{}}, marks(true, true, false, true)},
+      {Permission{proto::UpdateDataRoomStatusPermission{}}, role_marks(true, true, false, true)},
       {Permission::execute_compute("compute_overlap_statistics"), kEveryone},
       {Permission::retrieve_compute_result("compute_overlap_statistics"), kEveryone},
-      {Permission::leaf_crud("audiences"), marks(true, false, false, false)},
-      {Permission::execute_compute(report), marks(true, false, false, false)},
-      {Permission::retrieve_compute_result(report), marks(true, false, false, false)},
-      {Permission::leaf_crud("matching"), marks(false, true, false, false)},
-      {Permission::leaf_crud("segments"), marks(false, true, false, false)},
-      {Permission::leaf_crud("demographics"), marks(false, true, false, false)},
-      {Permission::leaf_crud("embeddings"), marks(false, true, false, false)},
-      {Permission::execute_compute("ingest_audiences_report"), marks(true, false, false, true)},
-      {Permission::retrieve_compute_result("ingest_audiences_report"), marks(true, false, false, true)},
+      {Permission::leaf_crud("audiences"), role_marks(true, false, false, false)},
+      {Permission::execute_compute(report), role_marks(true, false, false, false)},
+      {Permission::retrieve_compute_result(report), role_marks(true, false, false, false)},
+      {Permission::leaf_crud("matching"), role_marks(false, true, false, false)},
+      {Permission::leaf_crud("segments"), role_marks(false, true, false, false)},
+      {Permission::leaf_crud("demographics"), role_marks(false, true, false, false)},
+      {Permission::leaf_crud("embeddings"), role_marks(false, true, false, false)},
+      {Permission::execute_compute("ingest_audiences_report"), role_marks(true, false, false, true)},
+      {Permission::retrieve_compute_result("ingest_audiences_report"), role_marks(true, false, false, true)},
       {Permission{proto::RetrieveAuditLogPermission{}}, kEveryone},
-      {Permission{proto::ExecuteDevelopmentComputePermission{}}, marks(false, true, false, false)},
+      {Permission{proto::ExecuteDevelopmentComputePermission{}}, role_marks(false, true, false, false)},
   };
 }
 
@@ -76,15 +76,15 @@ std::vector<PermissionGrant> execute_and_retrieve(const std::string& node) {
 
 std::vector<PermissionGrant> audience_grants() {
   return {
-      {Permission::execute_compute("get_audiences_for_publisher"), marks(false, true, false, false)},
-      {Permission::retrieve_compute_result("get_audiences_for_publisher"), marks(false, true, false, false)},
-      {Permission::leaf_crud("activated_audiences.json"), marks(true, false, false, true)},
+      {Permission::execute_compute("get_audiences_for_publisher"), role_marks(false, true, false, false)},
+      {Permission::retrieve_compute_result("get_audiences_for_publisher"), role_marks(false, true, false, false)},
+      {Permission::leaf_crud("activated_audiences.json"), role_marks(true, false, false, true)},
       {Permission::execute_compute("compute_available_audiences"), kEveryone},
-      {Permission::retrieve_compute_result("compute_available_audiences"), marks(true, false, false, true)},
-      {Permission::execute_compute("get_audiences_for_advertiser"), marks(true, false, false, true)},
-      {Permission::retrieve_compute_result("get_audiences_for_advertiser"), marks(true, false, false, true)},
-      {Permission::execute_compute("get_audience_user_list"), marks(false, true, false, false)},
-      {Permission::retrieve_compute_result("get_audience_user_list"), marks(false, true, false, false)},
+      {Permission::retrieve_compute_result("compute_available_audiences"), role_marks(true, false, false, true)},
+      {Permission::execute_compute("get_audiences_for_advertiser"), role_marks(true, false, false, true)},
+      {Permission::retrieve_compute_result("get_audiences_for_advertiser"), role_marks(true, false, false, true)},
+      {Permission::execute_compute("get_audience_user_list"), role_marks(false, true, false, false)},
+      {Permission::retrieve_compute_result("get_audience_user_list"), role_marks(false, true, false, false)},
   };
 }
 

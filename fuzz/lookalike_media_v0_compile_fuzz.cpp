@@ -1,0 +1,72 @@
+// Lookalike media rooms of any text, compiled as the module compiles them.
+// A compilation either fails with a message, the same one twice, or gives a
+// room that compiles to the same bytes again, decodes back equal, verifies
+// when the driver hands it back with the text as its stored room, and (for
+// format v0) holds the 48 elements of the graph ending with
+// "authentication_method" and then one user permission per listed address.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "error.h"
+#include "lookalike_media/compiler/document.h"
+#include "lookalike_media/compiler/operations.h"
+#include "lookalike_media/compiler/request.h"
+#include "proto/codec.h"
+#include "proto/data_room.h"
+#include "proto/gcg_response.h"
+
+namespace {
+
+using namespace tamric;
+using namespace tamric::lookalike_media;
+namespace lm = tamric::lookalike_media::compiler;
+
+constexpr std::size_t kV0Nodes = 48;
+
+void check_v0_room(const proto::DataRoom& room, const LookalikeMediaDataRoomV0& record) {
+  const std::size_t listed = record.advertiser_emails.size() + record.publisher_emails.size() +
+                             record.observer_emails.size() + record.agency_emails.size();
+  const auto& elements = room.initial_configuration->elements;
+  if (elements.size() != kV0Nodes + listed) panic("a v0 room has the wrong number of elements");
+  if (elements[kV0Nodes - 1].id != "authentication_method") panic("the authentication method is not last");
+  for (std::size_t i = kV0Nodes; i < elements.size(); ++i) {
+    if (!elements[i].element || !std::holds_alternative<proto::UserPermission>(*elements[i].element)) {
+      panic("a trailing element is not a user permission");
+    }
+  }
+  if (room.id != record.id || room.name != record.name || room.description != record.name) {
+    panic("the room's id, name or description differ from the record");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto room = LookalikeMediaDcr::from_json(text);
+  if (!room.has_value()) return 0;
+  auto compiled = lm::compile_dcr(*room);
+  auto again = lm::compile_dcr(*room);
+  if (compiled.has_value() != again.has_value()) panic("two compilations disagree");
+  if (!compiled.has_value()) {
+    if (compiled.error().message.empty()) panic("a failure without a message");
+    if (compiled.error().message != again.error().message) panic("two compilations fail differently");
+    return 0;
+  }
+  const std::string bytes = proto::encode_length_delimited(*compiled);
+  if (bytes != proto::encode_length_delimited(*again)) panic("two compilations give different bytes");
+  auto decoded = proto::decode_length_delimited<proto::DataRoom>(bytes);
+  if (!decoded.has_value() || !(*decoded == *compiled)) panic("a compiled room does not decode back equal");
+  proto::GcgResponse response;
+  response.gcg_response = proto::GcgResponse::Response{
+      std::in_place_index<proto::GcgResponse::RetrieveDataRoom>,
+      proto::RetrieveDataRoomResponse{*compiled, {}, std::string(text)}};
+  auto verified = lm::decompile_lookalike_media_response_serialized(
+      R"({"retrieveDataRoom":{"dataRoomIdHex":"01"}})", proto::encode_length_delimited(response));
+  if (!verified.has_value()) panic("a compiled room does not verify: " + verified.error().message);
+  if (const auto* record = std::get_if<LookalikeMediaDataRoomV0>(&room->value)) check_v0_room(*compiled, *record);
+  return 0;
+}

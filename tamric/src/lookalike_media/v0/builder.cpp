@@ -1,0 +1,62 @@
+#include "lookalike_media/v0/builder.h"
+
+#include <utility>
+
+#include "media_common/nodes.h"
+#include "support/archive.h"
+#include "templates/embedded.h"
+
+namespace tamric::lookalike_media::v0 {
+
+std::string_view media_package_archive() { return support::archive("lookalike_media_v0"); }
+
+proto::ContainerMountPoint package_mount() { return {"pv_media_dcr-0.1.0.tar.gz", "pv_media_dcr"}; }
+
+proto::ConfigurationElement build_static_content_node(std::string name, std::string_view content,
+                                                      std::string_view attestation_id, std::uint32_t protocol) {
+  return media_common::static_content_node(std::move(name), content, {attestation_id, protocol});
+}
+
+proto::ConfigurationElement build_python_node(std::vector<proto::ContainerMountPoint> mounts,
+                                              std::vector<std::string> extra_dependencies, std::string name,
+                                              std::string script_path, std::string_view attestation_id,
+                                              std::uint32_t protocol, bool with_memory_settings) {
+  media_common::PythonNodeSpec spec{std::move(mounts), std::move(extra_dependencies), std::move(name),
+                                    std::move(script_path), !with_memory_settings};
+  return media_common::python_node(std::move(spec), false, {attestation_id, protocol});
+}
+
+namespace {
+
+// The ingest script `script_node`, mounted as "ingest.py", and the Python
+// node `name` running it, with memory settings.
+void add_ingest_pair(DataRoomBuilder& builder, const std::string& name, std::string_view script,
+                     std::vector<proto::ContainerMountPoint> data_mounts, std::vector<std::string> extra_dependencies) {
+  const std::string script_node = name + "_script";
+  builder.elements.push_back(
+      build_static_content_node(script_node, script, builder.driver_attestation_id, builder.driver_protocol));
+  std::vector<proto::ContainerMountPoint> mounts{{"ingest.py", script_node}};
+  for (auto& mount : data_mounts) mounts.push_back(std::move(mount));
+  mounts.push_back(package_mount());
+  builder.elements.push_back(build_python_node(std::move(mounts), std::move(extra_dependencies), name,
+                                               "/input/ingest.py", builder.python_attestation_id,
+                                               builder.python_protocol, true));
+}
+
+}  // namespace
+
+Status add_ingest_node(DataRoomBuilder& builder, const std::string& name, std::string_view script,
+                       const std::string& dataset) {
+  add_ingest_pair(builder, name, script, {{dataset, dataset}}, {});
+  return ok();
+}
+
+Status add_ingest_matching_info_node(DataRoomBuilder& builder) {
+  // "matching" is both mounted and waited for, so it is listed twice.
+  add_ingest_pair(builder, "ingest_matching_info", templates::get("lookalike_media/v0/ingest_matching_info.py"),
+                  {{"audiences", "audiences_validation"}, {"matching", "matching"}},
+                  {"audiences_validation_check", "matching"});
+  return ok();
+}
+
+}  // namespace tamric::lookalike_media::v0

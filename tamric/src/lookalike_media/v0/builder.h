@@ -1,0 +1,66 @@
+// The state in which a v0 lookalike media compilation collects its elements
+// and the permissions of each participant role, and the builders that append
+// the room's ingest nodes to it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "error.h"
+#include "lookalike_media/v0/data_room.h"
+#include "media_common/node_names.h"
+#include "media_common/participants.h"
+#include "proto/data_room.h"
+#include "proto/worker_configuration.h"
+
+namespace tamric::lookalike_media::v0 {
+
+using media_common::PermissionGrant;
+
+struct DataRoomBuilder {
+  std::string driver_attestation_id;  // static content nodes run here
+  std::string python_attestation_id;  // Python nodes run here
+  std::vector<proto::ConfigurationElement> elements;
+  media_common::RolePermissions permissions;
+  const LookalikeMediaDataRoomV0& data_room;
+  std::uint32_t driver_protocol = 0;
+  std::uint32_t python_protocol = 0;
+};
+
+// Grants go to the role lists exactly as in media insights rooms:
+// add_role_permissions(builder.permissions, grants).
+using media_common::add_role_permissions;
+
+// The archive of the package "pv_media_dcr" 0.1.0 (top directory
+// "pv_media_dcr-0.1.0"), the same bytes in every v0 room. A function, not a
+// constant: the embedded archives are set up at start-up.
+std::string_view media_package_archive();
+
+// ("pv_media_dcr-0.1.0.tar.gz", "pv_media_dcr"): where every package-using
+// script finds the archive.
+proto::ContainerMountPoint package_mount();
+
+// A file served by the driver enclave under `name`.
+proto::ConfigurationElement build_static_content_node(std::string name, std::string_view content,
+                                                      std::string_view attestation_id, std::uint32_t protocol);
+
+// `python3 script_path` with the mounts; dependencies are the mounted nodes in
+// mount order, then `extra_dependencies`. Both log flags are off; the memory
+// size and chunk cache ratio are set only `with_memory_settings`.
+proto::ConfigurationElement build_python_node(std::vector<proto::ContainerMountPoint> mounts,
+                                              std::vector<std::string> extra_dependencies, std::string name,
+                                              std::string script_path, std::string_view attestation_id,
+                                              std::uint32_t protocol, bool with_memory_settings);
+
+// name + "_script" (the script) and name, which reads the leaf `dataset`
+// under its own name and the package archive. Never fails.
+Status add_ingest_node(DataRoomBuilder& builder, const std::string& name, std::string_view script,
+                       const std::string& dataset);
+
+// "ingest_matching_info_script" and "ingest_matching_info", which reads the
+// validated audiences and the matching leaf. Never fails.
+Status add_ingest_matching_info_node(DataRoomBuilder& builder);
+
+}  // namespace tamric::lookalike_media::v0
