@@ -98,3 +98,64 @@ void BM_ReadTypedLarge(benchmark::State& state) {
 BENCHMARK(BM_ReadTypedLarge);
 
 }  // namespace
+
+// Worst cases, each at two sizes: twice the input should take about twice
+// the time, so a quadratic path shows.
+namespace {
+
+// Arrays nested to just under the limit, repeated side by side.
+void BM_WorstNesting(benchmark::State& state) {
+  const std::string one = std::string(json::kMaxDepth - 2, '[') + std::string(json::kMaxDepth - 2, ']');
+  std::string text = "[";
+  for (int64_t i = 0; i < state.range(0); ++i) text += (i > 0 ? "," : "") + one;
+  text += "]";
+  for (auto _ : state) benchmark::DoNotOptimize(json::parse_value(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_WorstNesting)->Arg(1000)->Arg(2000);
+
+// A string made of nothing but escapes, read and written.
+std::string escapes(int64_t count) {
+  std::string text = "\"";
+  for (int64_t i = 0; i < count; ++i) text += i % 2 == 0 ? "\\n" : "\\u0001";
+  return text + "\"";
+}
+void BM_WorstEscapesRead(benchmark::State& state) {
+  const std::string text = escapes(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(json::from_str<std::string>(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_WorstEscapesRead)->Arg(100000)->Arg(200000);
+void BM_WorstEscapesWrite(benchmark::State& state) {
+  const std::string value = *json::from_str<std::string>(escapes(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(json::to_string(value));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * value.size()));
+}
+BENCHMARK(BM_WorstEscapesWrite)->Arg(100000)->Arg(200000);
+
+// A record with many members: every key is looked up, none is known.
+void BM_WorstManyMembers(benchmark::State& state) {
+  std::string text = "{";
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    text += (i > 0 ? ",\"" : "\"") + std::to_string(i) + "\":" + std::to_string(i);
+  }
+  text += "}";
+  for (auto _ : state) benchmark::DoNotOptimize(json::from_str<Settings>(text));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_WorstManyMembers)->Arg(50000)->Arg(100000);
+
+// A long array of small numbers, typed and generic.
+void BM_WorstLongArray(benchmark::State& state) {
+  std::string text = "[";
+  for (int64_t i = 0; i < state.range(0); ++i) text += (i > 0 ? "," : "") + std::to_string(i % 1000);
+  text += "]";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(json::from_str<std::vector<std::int64_t>>(text));
+    benchmark::DoNotOptimize(json::parse_value(text));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_WorstLongArray)->Arg(200000)->Arg(400000);
+
+}  // namespace

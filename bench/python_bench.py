@@ -1,8 +1,11 @@
 """End-to-end timings of the data science functions of _tamric_py.
 
-Compiles, commits to and verifies interactive v5 rooms of 1, 100 and 1,000
-nodes, and times json.loads of the same input text in the same run, so the
-ratios say how much a call costs beyond reading its JSON in Python.
+Compiles, commits to and verifies interactive v5 rooms of 1, 100, 1,000 and
+10,000 nodes, built of table leaves with validation sub-graphs or of raw leaves
+with SQL nodes, and times json.loads of the same input text in the same run, so
+the ratios say how much a call costs beyond reading its JSON in Python. A
+one-node commit is timed against each room's context: its cost should follow
+the commit, not the room.
 
 Usage: PYTHONPATH=build/release/python python3 bench/python_bench.py
 """
@@ -14,7 +17,7 @@ import time
 import _tamric_py as tamric
 
 ROOM_ID = "00112233"
-SIZES = (1, 100, 1000)
+SIZES = (1, 100, 1000, 10000)
 
 
 def table_leaf(node_id):
@@ -29,6 +32,10 @@ def table_leaf(node_id):
                            "validation": {"allowEmpty": False}, "dropInvalidRows": False}}}}}}
 
 
+def raw_leaf(node_id):
+    return {"id": node_id, "name": node_id.upper(), "kind": {"leaf": {"isRequired": True, "kind": {"raw": {}}}}}
+
+
 def sql_node(node_id, table):
     return {"id": node_id, "name": node_id.upper(), "kind": {"computation": {"kind": {"sql": {
         "specificationId": "sql", "statement": f"SELECT COUNT(*) FROM {table}",
@@ -36,12 +43,12 @@ def sql_node(node_id, table):
         "dependencies": [{"tableName": table, "nodeId": table}]}}}}}
 
 
-def room_text(node_count):
-    """An interactive v5 room of table leaves, each but the last followed by a SQL node over it."""
+def room_text(node_count, leaf=table_leaf):
+    """An interactive v5 room of leaves, each but the last followed by a SQL node over it."""
     nodes, owned, analysed = [], [], []
     for i in range(node_count):
         if i % 2 == 0:
-            nodes.append(table_leaf(f"t{i}"))
+            nodes.append(leaf(f"t{i}"))
             owned.append({"dataOwner": {"nodeId": f"t{i}"}})
         else:
             nodes.append(sql_node(f"q{i}", f"t{i - 1}"))
@@ -105,8 +112,9 @@ def micros(seconds):
 def main():
     commit = commit_text()
     print(f"{'nodes':>6} {'operation':<28} {'call':>13} {'json.loads':>13} {'ratio':>8}")
-    for size in SIZES:
-        room = room_text(size)
+    for (leaf_name, leaf), size in ((kind, size) for kind in (("table", table_leaf), ("raw", raw_leaf))
+                                    for size in SIZES):
+        room = room_text(size, leaf)
         out = tamric.compile_data_science_data_room(room)
         context = out.commit_context
         committed = tamric.compile_data_science_commit(commit, context)
@@ -122,7 +130,7 @@ def main():
         for name, call, text in rows:
             operation, loads = best_times(call, lambda: json.loads(text))
             print(f"{size:>6} {name:<28} {micros(operation)} {micros(loads)} {operation / loads:8.2f}")
-        print(f"{'':>6} (room JSON {len(room)} bytes, data room {len(out.data_room)} bytes)")
+        print(f"{'':>6} ({leaf_name} leaves: room JSON {len(room)} bytes, data room {len(out.data_room)} bytes)")
 
 
 if __name__ == "__main__":

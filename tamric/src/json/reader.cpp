@@ -6,6 +6,7 @@
 
 #include "codec/hex.h"
 #include "codec/utf8.h"
+#include "json/swar.h"
 
 namespace tamric::json {
 
@@ -91,6 +92,7 @@ bool Reader::scan_string(std::string_view* out) {
   bool escaped = false;
   if constexpr (Keep) scratch_.clear();
   for (;;) {
+    pos_ = swar::skip_plain_ascii(data_, pos_, size_);
     while (pos_ < size_) {
       auto c = static_cast<unsigned char>(data_[pos_]);
       if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;

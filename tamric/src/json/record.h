@@ -32,6 +32,29 @@ bool read_member(const M& m, ValueIn& in, const Value& v, T& out) {
   }
 }
 
+// The index of the member named `key`, or N. Texts usually list members in
+// the schema's order, so the one after the last found is tried first; the
+// rest are compared by length and first byte before their bytes.
+template <std::size_t N>
+std::size_t find_member(const std::array<std::string_view, N>& names, std::string_view key, std::size_t hint) {
+  if (hint < N && names[hint] == key) return hint;
+  if (key.empty()) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (names[i].empty()) return i;
+    }
+    return N;
+  }
+  const char first = key[0];
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::string_view& name = names[i];
+    if (name.size() == key.size() && name[0] == first &&
+        std::char_traits<char>::compare(name.data(), key.data(), key.size()) == 0) {
+      return i;
+    }
+  }
+  return N;
+}
+
 // After the members were read: the first missing required member's index
 // (or N); absent optional members are reset, defaulted ones take their
 // default.
@@ -68,12 +91,14 @@ bool RecordSchema<Ms...>::read_as(Reader& r, T& out, const Name& expecting) cons
   if (c == '{') {
     if (!r.begin_object()) return false;
     bool first = true;
+    std::size_t hint = 0;
     for (;;) {
       std::string_view key;
       int k = r.next_key(first, key);
       if (k < 0) return false;
       if (k == 0) break;
-      std::size_t index = find(key);
+      std::size_t index = detail::find_member(names, key, hint);
+      hint = index + 1;
       if (index == size) {
         if (!r.parse_colon() || !r.skip_value()) return false;
         continue;
@@ -143,8 +168,10 @@ bool RecordSchema<Ms...>::read_as(ValueIn& in, const Value& v, T& out, const Nam
   const auto expecting_elements = [&] { return with_element_count(expecting(), size); };
   std::array<bool, size> seen{};
   if (v.is_object()) {
+    std::size_t hint = 0;
     for (const auto& m : v.as_object()) {
-      std::size_t index = find(m.key);
+      std::size_t index = detail::find_member(names, m.key, hint);
+      hint = index + 1;
       if (index == size) continue;
       if (seen[index]) return in.fail("duplicate field `" + std::string(names[index]) + "`");
       seen[index] = true;

@@ -1,5 +1,7 @@
 #include "json/write.h"
 
+#include "json/swar.h"
+
 namespace tamric::json {
 
 namespace {
@@ -30,9 +32,12 @@ constexpr EscapeTable kEscapes;
 
 void append_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
+  out.reserve(out.size() + text.size() + 2);
   out += '"';
   std::size_t run = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    i = swar::skip_unescaped(text.data(), i, text.size());
+    if (i == text.size()) break;
     char e = kEscapes.entry[static_cast<unsigned char>(text[i])];
     if (e == 0) continue;
     out.append(text.data() + run, i - run);

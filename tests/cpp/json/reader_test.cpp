@@ -114,6 +114,22 @@ TEST(Reader, StringsDecode) {
   EXPECT_EQ(outcome<std::string>("\"\xe2\x82\""), "invalid unicode code point at line 1 column 4");
 }
 
+// Long strings are scanned eight bytes at a time: the byte that stops the
+// scan must be found, and placed, at every offset within a word.
+TEST(Reader, LongStringsStopAtEveryOffset) {
+  for (std::size_t at = 0; at < 20; ++at) {
+    const std::string before(at, 'a'), after(19 - at, 'b');
+    const std::string column = std::to_string(at + 2);
+    EXPECT_EQ(outcome<std::string>("\"" + before + "\x01" + after + "\""),
+              "control character (\\u0000-\\u001F) found while parsing a string at line 1 column " + column);
+    EXPECT_EQ(outcome<std::string>("\"" + before + "\xff" + after + "\""),
+              "invalid unicode code point at line 1 column " + column);
+    EXPECT_EQ(*json::from_str<std::string>("\"" + before + "\\t" + after + "\""), before + "\t" + after);
+    EXPECT_EQ(*json::from_str<std::string>("\"" + before + "\xc3\xa9" + after + "\""), before + "\xc3\xa9" + after);
+    EXPECT_EQ(outcome<std::string>("\"" + before), "EOF while parsing a string at line 1 column " + std::to_string(at + 1));
+  }
+}
+
 TEST(Reader, ScalarTypeMismatches) {
   EXPECT_EQ(outcome<std::string>("5"), "invalid type: integer `5`, expected a string at line 1 column 1");
   EXPECT_EQ(outcome<std::string>("null"), "invalid type: null, expected a string at line 1 column 4");

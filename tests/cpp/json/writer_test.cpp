@@ -22,6 +22,36 @@ TEST(Writer, StringEscapes) {
   EXPECT_EQ(json::to_string(std::string()), "\"\"");
 }
 
+// Long strings are scanned eight bytes at a time: a byte that needs care must
+// be found at every offset within a word, next to bytes that need none
+// (including those one away from a special byte and those at or above 0x80).
+TEST(Writer, SpecialBytesAtEveryOffsetOfLongStrings) {
+  struct Case {
+    std::string special;
+    std::string written;
+  };
+  const Case cases[] = {{"\"", "\\\""}, {"\\", "\\\\"}, {"\x01", "\\u0001"}, {"\x1f", "\\u001f"},
+                        {"\n", "\\n"},   {std::string(1, '\0'), "\\u0000"}};
+  const std::string neighbours[] = {"a", "#", "!", "]", "[", " ", "\x7f", "\xc3\xa9"};
+  for (const std::string& plain : neighbours) {
+    for (const Case& c : cases) {
+      for (std::size_t at = 0; at < 20; ++at) {
+        std::string text, written = "\"";
+        for (std::size_t i = 0; i < 20; ++i) {
+          text += i == at ? c.special : plain;
+          written += i == at ? c.written : plain;
+        }
+        written += '"';
+        SCOPED_TRACE(testing::Message() << "offset " << at << " neighbour " << plain);
+        EXPECT_EQ(json::to_string(text), written);
+        auto back = json::from_str<std::string>(written);
+        ASSERT_TRUE(back.has_value()) << back.error().display();
+        EXPECT_EQ(*back, text);
+      }
+    }
+  }
+}
+
 TEST(Writer, Integers) {
   EXPECT_EQ(json::to_string(std::vector<std::int64_t>{0, -1, INT64_MIN, INT64_MAX}),
             "[0,-1,-9223372036854775808,9223372036854775807]");
