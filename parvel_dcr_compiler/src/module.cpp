@@ -1,4 +1,6 @@
 // The entry point of _tamric_py and its function table.
+#include "ab_media/data_room/operations.h"
+#include "ab_media_functions.h"
 #include "adapter.h"
 #include "audience_functions.h"
 #include "data_lab/compiler/compile.h"
@@ -6,6 +8,7 @@
 #include "data_lab/compiler/maintenance.h"
 #include "data_lab_functions.h"
 #include "data_science_functions.h"
+#include "feature/compatibility.h"
 #include "media_insights/data_room/operations.h"
 #include "media_insights/data_room/request.h"
 #include "media_insights_functions.h"
@@ -18,6 +21,7 @@ namespace ds = data_science_functions;
 namespace mi = media_insights::data_room;
 namespace dl = data_lab::compiler;
 namespace dlf = data_lab_functions;
+namespace ab = ::tamric::ab_media::data_room;
 
 // Registered in this order after the four classes; __all__ follows it. The
 // list names every function of the module in its place; a family's entries
@@ -60,7 +64,9 @@ PyMethodDef g_functions[] = {
              "Failed to compile Media Insights DCR: ", "input">(),
     function<"create_media_insights_dcr_serialized", TextToStr, &mi::create_media_insights_dcr_serialized,
              "Failed to create Media Insights DCR: ", "input">(),
-    //   is_data_lab_compatible_with_media_insights_dcr_serialized
+    function<"is_data_lab_compatible_with_media_insights_dcr_serialized", TwoTextsToBool,
+             &feature::is_data_lab_compatible_with_media_insights_dcr_serialized,
+             "Failed to perform compatibility check: ", "serialized_data_lab", "serialized_mi_dcr">(),
     function<"get_media_insights_dcr_features_serialized", TextToStrList,
              &mi::get_media_insights_dcr_features_serialized, "Failed to get features for MIDCR: ", "input">(),
     function<"compile_media_insights_request_serialized", TextAndBytesToBytes,
@@ -75,13 +81,20 @@ PyMethodDef g_functions[] = {
              &mi::get_media_insights_data_room_requirements_serialized, "Failed to get requirements for MIDCR: ",
              "input">(),
     //   compile_ab_media_dcr_serialized
-    //   create_ab_media_dcr_serialized
-    //   is_data_lab_compatible_with_ab_media_dcr_serialized
-    //   get_ab_media_dcr_features_serialized
+    function<"create_ab_media_dcr_serialized", TextToStr, &ab::create_ab_media_dcr_serialized,
+             "Failed to create Audience Builder DCR: ", "input">(),
+    function<"is_data_lab_compatible_with_ab_media_dcr_serialized", TwoTextsToBool,
+             &feature::is_data_lab_compatible_with_ab_media_dcr_serialized,
+             "Failed to perform compatibility check: ", "serialized_data_lab", "serialized_ab_media_dcr">(),
+    function<"get_ab_media_dcr_features_serialized", TextToStrList, &ab::get_ab_media_dcr_features_serialized,
+             "Failed to get features for Audience Builder DCR: ", "input">(),
     //   compile_ab_media_request_serialized
     //   decompile_ab_media_response_serialized
-    //   upgrade_ab_media_dcr_to_latest
-    //   get_ab_media_data_room_requirements_serialized
+    function<"upgrade_ab_media_dcr_to_latest", TextToStr, &ab_media_functions::upgrade_ab_media_dcr_to_latest, "",
+             "input">(),
+    function<"get_ab_media_data_room_requirements_serialized", TextToStr,
+             &ab::get_ab_media_data_room_requirements_serialized,
+             "Failed to get requirements for Audience Builder DCR: ", "input">(),
     function<"get_parameter_payloads", TextAndTextsToStr, &ab_media::get_parameter_payloads, "",
              "target_ref", "audiences">(),
     function<"does_audience_depend_on_lookalike_audience", TextAndTextsToBool,

@@ -6,18 +6,6 @@
 
 namespace tamric::data_lab {
 
-json::Error without_position_for_bare_tag(json::Error error) {
-  // Only the top-level tag of these documents can stand alone where a
-  // payload is needed: every union inside them is read from a parsed value
-  // or has no payload cases.
-  if (error.message == "invalid type: unit variant, expected newtype variant") {
-    error.has_position = false;
-    error.line = 0;
-    error.column = 0;
-  }
-  return error;
-}
-
 json::Result<DataLabCompute> DataLabCompute::from_json(const json::Value& value) {
   return json::from_value<DataLabCompute>(value);
 }
@@ -26,7 +14,7 @@ std::string DataLabCompute::to_json() const { return json::to_string(*this); }
 
 json::Result<DataLab> DataLab::from_json(std::string_view text) {
   auto document = json::from_str<DataLab>(text);
-  if (!document.has_value()) return without_position_for_bare_tag(std::move(document).error());
+  if (!document.has_value()) return json::without_position_for_bare_tag(std::move(document).error());
   return document;
 }
 

@@ -102,8 +102,10 @@ constexpr auto json_schema(json::Tag<DataLab>) {
 }
 
 // A versioned document given as its bare tag ("v0") is reported without a
-// position, unlike every other reading failure; the readers of this family's
-// top-level unions pass their errors through here.
-json::Error without_position_for_bare_tag(json::Error error);
+// position, unlike every other reading failure: the readers of this family's
+// top-level unions pass their errors through json::without_position_for_bare_tag.
+// Only the top-level tag of these documents can stand alone where a payload
+// is needed: every union inside them is read from a parsed value or has no
+// payload cases.
 
 }  // namespace tamric::data_lab

@@ -27,6 +27,8 @@ inline constexpr std::string_view kEnableAuditLogRetrieval = "ENABLE_AUDIT_LOG_R
 inline constexpr std::string_view kEnableDevComputations = "ENABLE_DEV_COMPUTATIONS";
 inline constexpr std::string_view kEnableTimerReport = "ENABLE_TIMER_REPORT";
 inline constexpr std::string_view kNoisyOutputs = "NOISY_OUTPUTS";
+inline constexpr std::string_view kEnableHideAbsoluteAudienceSizes = "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES";
+inline constexpr std::string_view kEnableExcludeSeedAudience = "ENABLE_EXCLUDE_SEED_AUDIENCE";
 
 // The general test, for the flags that compilers test in code of their own.
 bool has_feature(const FeatureList& features, std::string_view flag);

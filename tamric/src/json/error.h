@@ -31,6 +31,11 @@ struct Error {
   bool operator==(const Error&) const = default;
 };
 
+// A versioned document given as its bare tag ("v0") where a payload is
+// needed is reported without a position by the top-level readers of some
+// families; every other error passes unchanged.
+Error without_position_for_bare_tag(Error error);
+
 template <typename T>
 using Result = ::tamric::Result<T, Error>;
 

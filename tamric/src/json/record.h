@@ -120,6 +120,8 @@ bool RecordSchema<Ms...>::read_as(Reader& r, T& out, const Name& expecting) cons
             const auto& m = std::get<I>(members);
             if constexpr (std::decay_t<decltype(m)>::kind == MemberKind::Defaulted) {
               out.*(m.ptr) = m.default_value();
+            } else if constexpr (std::decay_t<decltype(m)>::kind == MemberKind::OptionalAtArrayEnd) {
+              (out.*(m.ptr)).reset();
             } else {
               short_at = I;
             }
@@ -168,6 +170,8 @@ bool RecordSchema<Ms...>::read_as(ValueIn& in, const Value& v, T& out, const Nam
               ok = detail::read_member(m, in, items[I], out);
             } else if constexpr (std::decay_t<decltype(m)>::kind == MemberKind::Defaulted) {
               out.*(m.ptr) = m.default_value();
+            } else if constexpr (std::decay_t<decltype(m)>::kind == MemberKind::OptionalAtArrayEnd) {
+              (out.*(m.ptr)).reset();
             } else {
               short_at = I;
             }

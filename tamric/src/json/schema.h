@@ -49,6 +49,9 @@ enum class MemberKind {
   Optional,   // std::optional; absent or null: not set; written as null
   Omittable,  // std::optional; absent or null: not set; left out when not set
   Defaulted,  // absent: the default value; written always
+  // As Optional; in the array form it may also be missing when the array
+  // ends at it (the next member then decides whether the array is short).
+  OptionalAtArrayEnd,
 };
 
 struct NoDefault {};
@@ -93,6 +96,14 @@ template <typename C, typename F>
 constexpr auto optional_member(std::string_view name, F C::*ptr) {
   static_assert(is_optional<F>::value, "optional_member needs a std::optional field");
   return MemberSpec<MemberKind::Optional, C, F>{name, ptr};
+}
+
+// As optional_member; an array that ends where this member stands reads it
+// as not set, so the array's length error counts it as present.
+template <typename C, typename F>
+constexpr auto optional_member_at_array_end(std::string_view name, F C::*ptr) {
+  static_assert(is_optional<F>::value, "optional_member_at_array_end needs a std::optional field");
+  return MemberSpec<MemberKind::OptionalAtArrayEnd, C, F>{name, ptr};
 }
 
 // Absent or null: std::nullopt; left out of the output when not set.

@@ -10,6 +10,9 @@
 //     static constexpr std::string_view kInnerName = "...DcrInner";
 //     static constexpr std::string_view kComputeOrUnknownName = "...ComputeOrUnknown";
 //     static constexpr json::Unknown kUnknown = ...;  // what else reads as Unknown
+//     // optional: the whole document given as its bare tag is reported
+//     // without a position
+//     static constexpr bool kBareTagWithoutPosition = true;
 //   };
 //
 // The readers and the writer of `Dcr<Family>` are defined in

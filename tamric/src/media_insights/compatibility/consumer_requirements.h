@@ -78,6 +78,12 @@ struct ConsumerRequirements {
 
   // A deep copy: the compilers and the checks work on their own.
   ConsumerRequirements clone() const { return *this; }
+
+  // Whether a data lab providing `provider` can serve this room: the formula
+  // holds over all provided flags, and every flag the provider requires is
+  // named by the room (among its optional flags, or by a top-level member of
+  // its formula that holds over that flag alone).
+  bool is_compatible_with(const feature::Requirements& provider) const;
 };
 constexpr auto json_schema(json::Tag<ConsumerRequirements>) {
   return json::record("ConsumerRequirements",

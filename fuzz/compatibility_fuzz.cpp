@@ -1,0 +1,45 @@
+// The compatibility checks between data labs and media rooms over any pair
+// of texts (split at the first line feed: the data lab, then the room): an
+// answer or the reader's message, the data lab's first; an AB media room and
+// a media insights room of equal requirements get the same answer.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ab_media/data_room/dcr.h"
+#include "data_lab/document.h"
+#include "error.h"
+#include "feature/compatibility.h"
+
+namespace {
+
+using namespace tamric;
+
+std::string error_text(const Result<bool>& result) { return result.has_value() ? "" : result.error().message; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = input.find('\n');
+  const std::string lab_text(input.substr(0, split));
+  const std::string room_text(split == std::string_view::npos ? std::string_view() : input.substr(split + 1));
+
+  auto ab = feature::is_data_lab_compatible_with_ab_media_dcr_serialized(lab_text, room_text);
+  auto mi = feature::is_data_lab_compatible_with_media_insights_dcr_serialized(lab_text, room_text);
+  auto lab = data_lab::DataLab::from_json(lab_text);
+  if (!lab.has_value()) {
+    const std::string expected = lab.error().display();
+    if (error_text(ab) != expected || error_text(mi) != expected) panic("the data lab's failure is not the answer");
+    return 0;
+  }
+  auto room = ab_media::AbMediaDcr::from_json(room_text);
+  if (room.has_value() != ab.has_value()) panic("the AB media check disagrees with the room reader");
+  if (room.has_value()) {
+    // Every AB media room reads as a media insights room too.
+    if (!mi.has_value() || *mi != *ab) panic("equal requirements, different answers");
+    if (*ab != feature::check_consumer_compatibility(*lab, room->inner().consumes)) panic("entry and check differ");
+  }
+  return 0;
+}

@@ -1,0 +1,42 @@
+// The versioned creation request of AB media rooms: {"v0": ...} to
+// {"v7": ...}. Requests of v0 and v1 are read as their records; a request of
+// a later version is kept as any well-formed payload until its creation is
+// built, and refused when the room is created.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "ab_media/v0/create_request.h"
+#include "ab_media/v1/create.h"
+#include "json/json.h"
+
+namespace tamric::ab_media {
+
+using v0::CreateAbMediaV0;
+using v1::CreateAbMediaV1;
+
+// Alternative I holds the request of version I.
+struct CreateAbMedia {
+  std::variant<CreateAbMediaV0, CreateAbMediaV1, json::Value, json::Value, json::Value, json::Value, json::Value,
+               json::Value>
+      value;
+
+  std::size_t version_index() const { return value.index(); }
+  bool operator==(const CreateAbMedia&) const = default;
+
+  // The whole text: the request, then only whitespace. The request given as
+  // its bare tag is reported without a position.
+  static json::Result<CreateAbMedia> from_json(std::string_view text);
+  // For tests and tools; the system itself never writes a request.
+  std::string to_json() const;
+};
+constexpr auto json_schema(json::Tag<CreateAbMedia>) {
+  return json::tagged_union("CreateAbMedia", &CreateAbMedia::value, json::payload("v0"), json::payload("v1"),
+                            json::payload("v2"), json::payload("v3"), json::payload("v4"), json::payload("v5"),
+                            json::payload("v6"), json::payload("v7"));
+}
+
+}  // namespace tamric::ab_media

@@ -1,0 +1,91 @@
+#include "ab_media/data_room/operations.h"
+
+#include <cstddef>
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "ab_media/data_room/version_compilers.h"
+#include "ab_media/v0/create.h"
+#include "ab_media/v1/create.h"
+#include "proto/codec.h"
+
+namespace tamric::ab_media::data_room {
+namespace {
+
+// Every member moves unchanged: the versions differ only in their names.
+AbMediaCompute upgrade_step(AbMediaCompute compute) {
+  return std::visit(
+      [](auto&& payload) -> AbMediaCompute {
+        constexpr std::size_t version = std::decay_t<decltype(payload)>::version;
+        if constexpr (version < kLatestComputeVersion) {
+          return {AbMediaComputeOf<version + 1>{std::move(payload)}};
+        } else {
+          panic("the latest compute version has no next version");
+        }
+      },
+      std::move(compute.value));
+}
+
+}  // namespace
+
+std::string unsupported_compute_message(std::size_t version) {
+  return "AB media data rooms of compute version '" + std::string(kComputeTags[version]) +
+         "' are not supported by this build";
+}
+
+Result<std::string> create_ab_media_dcr_serialized(const std::string& input) {
+  auto request = TRY(CreateAbMedia::from_json(input));
+  auto inner = TRY(create_dcr(std::move(request)));
+  return AbMediaDcr{std::move(inner)}.to_json();
+}
+
+Result<std::string> compile_ab_media_dcr_serialized(const std::string& input) {
+  auto room = TRY(AbMediaDcr::from_json(input));
+  auto data_room = TRY(compile_dcr(room.inner()));
+  return proto::encode_length_delimited(data_room);
+}
+
+Result<std::vector<std::string>> get_ab_media_dcr_features_serialized(const std::string& input) {
+  auto room = TRY(AbMediaDcr::from_json(input));
+  return std::move(room.inner().features);
+}
+
+Result<std::string> get_ab_media_data_room_requirements_serialized(const std::string& input) {
+  auto room = TRY(AbMediaDcr::from_json(input));
+  return json::to_string(room.inner().consumes);
+}
+
+Result<AbMediaDcrInner> create_dcr(CreateAbMedia request) {
+  if (auto* v0_request = std::get_if<0>(&request.value)) return v0::create_dcr(std::move(*v0_request));
+  if (auto* v1_request = std::get_if<1>(&request.value)) return v1::create_dcr(std::move(*v1_request));
+  return fail("AB media creation requests of version '" + std::string(kComputeTags[request.version_index()]) +
+              "' are not supported by this build");
+}
+
+Result<proto::DataRoom> compile_dcr(const AbMediaDcrInner& room) {
+  if (room.compute.is_unknown()) return fail("Unknown media insights computation definition");
+  return std::visit(
+      [&](const auto& payload) -> Result<proto::DataRoom> {
+        constexpr std::size_t version = std::decay_t<decltype(payload)>::version;
+        const auto& compile_version = std::get<version>(kVersionCompilers);
+        if constexpr (std::is_same_v<std::decay_t<decltype(compile_version)>, Pending>) {
+          return fail(unsupported_compute_message(version));
+        } else {
+          return std::invoke(compile_version, payload, room.features, room.consumes.clone());
+        }
+      },
+      room.compute.known->value);
+}
+
+Result<AbMediaDcr> upgrade_ab_media_dcr_to_latest(AbMediaDcr room) {
+  auto& compute = room.inner().compute;
+  if (compute.is_unknown()) return fail("Cannot convert an unknown compute payload to a next version");
+  while (compute.known->version_index() < kLatestComputeVersion) {
+    compute.known = upgrade_step(std::move(*compute.known));
+  }
+  return room;
+}
+
+}  // namespace tamric::ab_media::data_room

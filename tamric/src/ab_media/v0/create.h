@@ -1,0 +1,22 @@
+// Creating an AB media room of format v0 (and, through the same code, v1)
+// from its creation request.
+#pragma once
+
+#include <cstddef>
+
+#include "ab_media/data_room/dcr.h"
+#include "ab_media/v0/create_request.h"
+#include "error.h"
+
+namespace tamric::ab_media::v0 {
+
+// The switches become feature flags, what the room needs from a data lab its
+// consumed requirements, the rest the compute payload of the request's
+// version. Checks nothing beyond the reader. Fails only where the
+// matching-id format flag does.
+template <std::size_t Version>
+Result<AbMediaDcrInner> create_dcr_of(CreateAbMediaOf<Version> request);
+
+Result<AbMediaDcrInner> create_dcr(CreateAbMediaV0 request);
+
+}  // namespace tamric::ab_media::v0

@@ -1,0 +1,141 @@
+// Creating v0 and v1 rooms: feature flags, consumed requirements, payload.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ab_media/create_fixtures.h"
+#include "ab_media/data_room/operations.h"
+
+namespace tamric::ab_media {
+namespace {
+
+using namespace test;
+
+AbMediaDcrInner created(const std::string& tag, const Members& changes = {}) {
+  auto request = CreateAbMedia::from_json(versioned(tag, create_request(changes)));
+  if (!request.has_value()) ADD_FAILURE() << request.error().display();
+  auto room = data_room::create_dcr(std::move(*request));
+  if (!room.has_value()) ADD_FAILURE() << room.error().message;
+  return std::move(*room);
+}
+
+std::vector<std::string> features_of(const Members& changes) { return created("v0", changes).features; }
+
+const std::string kRateLimiting = "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET";
+const std::string kTimer = "ENABLE_TIMER_REPORT";
+const std::string kExcludeSeed = "ENABLE_EXCLUDE_SEED_AUDIENCE";
+
+TEST(AbMediaV0Create, FeatureFlags) {
+  struct Case {
+    Members changes;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {{}, {kRateLimiting, kTimer, kExcludeSeed}},
+      {{{"enableRateLimitingOnPublishDataset", "false"}}, {kTimer, kExcludeSeed}},
+      {{{"enableRateLimitingOnPublishDataset", "true"}}, {kRateLimiting, kTimer, kExcludeSeed}},
+      {{{"enableRateLimitingOnPublishDataset", "null"}}, {kRateLimiting, kTimer, kExcludeSeed}},
+      {{{"enableAdvertiserAudienceDownload", "null"}}, {kRateLimiting, kTimer, kExcludeSeed}},
+      {{{"enableAdvertiserAudienceDownload", "false"}}, {kRateLimiting, kTimer, kExcludeSeed}},
+      {{{"enableAdvertiserAudienceDownload", "true"}},
+       {kRateLimiting, kTimer, kExcludeSeed, "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"}},
+      {{{"modelEvaluation", R"({"preScopeMerge":[],"postScopeMerge":[]})"}},
+       {kRateLimiting, "ENABLE_MODEL_PERFORMANCE_EVALUATION", kTimer, kExcludeSeed}},
+      {{{"enableHideAbsoluteValuesFromInsights", "true"}},
+       {kRateLimiting, "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES", kTimer, kExcludeSeed}},
+      {{{"enableDebugMode", "true"},
+        {"enableInsights", "true"},
+        {"enableLookalikeAudiences", "true"},
+        {"enableRemarketing", "true"},
+        {"enableDataPartner", "true"},
+        {"enableHideAbsoluteValuesFromInsights", "true"},
+        {"enableRuleBasedAudiences", "true"},
+        {"modelEvaluation", R"({"preScopeMerge":["JACCARD"],"postScopeMerge":[]})"},
+        {"enableRateLimitingOnPublishDataset", "true"},
+        {"enableAdvertiserAudienceDownload", "true"}},
+       {"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", kRateLimiting,
+        "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES", "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE",
+        "ENABLE_DATA_PARTNER", kTimer, kExcludeSeed, "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD",
+        "ENABLE_RULE_BASED_AUDIENCES"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(features_of(c.changes), c.expected) << create_request(c.changes);
+}
+
+std::string has(const std::string& name, const std::string& details = R"({"type":"DATASET"})") {
+  return R"({"has":{"name":")" + name + R"(","details":)" + details + "}}";
+}
+std::string property(const std::string& value) { return R"({"type":"PROPERTY","value":")" + value + R"("})"; }
+
+TEST(AbMediaV0Create, ConsumedRequirements) {
+  const std::string optional =
+      R"({"optional":[{"name":"DEMOGRAPHICS_DATA","details":{"type":"DATASET"}},)"
+      R"({"name":"EMBEDDINGS_DATA","details":{"type":"DATASET"}},)"
+      R"({"name":"SEGMENTS_DATA","details":{"type":"DATASET"}},)"
+      R"({"name":"MULTIPLE_MATCHING_ID","details":{"type":"SUPPORTED"}}],"required":{"and":[)";
+  const std::string matching = has("MATCHING_DATA");
+  struct Case {
+    Members changes;
+    std::vector<std::string> terms;
+  };
+  const std::vector<Case> cases = {
+      {{},
+       {matching, has("MATCHING_DATA_USER_ID_FORMAT", property("STRING")),
+        has("MATCHING_DATA_USER_ID_HASHING_ALGORITHM", property("UNHASHED"))}},
+      // The format flag keeps the format as given, also when hashed.
+      {{{"matchingIdFormat", R"("EMAIL")"}, {"hashMatchingIdWith", R"("SHA256_HEX")"}},
+       {matching, has("MATCHING_DATA_USER_ID_FORMAT", property("EMAIL")),
+        has("MATCHING_DATA_USER_ID_HASHING_ALGORITHM", property("SHA256_HEX"))}},
+      {{{"enableInsights", "true"}, {"enableLookalikeAudiences", "true"}},
+       {matching, has("SEGMENTS_DATA"), R"({"or":[)" + has("SEGMENTS_DATA") + "," + has("EMBEDDINGS_DATA") + "]}",
+        has("MATCHING_DATA_USER_ID_FORMAT", property("STRING")),
+        has("MATCHING_DATA_USER_ID_HASHING_ALGORITHM", property("UNHASHED"))}},
+  };
+  for (const auto& c : cases) {
+    std::string expected = optional;
+    for (std::size_t i = 0; i < c.terms.size(); ++i) expected += (i ? "," : "") + c.terms[i];
+    EXPECT_EQ(json::to_string(created("v0", c.changes).consumes), expected + "]}}");
+  }
+}
+
+TEST(AbMediaV0Create, PayloadAndVersions) {
+  const Members changes = {{"rateLimitPublishDataNumPerWindow", "0"},
+                           {"enableRateLimitingOnPublishDataset", "false"},
+                           {"dataPartnerEmails", R"(["d@x","d@x"])"},
+                           {"enableInsights", "true"}};
+  const std::string payload =
+      R"({"id":"room-1","name":"Room","mainPublisherEmail":"pub@x","mainAdvertiserEmail":"adv@x",)"
+      R"("publisherEmails":["pub@x"],"advertiserEmails":["adv@x"],"observerEmails":[],"agencyEmails":["agency@x"],)"
+      R"("dataPartnerEmails":["d@x","d@x"],"matchingIdFormat":"STRING","hashMatchingIdWith":null,)"
+      R"("modelEvaluation":null,"authenticationRootCertificatePem":"pem","driverEnclaveSpecification":)" +
+      kDriver + R"(,"pythonEnclaveSpecification":)" + kPython +
+      R"(,"rateLimitPublishDataWindowSeconds":604800,"rateLimitPublishDataNumPerWindow":0})";
+  const AbMediaDcrInner v0 = created("v0", changes);
+  const AbMediaDcrInner v1 = created("v1", changes);
+  EXPECT_EQ(json::to_string(v0.compute), versioned("v0", payload));
+  EXPECT_EQ(json::to_string(v1.compute), versioned("v1", payload));
+  EXPECT_EQ(v0.features, v1.features);
+  EXPECT_EQ(v0.consumes, v1.consumes);
+
+  // The whole room, as the module returns it, reads back.
+  auto text = data_room::create_ab_media_dcr_serialized(versioned("v1", create_request(changes)));
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(text->substr(0, 20), R"({"v0":{"features":[")");
+  EXPECT_EQ(AbMediaDcr::from_json(*text).value().inner(), v1);
+}
+
+TEST(AbMediaV0Create, LaterVersionsAndReaderFailures) {
+  for (std::size_t i = 2; i < 8; ++i) {
+    const std::string tag = "v" + std::to_string(i);
+    auto result = data_room::create_ab_media_dcr_serialized(versioned(tag, create_request()));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().message,
+              "AB media creation requests of version '" + tag + "' are not supported by this build");
+  }
+  auto bad = data_room::create_ab_media_dcr_serialized(versioned("v0", "{}"));
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_EQ(bad.error().message, "missing field `id` at line 1 column 8");
+}
+
+}  // namespace
+}  // namespace tamric::ab_media
