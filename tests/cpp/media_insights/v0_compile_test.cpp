@@ -11,6 +11,7 @@
 
 #include "json/json.h"
 #include "media_insights/data_room/operations.h"
+#include "media_common/data_room_inspect.h"
 #include "media_insights/fixtures.h"
 #include "media_insights/v0/builder.h"
 #include "media_insights/v0/compile.h"
@@ -24,6 +25,7 @@ namespace tamric::media_insights::v0 {
 namespace {
 
 using namespace test;
+using namespace media_common::test;
 
 // "AA==" is a single zero byte: an attestation specification of length 0.
 const std::string kDriverSpec = R"({"id":"driver","attestationProtoBase64":"AA==","workerProtocol":1})";
@@ -53,117 +55,6 @@ proto::DataRoom compiled(const std::vector<std::string>& features, const Members
   return room.has_value() ? *room : proto::DataRoom{};
 }
 
-const std::vector<proto::ConfigurationElement>& elements_of(const proto::DataRoom& room) {
-  static const std::vector<proto::ConfigurationElement> kNone;
-  return room.initial_configuration ? room.initial_configuration->elements : kNone;
-}
-
-std::vector<std::string> ids_of(const proto::DataRoom& room) {
-  std::vector<std::string> ids;
-  for (const auto& element : elements_of(room)) ids.push_back(element.id);
-  return ids;
-}
-
-// The ids of the elements that are not user permissions.
-std::vector<std::string> node_ids_of(const proto::DataRoom& room) {
-  std::vector<std::string> ids;
-  for (const auto& element : elements_of(room)) {
-    if (element.element && !std::holds_alternative<proto::UserPermission>(*element.element)) ids.push_back(element.id);
-  }
-  return ids;
-}
-
-const proto::ConfigurationElement* find(const proto::DataRoom& room, const std::string& id) {
-  for (const auto& element : elements_of(room)) {
-    if (element.id == id) return &element;
-  }
-  return nullptr;
-}
-
-bool has(const proto::DataRoom& room, const std::string& id) { return find(room, id) != nullptr; }
-
-const proto::ComputeNode& node_of(const proto::DataRoom& room, const std::string& id) {
-  static const proto::ComputeNode kNone;
-  const auto* element = find(room, id);
-  const auto* node = element && element->element ? std::get_if<proto::ComputeNode>(&*element->element) : nullptr;
-  if (node == nullptr) ADD_FAILURE() << id << " is not a compute node of the room";
-  return node ? *node : kNone;
-}
-
-const proto::ComputeNodeBranch& branch_of(const proto::DataRoom& room, const std::string& id) {
-  static const proto::ComputeNodeBranch kNone;
-  const auto& node = node_of(room, id);
-  const auto* branch = node.node ? std::get_if<proto::ComputeNodeBranch>(&*node.node) : nullptr;
-  if (branch == nullptr) ADD_FAILURE() << id << " is not a branch";
-  return branch ? *branch : kNone;
-}
-
-proto::ContainerTaskConfiguration task_of(const proto::DataRoom& room, const std::string& id) {
-  auto config = proto::decode_length_delimited<proto::ContainerWorkerConfiguration>(branch_of(room, id).config);
-  if (!config.has_value() || !config->task) {
-    ADD_FAILURE() << id << " has no container task";
-    return {};
-  }
-  return *config->task;
-}
-
-std::string content_of(const proto::DataRoom& room, const std::string& id) {
-  auto config = proto::decode_length_delimited<proto::StaticContentConfiguration>(branch_of(room, id).config);
-  const auto* content = config.has_value() && config->configuration
-                            ? std::get_if<proto::StaticContent>(&*config->configuration)
-                            : nullptr;
-  if (content == nullptr) ADD_FAILURE() << id << " is not a static content node";
-  return content ? content->content : "";
-}
-
-// "path<-node" per mount.
-std::vector<std::string> mounts_of(const proto::DataRoom& room, const std::string& id) {
-  std::vector<std::string> out;
-  for (const auto& mount : task_of(room, id).mount_points) out.push_back(mount.path + "<-" + mount.dependency);
-  return out;
-}
-
-std::string describe(const proto::Permission& permission) {
-  if (!permission.permission) return "<none>";
-  return std::visit(
-      [](const auto& p) -> std::string {
-        using P = std::decay_t<decltype(p)>;
-        if constexpr (std::is_same_v<P, proto::ExecuteComputePermission>) {
-          return "execute " + p.compute_node_id;
-        } else if constexpr (std::is_same_v<P, proto::RetrieveComputeResultPermission>) {
-          return "retrieve " + p.compute_node_id;
-        } else if constexpr (std::is_same_v<P, proto::LeafCrudPermission>) {
-          return "leaf " + p.leaf_node_id;
-        } else if constexpr (std::is_same_v<P, proto::RetrieveDataRoomPermission>) {
-          return "retrieve data room";
-        } else if constexpr (std::is_same_v<P, proto::RetrievePublishedDatasetsPermission>) {
-          return "retrieve published datasets";
-        } else if constexpr (std::is_same_v<P, proto::UpdateDataRoomStatusPermission>) {
-          return "update status";
-        } else if constexpr (std::is_same_v<P, proto::RetrieveAuditLogPermission>) {
-          return "audit log";
-        } else if constexpr (std::is_same_v<P, proto::ExecuteDevelopmentComputePermission>) {
-          return "development";
-        } else {
-          return "<other>";
-        }
-      },
-      *permission.permission);
-}
-
-// The permissions of the user permission element with this id.
-std::vector<std::string> permissions_of(const proto::DataRoom& room, const std::string& id) {
-  const auto* element = find(room, id);
-  const auto* user = element && element->element ? std::get_if<proto::UserPermission>(&*element->element) : nullptr;
-  if (user == nullptr) {
-    ADD_FAILURE() << id << " is not a user permission";
-    return {};
-  }
-  EXPECT_EQ(user->authentication_method_id, "authentication_method");
-  std::vector<std::string> out;
-  for (const auto& permission : user->permissions) out.push_back(describe(permission));
-  return out;
-}
 
 const std::vector<std::string> kValidationIds = {"__validation_script",         "__validation_check",
                                                  "audiences_validation_config", "audiences_validation",
