@@ -198,7 +198,8 @@ TEST(AbMediaV0Compile, MountsAndDependencies) {
 
   for (const std::string flag : {"ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES"}) {
     const auto with_overlap = compiled({"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", flag});
-    for (const std::string node : {"get_audience_user_list_for_publisher_lal", "get_audience_user_list_for_advertiser_lal"}) {
+    for (const std::string node :
+         {"get_audience_user_list_for_publisher_lal", "get_audience_user_list_for_advertiser_lal"}) {
       const auto mounts = mounts_of(with_overlap, node);
       ASSERT_EQ(mounts.size(), 7u) << node;
       EXPECT_EQ(mounts.back(), "compute_overlap<-compute_overlap");
@@ -236,9 +237,10 @@ TEST(AbMediaV0Compile, ScriptsArchiveAndConfiguration) {
             R"({"modelEvaluation":{"preScopeMerge":["ROC_CURVE"],"postScopeMerge":[]},"enableDebugMode":false,)"
             R"("enableRemarketing":false,"enableInsights":true,"enableLookalikeAudiences":true,)"
             R"("enableHideAbsoluteAudienceSizes":false,"enableRuleBasedAudiences":false})");
-  EXPECT_EQ(content_of(compiled({"ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES", "ENABLE_RULE_BASED_AUDIENCES"}), "config.json"),
-            R"({"modelEvaluation":null,"enableDebugMode":false,"enableRemarketing":false,"enableInsights":false,)"
-            R"("enableLookalikeAudiences":false,"enableHideAbsoluteAudienceSizes":true,"enableRuleBasedAudiences":true})");
+  EXPECT_EQ(
+      content_of(compiled({"ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES", "ENABLE_RULE_BASED_AUDIENCES"}), "config.json"),
+      R"({"modelEvaluation":null,"enableDebugMode":false,"enableRemarketing":false,"enableInsights":false,)"
+      R"("enableLookalikeAudiences":false,"enableHideAbsoluteAudienceSizes":true,"enableRuleBasedAudiences":true})");
 }
 
 TEST(AbMediaV0Compile, V1CompilesToTheSameRoom) {
@@ -255,8 +257,9 @@ TEST(AbMediaV0Compile, V1CompilesToTheSameRoom) {
 
 TEST(AbMediaV0Compile, DataLeavesRateLimitsAndValidation) {
   const auto plain = compiled({});
-  const auto limited = compiled({"ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"},
-                                {{"rateLimitPublishDataWindowSeconds", "0"}, {"rateLimitPublishDataNumPerWindow", "0"}});
+  const auto limited =
+      compiled({"ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"},
+               {{"rateLimitPublishDataWindowSeconds", "0"}, {"rateLimitPublishDataNumPerWindow", "0"}});
   EXPECT_EQ(node_ids_of(plain), node_ids_of(limited));
   for (const std::string leaf : {"audiences", "matching", "segments", "demographics", "embeddings", "audiences.json"}) {
     const auto& leaf_node = std::get<proto::ComputeNodeLeaf>(*node_of(plain, leaf).node);
@@ -296,7 +299,8 @@ TEST(AbMediaV0Compile, AttestationSpecifications) {
       // Both bad: the driver's error is reported.
       {{{"driverEnclaveSpecification", spec("")}, {"pythonEnclaveSpecification", spec("%%%")}}, "protobuf"},
       // A bad specification wins over bad participant lists.
-      {{{"pythonEnclaveSpecification", spec("AAA!")}, {"advertiserEmails", "[]"}}, prefix + "Invalid byte 33, offset 3."},
+      {{{"pythonEnclaveSpecification", spec("AAA!")}, {"advertiserEmails", "[]"}},
+       prefix + "Invalid byte 33, offset 3."},
   };
   for (const auto& c : cases) {
     const std::string message = error_of({}, c.changes);
@@ -317,19 +321,27 @@ TEST(AbMediaV0Compile, ParticipantChecksInOrder) {
     Members changes;
     std::string message;
   } cases[] = {
-      {{}, {{"advertiserEmails", "[]"}, {"publisherEmails", "[]"}},
+      {{},
+       {{"advertiserEmails", "[]"}, {"publisherEmails", "[]"}},
        "User adv@x is set as the main advertiser, however is not listed in the advertiser list []"},
-      {{}, {{"advertiserEmails", R"(["a\"b", "c\\d"])"}},
+      {{},
+       {{"advertiserEmails", R"(["a\"b", "c\\d"])"}},
        R"(User adv@x is set as the main advertiser, however is not listed in the advertiser list ["a\"b", "c\\d"])"},
-      {{}, {{"publisherEmails", R"(["Pub@x"])"}, {"observerEmails", R"(["adv@x"])"}},
+      {{},
+       {{"publisherEmails", R"(["Pub@x"])"}, {"observerEmails", R"(["adv@x"])"}},
        R"(User pub@x is set as the main publisher, however is not listed in the publisher list ["Pub@x"])"},
-      {{}, {{"mainPublisherEmail", R"("adv@x")"}, {"publisherEmails", R"(["adv@x"])"}},
+      {{},
+       {{"mainPublisherEmail", R"("adv@x")"}, {"publisherEmails", R"(["adv@x"])"}},
        "User adv@x cannot have multiple roles"},
       // Of several shared addresses, the first pair in role order names the
       // first shared address of its first list.
-      {{}, {{"observerEmails", R"(["o2", "o1"])"}, {"agencyEmails", R"(["o1", "o2"])"}, {"publisherEmails", R"(["pub@x", "o1"])"}},
+      {{},
+       {{"observerEmails", R"(["o2", "o1"])"},
+        {"agencyEmails", R"(["o1", "o2"])"},
+        {"publisherEmails", R"(["pub@x", "o1"])"}},
        "User o1 cannot have multiple roles"},
-      {{}, {{"observerEmails", R"(["z", "y"])"}, {"agencyEmails", R"(["y", "z"])"}},
+      {{},
+       {{"observerEmails", R"(["z", "y"])"}, {"agencyEmails", R"(["y", "z"])"}},
        "User z cannot have multiple roles"},
       {{"ENABLE_DATA_PARTNER"}, {{"agencyEmails", R"(["adv@x"])"}}, "User adv@x cannot have multiple roles"},
       {{"ENABLE_DATA_PARTNER"}, {}, "Data partner emails not provided"},

@@ -37,7 +37,8 @@ Result<proto::DataRoom> compile_of(const Compute& compute, const feature::Featur
   if (feature::has_enable_data_partner(features)) {
     if (!compute.data_partner_emails) return fail("Data partner emails not provided");
     for (const std::string& address : *compute.data_partner_emails) {
-      builder.elements.push_back(user_permission("permission_data_partner_", address, builder.data_partner_permissions));
+      builder.elements.push_back(
+          user_permission("permission_data_partner_", address, builder.data_partner_permissions));
     }
   }
   if (!builder.model_quality_permissions.empty()) {

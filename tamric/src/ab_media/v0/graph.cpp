@@ -87,11 +87,13 @@ const std::vector<NodeScript>& node_scripts() {
       {"estimate_audience_size_for_advertiser", "estimate_audience_size_for_advertiser.py", V1, ScriptKind::Run,
        {"create_audience_user_list", "audiences.json", "generate_audience.json", kPackageFile, kConfig}},
       {"estimate_audience_size_for_advertiser_lal", "estimate_audience_size_for_advertiser_lal.py", V1,
-       ScriptKind::Run, {"create_audience_user_list_lal", "audiences.json", "lal_audience.json", kPackageFile, kConfig}},
+       ScriptKind::Run,
+       {"create_audience_user_list_lal", "audiences.json", "lal_audience.json", kPackageFile, kConfig}},
       {"estimate_audience_size_for_publisher", "estimate_audience_size_for_publisher.py", V1, ScriptKind::Run,
        {"create_audience_user_list", "audiences.json", "generate_audience.json", kPackageFile, kConfig}},
       {"estimate_audience_size_for_publisher_lal", "estimate_audience_size_for_publisher_lal.py", V1,
-       ScriptKind::Run, {"create_audience_user_list_lal", "audiences.json", "lal_audience.json", kPackageFile, kConfig}},
+       ScriptKind::Run,
+       {"create_audience_user_list_lal", "audiences.json", "lal_audience.json", kPackageFile, kConfig}},
       {"get_lookalike_audience_statistics_id", "get_lookalike_audience_statistics_id.py", V1, ScriptKind::Run,
        {"score_users", "generate_audience.json", kPackageFile, kConfig}},
       {"create_audience_user_list", "create_audience_user_list.py", V3, ScriptKind::Run,
@@ -114,9 +116,11 @@ const std::vector<NodeScript>& node_scripts() {
       {"get_audience_user_list_for_advertiser", "get_audience_user_list_for_advertiser.py", V1, ScriptKind::Run,
        {"generate_audience.json", "audiences.json", "create_audience_user_list", kPackageFile, kConfig}},
       {"get_audience_user_list_for_publisher_lal", "get_audience_user_list_for_publisher_lal.py", V1,
-       ScriptKind::Run, {"audiences.json", "lal_audience.json", "create_audience_user_list_lal", kPackageFile, kConfig}},
+       ScriptKind::Run,
+       {"audiences.json", "lal_audience.json", "create_audience_user_list_lal", kPackageFile, kConfig}},
       {"get_audience_user_list_for_advertiser_lal", "get_audience_user_list_for_advertiser_lal.py", V1,
-       ScriptKind::Run, {"audiences.json", "lal_audience.json", "create_audience_user_list_lal", kPackageFile, kConfig}},
+       ScriptKind::Run,
+       {"audiences.json", "lal_audience.json", "create_audience_user_list_lal", kPackageFile, kConfig}},
   };
   return table;
 }
@@ -376,7 +380,8 @@ void add_diagnostics_and_permissions(AbMediaGraphBuilder<Compute>& builder) {
   builder.grant_permissions(std::move(base));
 
   builder.grant_permissions(
-      {{Permission{proto::ExecuteDevelopmentComputePermission{}}, download ? marks(true, true, false, true) : kPublisher}});
+      {{Permission{proto::ExecuteDevelopmentComputePermission{}},
+        download ? marks(true, true, false, true) : kPublisher}});
 
   // The audiences data set belongs to the data partners when the room has
   // them, otherwise to the advertisers.
@@ -392,14 +397,16 @@ void add_diagnostics_and_permissions(AbMediaGraphBuilder<Compute>& builder) {
         execute_and_retrieve("compute_insights", kAllButModelQuality, marks(true, true, true, true)));
   }
   if (lookalike) {
-    std::vector<PermissionGrant> grants = execute_and_retrieve("run_create_audience_user_list_lal", kAdvertiserAndAgency);
+    std::vector<PermissionGrant> grants =
+        execute_and_retrieve("run_create_audience_user_list_lal", kAdvertiserAndAgency);
     append(grants, execute_and_retrieve("estimate_audience_size_for_publisher_lal", kPublisher));
     append(grants, execute_and_retrieve("estimate_audience_size_for_advertiser_lal", kAdvertiserObserverAgency));
     append(grants, execute_and_retrieve("get_audience_user_list_for_publisher_lal", kPublisher));
     append(grants, execute_and_retrieve("get_lookalike_audience_statistics_id", marks(true, true, false, true)));
     builder.grant_permissions(std::move(grants));
     if (download) {
-      builder.grant_permissions(execute_and_retrieve("get_audience_user_list_for_advertiser_lal", kAdvertiserAndAgency));
+      builder.grant_permissions(
+          execute_and_retrieve("get_audience_user_list_for_advertiser_lal", kAdvertiserAndAgency));
     }
   }
   if (audiences) {
@@ -420,7 +427,8 @@ void add_diagnostics_and_permissions(AbMediaGraphBuilder<Compute>& builder) {
   if (model_quality) {
     // The model-quality participant always; everyone else only while the
     // room is being debugged.
-    const ParticipantMarks report = debug ? marks(true, true, true, true, true, true) : marks(false, false, false, false, false, true);
+    const ParticipantMarks report =
+        debug ? marks(true, true, true, true, true, true) : marks(false, false, false, false, false, true);
     std::vector<PermissionGrant> grants = execute_and_retrieve("retrieve_model_quality_report", report);
     grants.push_back({Permission{proto::RetrieveDataRoomPermission{}}, report});
     grants.push_back({Permission{proto::RetrievePublishedDatasetsPermission{}}, report});
