@@ -40,7 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     panic("requirements differ from the room's");
   }
   const bool unknown = room->inner().compute.is_unknown();
-  if (data_room::compile_dcr(room->inner()).has_value()) panic("a room compiled although no compiler is built");
+  const bool compiler_built = !unknown && room->inner().compute.known->version_index() < 2;
+  if (data_room::compile_dcr(room->inner()).has_value() && !compiler_built) {
+    panic("a room compiled although its version has no compiler");
+  }
   auto upgraded = data_room::upgrade_ab_media_dcr_to_latest(*room);
   if (upgraded.has_value() == unknown) panic("the upgrade fails exactly for an unknown compute");
   if (upgraded.has_value()) {

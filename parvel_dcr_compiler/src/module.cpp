@@ -95,7 +95,8 @@ PyMethodDef g_functions[] = {
     function<"get_media_insights_data_room_requirements_serialized", TextToStr,
              &mi::get_media_insights_data_room_requirements_serialized, "Failed to get requirements for MIDCR: ",
              "input">(),
-    //   compile_ab_media_dcr_serialized
+    function<"compile_ab_media_dcr_serialized", TextToBytes, &ab::compile_ab_media_dcr_serialized,
+             "Failed to compile Audience Builder DCR: ", "input">(),
     function<"create_ab_media_dcr_serialized", TextToStr, &ab::create_ab_media_dcr_serialized,
              "Failed to create Audience Builder DCR: ", "input">(),
     function<"is_data_lab_compatible_with_ab_media_dcr_serialized", TwoTextsToBool,

@@ -19,14 +19,21 @@ using media_insights::test::versioned;
 
 std::string error_of(const auto& result) { return result.has_value() ? "(no error)" : result.error().message; }
 
-TEST(AbMediaOperations, CompileRefusesUnknownAndUnbuiltVersions) {
+TEST(AbMediaOperations, CompileRoutesVersionsAndRefusesUnknownAndUnbuiltOnes) {
   EXPECT_EQ(error_of(data_room::compile_ab_media_dcr_serialized(room("null"))),
             "Unknown media insights computation definition");
-  for (std::size_t i = 0; i < kComputeVersionCount; ++i) {
+  for (std::size_t i = 2; i < kComputeVersionCount; ++i) {
     const std::string tag = "v" + std::to_string(i);
     EXPECT_EQ(error_of(data_room::compile_ab_media_dcr_serialized(room(versioned(tag, compute_payload())))),
               "AB media data rooms of compute version '" + tag + "' are not supported by this build");
   }
+  // v0 and v1 compile into one and the same room.
+  const std::string valid = compute_payload({{"pythonEnclaveSpecification", media_insights::test::kDriver}});
+  const auto v0 = data_room::compile_ab_media_dcr_serialized(room(versioned("v0", valid)));
+  const auto v1 = data_room::compile_ab_media_dcr_serialized(room(versioned("v1", valid)));
+  ASSERT_TRUE(v0.has_value()) << error_of(v0);
+  ASSERT_TRUE(v1.has_value()) << error_of(v1);
+  EXPECT_EQ(*v0, *v1);
   EXPECT_EQ(error_of(data_room::compile_ab_media_dcr_serialized(room("null") + "x")),
             "trailing characters at line 1 column 208");
 }

@@ -33,6 +33,15 @@ from pv_media_dcr import tables  # noqa: E402
 _MODULES = _package_modules()
 
 
+sys.path.insert(0, str(SOURCE_DIR / "tests" / "python"))
+from support_archives import archive_bytes  # noqa: E402
+
+
+def room_archive():
+    """The package archive that v0 and v1 rooms carry, as the build embeds it."""
+    return archive_bytes("ab_media_v0")
+
+
 def use_package():
     """Makes `import pv_media_dcr` (and its submodules) give this package."""
     for name in _package_modules():

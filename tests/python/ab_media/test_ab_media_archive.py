@@ -7,7 +7,7 @@ import subprocess
 import tarfile
 
 import pytest
-from ab_media_room import PACKAGE_PARENT, STUBS, pack
+from ab_media_room import PACKAGE_PARENT, STUBS, pack, room_archive
 from ab_media_script_table import prologue
 
 import pv_media_dcr as pv
@@ -25,12 +25,20 @@ def test_archive_is_reproducible_and_rooted_in_the_package():
     assert "pv_media_dcr/__init__.py" in names
 
 
+def test_embedded_archive_holds_every_package_source():
+    with tarfile.open(fileobj=io.BytesIO(room_archive()), mode="r:gz") as tar:
+        members = {m.name: tar.extractfile(m).read() for m in tar.getmembers() if m.isfile()}
+    sources = {f"pv_media_dcr/{p.relative_to(PACKAGE_PARENT / 'pv_media_dcr')}": p.read_bytes()
+               for p in (PACKAGE_PARENT / "pv_media_dcr").rglob("*.py")}
+    assert members == sources
+
+
 PROLOGUE = prologue(1)
 
 
 def run_script(tmp_path, body):
     (tmp_path / "input").mkdir(exist_ok=True)
-    (tmp_path / "input" / "pv_media_dcr.tar.gz").write_bytes(pack(PACKAGE_PARENT))
+    (tmp_path / "input" / "pv_media_dcr.tar.gz").write_bytes(room_archive())
     text = (PROLOGUE + body).replace("/tmp/pv-media-dcr", str(tmp_path / "pv-media-dcr")).replace(
         "/input/", str(tmp_path / "input") + "/")
     script = tmp_path / "run.py"

@@ -15,7 +15,7 @@ import shutil
 import subprocess
 
 import pytest
-from ab_media_room import PACKAGE_PARENT, STUBS, pack, room_datasets, tables
+from ab_media_room import STUBS, room_archive, room_datasets, tables
 from ab_media_script_table import (CLOSE, NO_SAFE_ERROR_HEADER, NODES, OPEN, PROLOGUE, SAFE_ERROR_IMPORT, TEMPLATES,
                                    assemble, imports_file, mounts, prologue)
 
@@ -202,7 +202,7 @@ class Room:
         self.root = root
         leaves = root / "leaves"
         room_datasets(leaves)
-        (leaves / "pv_media_dcr.tar.gz").write_bytes(pack(PACKAGE_PARENT))
+        (leaves / "pv_media_dcr.tar.gz").write_bytes(room_archive())
         self.sources = {name: leaves / name for name in ("matching", "segments", "demographics", "embeddings")}
         self.sources["audiences_validation"] = leaves / "audiences"
         self.sources["pv_media_dcr"] = leaves / "pv_media_dcr.tar.gz"

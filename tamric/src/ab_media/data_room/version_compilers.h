@@ -12,14 +12,16 @@
 #include <tuple>
 
 #include "ab_media/data_room/compute.h"
+#include "ab_media/v0/compile.h"
+#include "ab_media/v1/compile.h"
 
 namespace tamric::ab_media::data_room {
 
 struct Pending {};
 
 inline constexpr std::tuple kVersionCompilers{
-    Pending{},  // v0
-    Pending{},  // v1
+    &v0::compile,
+    &v1::compile,
     Pending{},  // v2
     Pending{},  // v3
     Pending{},  // v4
