@@ -48,7 +48,11 @@ Result<ParameterPayloads> get_parameter_payloads(std::string_view target, const 
   }
 
   if (lookalike == nullptr) {
-    return ParameterPayloads{{std::string(target), TRY(payload_list(graph, ids))}, std::nullopt};
+    // Each list is taken out before a record is built around it: returning
+    // early from the middle of a braced initializer would leave its finished
+    // members undestroyed.
+    auto audiences = TRY(payload_list(graph, ids));
+    return ParameterPayloads{{std::string(target), std::move(audiences)}, std::nullopt};
   }
 
   AudienceIds seed = TRY(get_audience_dependencies(graph, lookalike->source_ref, {}));
@@ -58,8 +62,10 @@ Result<ParameterPayloads> get_parameter_payloads(std::string_view target, const 
   through_lookalike.emplace(target);
 
   ParameterPayloads payloads;
-  payloads.generate = {lookalike->source_ref, TRY(payload_list(graph, seed))};
-  payloads.lal = RequestedAudiencePayload{std::string(target), TRY(payload_list(graph, through_lookalike))};
+  auto seed_audiences = TRY(payload_list(graph, seed));
+  auto lal_audiences = TRY(payload_list(graph, through_lookalike));
+  payloads.generate = {lookalike->source_ref, std::move(seed_audiences)};
+  payloads.lal = RequestedAudiencePayload{std::string(target), std::move(lal_audiences)};
   return payloads;
 }
 
