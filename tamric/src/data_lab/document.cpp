@@ -6,6 +6,9 @@
 
 namespace tamric::data_lab {
 
+TAMRIC_JSON_COMPILE(DataLabCompute);
+TAMRIC_JSON_COMPILE(DataLab);
+
 json::Error without_position_for_bare_tag(json::Error error) {
   // Only the top-level tag of these documents can stand alone where a
   // payload is needed: every union inside them is read from a parsed value
