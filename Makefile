@@ -27,11 +27,13 @@ demo: build
 # One clang tree for the sanitizer run and for fuzzing: the library, the
 # tests, the module and the fuzz programs, all with ASan+UBSan and the
 # fuzzer's coverage instrumentation; optimised lightly, line tables only, and
-# with assertions on.
+# with assertions on. The test programs and tools are not optimised at all:
+# with the instrumentation, -O1 nearly doubles their compile time, and they
+# spend their run time in the library, which keeps -O1 (fuzzing speed).
 CLANG_TREE := build/clang
 $(CLANG_TREE)/CMakeCache.txt:
 	cmake -S . -B $(CLANG_TREE) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DTAMRIC_TEST_OPTIMIZATION=-O0 \
 	  -DTAMRIC_SANITIZE=ON -DTAMRIC_FUZZ=ON -DTAMRIC_BENCH=OFF $(CMAKE_FLAGS)
 
 clang-tree: deps $(CLANG_TREE)/CMakeCache.txt

@@ -6,6 +6,9 @@
 
 namespace tamric::data_lab {
 
+TAMRIC_JSON_COMPILE(DataLabCompute);
+TAMRIC_JSON_COMPILE(DataLab);
+
 json::Result<DataLabCompute> DataLabCompute::from_json(const json::Value& value) {
   return json::from_value<DataLabCompute>(value);
 }

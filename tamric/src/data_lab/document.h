@@ -50,6 +50,8 @@ constexpr auto json_schema(json::Tag<DataLabCompute>) {
                             json::payload("v10"), json::payload("v11"), json::payload("v12"),
                             json::payload("v13"), json::payload("v14"), json::payload("v15"));
 }
+// Sixteen payload records: compiled once, in document.cpp.
+TAMRIC_JSON_COMPILED_ONCE(DataLabCompute);
 
 // Empty for Unknown: whatever well-formed value did not read as a
 // DataLabCompute. Nothing of such a value is kept; it is written as null.
@@ -100,5 +102,6 @@ struct DataLab {
 constexpr auto json_schema(json::Tag<DataLab>) {
   return json::tagged_union("DataLab", &DataLab::value, json::payload("v0"));
 }
+TAMRIC_JSON_COMPILED_ONCE(DataLab);
 
 }  // namespace tamric::data_lab

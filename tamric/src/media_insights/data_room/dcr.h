@@ -42,6 +42,7 @@ constexpr auto json_schema(json::Tag<MediaInsightsCompute>) {
                             json::payload("v1"), json::payload("v2"), json::payload("v3"), json::payload("v4"),
                             json::payload("v5"));
 }
+TAMRIC_JSON_COMPILED_ONCE(MediaInsightsCompute);  // in compute_json.cpp
 
 // The index of the latest compute version, "v5".
 inline constexpr std::size_t kLatestComputeVersion = 5;

@@ -68,5 +68,6 @@ struct MediaInsightsComputeV0 : ComputeMembers {
 constexpr auto json_schema(json::Tag<MediaInsightsComputeV0>) {
   return compute_record_schema("MediaInsightsComputeV0");
 }
+TAMRIC_JSON_COMPILED_ONCE(MediaInsightsComputeV0);  // in data_room/compute_json.cpp
 
 }  // namespace tamric::media_insights::v0

@@ -11,5 +11,6 @@ struct MediaInsightsComputeV1 : v0::ComputeMembers {
 constexpr auto json_schema(json::Tag<MediaInsightsComputeV1>) {
   return v0::compute_record_schema("MediaInsightsComputeV1");
 }
+TAMRIC_JSON_COMPILED_ONCE(MediaInsightsComputeV1);  // in data_room/compute_json.cpp
 
 }  // namespace tamric::media_insights::v1

@@ -12,5 +12,6 @@ struct MediaInsightsComputeV2 : media_common::ComputeMembers {
 constexpr auto json_schema(json::Tag<MediaInsightsComputeV2>) {
   return media_common::compute_record_schema("MediaInsightsComputeV2");
 }
+TAMRIC_JSON_COMPILED_ONCE(MediaInsightsComputeV2);  // in data_room/compute_json.cpp
 
 }  // namespace tamric::media_insights::v2

@@ -11,5 +11,6 @@ struct MediaInsightsComputeV3 : media_common::ComputeMembers {
 constexpr auto json_schema(json::Tag<MediaInsightsComputeV3>) {
   return media_common::compute_record_schema("MediaInsightsComputeV3");
 }
+TAMRIC_JSON_COMPILED_ONCE(MediaInsightsComputeV3);  // in data_room/compute_json.cpp
 
 }  // namespace tamric::media_insights::v3

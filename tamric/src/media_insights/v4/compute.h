@@ -11,5 +11,6 @@ struct MediaInsightsComputeV4 : media_common::ComputeMembers {
 constexpr auto json_schema(json::Tag<MediaInsightsComputeV4>) {
   return media_common::compute_record_schema("MediaInsightsComputeV4");
 }
+TAMRIC_JSON_COMPILED_ONCE(MediaInsightsComputeV4);  // in data_room/compute_json.cpp
 
 }  // namespace tamric::media_insights::v4

@@ -11,5 +11,6 @@ struct MediaInsightsComputeV5 : media_common::ComputeMembers {
 constexpr auto json_schema(json::Tag<MediaInsightsComputeV5>) {
   return media_common::compute_record_schema("MediaInsightsComputeV5");
 }
+TAMRIC_JSON_COMPILED_ONCE(MediaInsightsComputeV5);  // in data_room/compute_json.cpp
 
 }  // namespace tamric::media_insights::v5
