@@ -53,6 +53,7 @@ def compile_commit(examples, tools, room, name):
     tamric.verify_configuration_commit(commit.commit, commit.high_level, before)
     print("  verified: the commit matches its description")
 
+
 def create_media_insights_room(examples, tools, name):
     print(f"{name}:")
     room = tamric.create_media_insights_dcr_serialized(read(examples, name))
@@ -79,14 +80,6 @@ def main():
     room = compile_room(examples, tools, "interactive_room_v6.json")
     print()
     compile_commit(examples, tools, room, "commit_v6.json")
-
-    print("commit_v4.json, compiled with the context of the interactive room:")
-    before = room.commit_context
-    commit = tamric.compile_data_science_commit(read(examples, "commit_v4.json"), before)
-    print(f"  commit: {len(commit.commit)} bytes")
-    show_text_form(tools, "commit", commit.commit)
-    tamric.verify_configuration_commit(commit.commit, commit.high_level, before)
-    print("  verified: the commit matches its description")
     print()
     create_media_insights_room(examples, tools, "create_media_insights_v0.json")
 
