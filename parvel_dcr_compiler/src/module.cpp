@@ -1,5 +1,6 @@
 // The entry point of _tamric_py and its function table.
 #include "ab_media/data_room/operations.h"
+#include "ab_media/data_room/request.h"
 #include "ab_media_functions.h"
 #include "adapter.h"
 #include "audience_functions.h"
@@ -104,8 +105,11 @@ PyMethodDef g_functions[] = {
              "Failed to perform compatibility check: ", "serialized_data_lab", "serialized_ab_media_dcr">(),
     function<"get_ab_media_dcr_features_serialized", TextToStrList, &ab::get_ab_media_dcr_features_serialized,
              "Failed to get features for Audience Builder DCR: ", "input">(),
-    //   compile_ab_media_request_serialized
-    //   decompile_ab_media_response_serialized
+    function<"compile_ab_media_request_serialized", TextAndBytesToBytes, &ab::compile_ab_media_request_serialized,
+             "Failed to compile Audience Builder request: ", "input", "user_auth_serialized">(),
+    function<"decompile_ab_media_response_serialized", TextAndBytesToStr,
+             &ab::decompile_ab_media_response_serialized, "Failed to decompile Audience Builder response: ", "input",
+             "gcg_response_serialized">(),
     function<"upgrade_ab_media_dcr_to_latest", TextToStr, &ab_media_functions::upgrade_ab_media_dcr_to_latest, "",
              "input">(),
     function<"get_ab_media_data_room_requirements_serialized", TextToStr,
