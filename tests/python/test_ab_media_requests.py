@@ -60,3 +60,23 @@ def test_published_room_carries_its_metadata_and_retrieved_room_verifies(classes
     result = m.decompile_ab_media_response_serialized('{"retrieveDataRoom":{"dataRoomIdHex":"01"}}',
                                                       delimited(response))
     assert json.loads(result) == {"retrieveDataRoom": {"dataRoom": json.loads(create.high_level_representation)}}
+
+    elements = response.retrieve_data_room_response.data_room.initial_configuration.elements
+    first, second = elements[0].__deepcopy__(), elements[1].__deepcopy__()
+    elements[0].CopyFrom(second)
+    elements[1].CopyFrom(first)
+    assert os_error(lambda: m.decompile_ab_media_response_serialized(
+        '{"retrieveDataRoom":{"dataRoomIdHex":"01"}}', delimited(response))).startswith(
+        DECOMPILE + "The recompiled Audience Builder DCR representation did not reproduce, verification failed\nGot:\n")
+
+
+def test_published_datasets_last_of_a_leaf_wins_and_audiences_json_is_ignored(classes):
+    published = classes["GcgResponse"]()
+    for leaf, digest in [("matching", b"\x01"), ("audiences.json", b"\x02"), ("matching", b"\x0a\x0b"),
+                         ("audiences", b"\xff")]:
+        dataset = published.retrieve_published_datasets_response.published_datasets.add()
+        dataset.leaf_id, dataset.dataset_hash = leaf, digest
+    assert m.decompile_ab_media_response_serialized(
+        '{"retrievePublishedDatasets":{"dataRoomIdHex":""}}', delimited(published)) == (
+        '{"retrievePublishedDatasets":{"audiencesDatasetHashHex":"ff","matchingDatasetHashHex":"0a0b",'
+        '"demographicsDatasetHashHex":null,"segmentsDatasetHashHex":null,"embeddingsDatasetHashHex":null}}')
