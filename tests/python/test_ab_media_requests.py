@@ -195,8 +195,8 @@ def test_each_driver_case(classes, created_room, tag, payload, case, fields, fai
     assert message == COMPILE + failing[1]
 
     response_case, response_fields = answer
-    bytes_ = _answer(classes, response_case, **response_fields)
+    answer_bytes = _answer(classes, response_case, **response_fields)
     if result.startswith(DECOMPILE):
-        assert os_error(lambda: m.decompile_ab_media_response_serialized(text, bytes_)) == result
+        assert os_error(lambda: m.decompile_ab_media_response_serialized(text, answer_bytes)) == result
     else:
-        assert m.decompile_ab_media_response_serialized(text, bytes_) == result
+        assert m.decompile_ab_media_response_serialized(text, answer_bytes) == result
