@@ -42,7 +42,7 @@ struct CommitCompileContextOf {
   shared::WorkerProtocols worker_protocols;
   // The configuration's participants in input order, with the permissions
   // later commits recorded.
-  std::vector<Participant> participants;
+  shared::ParticipantList participants;
   // The configuration's participants: the state that the pin of the initial
   // configuration names.
   shared::ParticipantsByUser participants_by_user;
@@ -82,7 +82,9 @@ using CommitCompileContextV15 = CommitCompileContextOf<NodeV9, DataScienceCommit
 using CommitCompileContextV16 = CommitCompileContextOf<NodeV9, DataScienceCommitV16>;
 
 // The versioned context: alternative I holds the context of format version
-// index I. The Python module holds, copies and passes it whole.
+// index I. The Python module holds, copies and passes it whole. A copy shares
+// the nodes and participants (which never change once shared), so it costs
+// the history and the number of participants, not the room's node count.
 struct CommitCompileContext {
   using Value = std::variant<CommitCompileContextV4, CommitCompileContextV5, CommitCompileContextV6,
                              CommitCompileContextV7, CommitCompileContextV8, CommitCompileContextV9,
@@ -92,7 +94,8 @@ struct CommitCompileContext {
   Value value;
 
   std::size_t version_index() const { return value.index(); }
-  // A field-by-field deep copy (the value owns everything it holds).
+  // A copy that shares what never changes; changing the copy leaves this one
+  // as it was.
   CommitCompileContext copy() const { return *this; }
 };
 

@@ -62,9 +62,12 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
       TRY(compile_into(std::move(joined), additions));
       continue;
     }
-    existing->permissions.push_back(grant);
+    // Participants are shared with earlier states: change a copy.
+    Participant updated = *existing;
+    updated.permissions.push_back(grant);
+    context.participants.replace(static_cast<std::size_t>(existing - context.participants.begin()), updated);
     if (on_latest) {
-      TRY(compile_into(*existing, changes));
+      TRY(compile_into(std::move(updated), changes));
       continue;
     }
     // A commit on an older state changes what the user held in that state;

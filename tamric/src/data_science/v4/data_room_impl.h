@@ -39,8 +39,8 @@ Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(
         participant, data_science::shared::base_user_permissions(configuration.enable_development, interactive), elements,
         context.nodes));
   }
-  data_science::shared::index_participants_by_user(configuration.participants, context.participants_by_user);
-  context.participants = std::move(configuration.participants);
+  context.participants = data_science::shared::ParticipantList(std::move(configuration.participants));
+  data_science::shared::index_participants_by_user(context.participants, context.participants_by_user);
   context.enable_development = configuration.enable_development;
   context.interactive = interactive;
 
