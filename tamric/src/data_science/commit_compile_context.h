@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "data_science/shared/enclave_specification.h"
 #include "data_science/shared/node_map.h"
 #include "data_science/shared/participants.h"
+#include "data_science/shared/shared_list.h"
 #include "data_science/version.h"
 #include "proto/configuration_commit.h"
 
@@ -27,6 +29,9 @@ struct CommitHistoryEntryOf {
   proto::ConfigurationCommit configuration_commit;
   shared::ParticipantsByUser participants_by_user;  // the participants after the commit
   codec::Sha256Digest history_pin{};           // the pin of the state after the commit
+  // The digest of configuration_commit's encoding, kept so that later pins
+  // need not encode the history again; computed from it when not set.
+  std::optional<codec::Sha256Digest> commit_digest;
 };
 
 template <typename Node, typename Commit>
@@ -47,7 +52,7 @@ struct CommitCompileContextOf {
   // configuration names.
   shared::ParticipantsByUser participants_by_user;
   // One entry per compiled commit, in compile order.
-  std::vector<history_entry_type> history;
+  shared::SharedList<history_entry_type> history;
   bool enable_development = false;
   // False when built from a static room.
   bool interactive = false;

@@ -5,12 +5,16 @@
 
 namespace tamric::data_science::shared {
 
-void feed_commit_digest(codec::Sha256& digest, const proto::ConfigurationCommit& commit) {
+codec::Sha256Digest commit_digest(const proto::ConfigurationCommit& commit) {
   std::string body;
   body.reserve(proto::encoded_size(commit));
   proto::encode(commit, body);
-  auto commit_digest = codec::sha256(body);
-  digest.update(std::string_view(reinterpret_cast<const char*>(commit_digest.data()), commit_digest.size()));
+  return codec::sha256(body);
+}
+
+void feed_commit_digest(codec::Sha256& digest, const proto::ConfigurationCommit& commit) {
+  const auto digest_of_commit = commit_digest(commit);
+  digest.update(std::string_view(reinterpret_cast<const char*>(digest_of_commit.data()), digest_of_commit.size()));
 }
 
 codec::Sha256Digest initial_history_pin(std::string_view room_id) { return codec::sha256(room_id); }

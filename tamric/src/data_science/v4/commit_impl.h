@@ -95,8 +95,9 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
     configuration_commit.modifications.push_back({proto::ChangeModification{std::move(element)}});
   }
 
-  auto next_pin = compute_history_pin(room_id, context.history, configuration_commit);
-  Entry entry{source, configuration_commit, {}, next_pin};
+  const auto digest = data_science::shared::commit_digest(configuration_commit);
+  const auto next_pin = data_science::shared::history_pin_after(room_id, context.history, digest);
+  Entry entry{source, configuration_commit, {}, next_pin, digest};
   data_science::shared::index_participants_by_user(context.participants, entry.participants_by_user);
   context.history.push_back(std::move(entry));
   return CommitCompileOutputOf<typename Context::commit_type, Context>{source, std::move(configuration_commit), std::move(context)};
