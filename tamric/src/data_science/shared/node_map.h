@@ -2,7 +2,7 @@
 // compile context keeps it.
 #pragma once
 
-#include <bit>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,14 +21,17 @@ namespace tamric::data_science::shared {
 // node to a copy of its context's map, so a copy costs O(1) and an insertion
 // O(log n), whatever the room's size.
 //
-// A hash array mapped trie: each level takes five bits of the id's hash;
-// a leaf holds the entries of one full hash (more than one only when two ids
-// collide). Nodes are shared between copies and never change while shared:
-// an insertion copies the path from the root to its leaf, except where the
-// path is held by this map alone, which it then changes in place.
+// A hash array mapped trie: each level takes five bits of the id's hash and
+// has a slot for each of their 32 values, holding an entry or the next level
+// (where two hashes share those bits). Two ids of the same full hash end in
+// a list below the last level. Levels are shared between copies and never
+// change while shared: an insertion copies the path from the root to its
+// slot, except where the path is held by this map alone, which it then
+// changes in place.
 //
 // The map has no iteration: no compiler output may depend on its order.
-template <typename Node>
+// Hash is replaceable for tests of colliding ids.
+template <typename Node, typename Hash = std::hash<std::string_view>>
 class NodeMap {
  public:
   using key_type = std::string;
@@ -48,18 +51,17 @@ class NodeMap {
 
   const value_type* find(std::string_view id) const {
     const std::size_t hash = hash_of(id);
-    const Trie* trie = root_.get();
-    for (unsigned shift = 0; trie != nullptr; shift += kBits) {
-      if (trie->leaf) {
-        if (trie->hash != hash) return nullptr;
-        for (const auto& entry : trie->entries) {
+    const Level* level = root_.get();
+    for (unsigned shift = 0; level != nullptr; shift += kBits) {
+      if (shift >= kHashBits) {
+        for (const auto& entry : level->same_hash) {
           if (entry->first == id) return entry.get();
         }
         return nullptr;
       }
-      const std::uint32_t bit = std::uint32_t{1} << slot_of(hash, shift);
-      if ((trie->bitmap & bit) == 0) return nullptr;
-      trie = trie->children[position(trie->bitmap, bit)].get();
+      const Slot& slot = level->slots[slot_of(hash, shift)];
+      if (slot.entry != nullptr) return slot.hash == hash && slot.entry->first == id ? slot.entry.get() : nullptr;
+      level = slot.next.get();
     }
     return nullptr;
   }
@@ -83,84 +85,81 @@ class NodeMap {
 
  private:
   static constexpr unsigned kBits = 5;
+  static constexpr unsigned kHashBits = 64;
   static constexpr std::size_t kMask = (std::size_t{1} << kBits) - 1;
+  static_assert(sizeof(std::size_t) * 8 == kHashBits);
 
-  struct Trie {
-    bool leaf = false;
-    std::uint32_t bitmap = 0;                     // branch: which of the 32 slots are used
-    std::vector<std::shared_ptr<Trie>> children;  // branch: the used slots, in slot order
-    std::size_t hash = 0;                         // leaf: the full hash of its ids
-    std::vector<std::shared_ptr<const value_type>> entries;  // leaf
+  struct Level;
+  using Entry = std::shared_ptr<const value_type>;
+  struct Slot {
+    std::size_t hash = 0;         // of entry's id
+    Entry entry;                  // an entry, or
+    std::shared_ptr<Level> next;  // the level below, or neither
   };
-  using TriePtr = std::shared_ptr<Trie>;
+  struct Level {
+    std::array<Slot, std::size_t{1} << kBits> slots;
+    std::vector<Entry> same_hash;  // below the last level only
+  };
+  using LevelPtr = std::shared_ptr<Level>;
 
-  static std::size_t hash_of(std::string_view id) { return std::hash<std::string_view>{}(id); }
-  static unsigned slot_of(std::size_t hash, unsigned shift) { return static_cast<unsigned>((hash >> shift) & kMask); }
-  static std::size_t position(std::uint32_t bitmap, std::uint32_t bit) {
-    return static_cast<std::size_t>(std::popcount(bitmap & (bit - 1)));
+  static std::size_t hash_of(std::string_view id) { return Hash{}(id); }
+  static std::size_t slot_of(std::size_t hash, unsigned shift) { return (hash >> shift) & kMask; }
+
+  // A level that this map may change: the given one when the map holds it
+  // alone, else a copy (which shares what lies below it).
+  static LevelPtr writable(const LevelPtr& level) {
+    if (level == nullptr) return std::make_shared<Level>();
+    if (level.use_count() == 1) return level;
+    return std::make_shared<Level>(*level);
   }
 
-  static TriePtr make_leaf(std::size_t hash, std::shared_ptr<const value_type> entry) {
-    auto leaf = std::make_shared<Trie>();
-    leaf->leaf = true;
-    leaf->hash = hash;
-    leaf->entries.push_back(std::move(entry));
-    return leaf;
-  }
-
-  // A trie that this map may change: the given one when the map holds it
-  // alone, else a copy of it (which shares its children).
-  static TriePtr writable(TriePtr& trie) {
-    if (trie.use_count() == 1) return trie;
-    return std::make_shared<Trie>(*trie);
-  }
-
-  // Puts the entry into the trie at this depth and gives the trie to hold
-  // in its place; `added` tells whether the id was new.
-  static TriePtr put_into(TriePtr trie, unsigned shift, std::size_t hash,
-                          std::shared_ptr<const value_type>& entry, bool& added) {
-    if (trie == nullptr) {
-      added = true;
-      return make_leaf(hash, std::move(entry));
-    }
-    if (trie->leaf) {
-      if (trie->hash == hash) {
-        TriePtr out = writable(trie);
-        for (auto& existing : out->entries) {
-          if (existing->first == entry->first) {
-            existing = std::move(entry);
-            return out;
-          }
+  // Puts the entry into the level at this depth; gives the level to hold in
+  // its place and sets `added` when the id was new.
+  static LevelPtr put_into(LevelPtr level, unsigned shift, std::size_t hash, Entry& entry, bool& added) {
+    LevelPtr out = writable(level);
+    level.reset();  // so that what lies below counts only the holders that remain
+    if (shift >= kHashBits) {
+      for (auto& existing : out->same_hash) {
+        if (existing->first == entry->first) {
+          existing = std::move(entry);
+          return out;
         }
-        added = true;
-        out->entries.push_back(std::move(entry));
-        return out;
       }
-      // Two hashes meet here: a branch takes the leaf one level down. They
-      // differ in some group of five bits, so this ends before the bits do.
-      auto branch = std::make_shared<Trie>();
-      branch->bitmap = std::uint32_t{1} << slot_of(trie->hash, shift);
-      branch->children.push_back(std::move(trie));
-      return put_into(std::move(branch), shift, hash, entry, added);
-    }
-    TriePtr out = writable(trie);
-    const std::uint32_t bit = std::uint32_t{1} << slot_of(hash, shift);
-    const std::size_t at = position(out->bitmap, bit);
-    if ((out->bitmap & bit) == 0) {
       added = true;
-      out->bitmap |= bit;
-      out->children.insert(out->children.begin() + static_cast<std::ptrdiff_t>(at), make_leaf(hash, std::move(entry)));
+      out->same_hash.push_back(std::move(entry));
       return out;
     }
-    // Moved out, so that a child held only by this path counts one owner.
-    TriePtr child = std::move(out->children[at]);
-    out->children[at] = put_into(std::move(child), shift + kBits, hash, entry, added);
+    Slot& slot = out->slots[slot_of(hash, shift)];
+    if (slot.entry == nullptr && slot.next == nullptr) {
+      added = true;
+      slot.hash = hash;
+      slot.entry = std::move(entry);
+      return out;
+    }
+    if (slot.entry != nullptr) {
+      if (slot.hash == hash && slot.entry->first == entry->first) {
+        slot.entry = std::move(entry);
+        return out;
+      }
+      // The slot's entry moves one level down, beside the new one.
+      auto below = std::make_shared<Level>();
+      if (shift + kBits >= kHashBits) {
+        below->same_hash.push_back(std::move(slot.entry));
+      } else {
+        Slot& moved = below->slots[slot_of(slot.hash, shift + kBits)];
+        moved.hash = slot.hash;
+        moved.entry = std::move(slot.entry);
+      }
+      slot.entry = nullptr;
+      slot.next = std::move(below);
+    }
+    slot.next = put_into(std::move(slot.next), shift + kBits, hash, entry, added);
     return out;
   }
 
   const value_type* put(std::string id, Node node) {
     const std::size_t hash = hash_of(id);
-    auto entry = std::make_shared<const value_type>(std::move(id), std::move(node));
+    Entry entry = std::make_shared<const value_type>(std::move(id), std::move(node));
     const value_type* placed = entry.get();
     bool added = false;
     root_ = put_into(std::move(root_), 0, hash, entry, added);
@@ -168,7 +167,7 @@ class NodeMap {
     return placed;
   }
 
-  TriePtr root_;
+  LevelPtr root_;
   std::size_t size_ = 0;
 };
 
