@@ -43,12 +43,12 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
     TRY(data_science::shared::add_enclave_specification(std::move(specification), additions,
                                                         context.worker_protocols));
   }
-  TRY(version.compile_node(std::move(node), additions, context.worker_protocols, context.nodes));
+  TRY(version.compile_node(node, additions, context.worker_protocols, context.nodes));
 
   shared::Elements changes;
-  auto compile_into = [&](Participant participant, shared::Elements& into) -> Status {
+  auto compile_into = [&](const Participant& participant, shared::Elements& into) -> Status {
     return version.compile_participant(
-        std::move(participant),
+        participant,
         data_science::shared::base_user_permissions(context.enable_development, context.interactive), into,
         context.nodes);
   };
@@ -57,17 +57,17 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
     auto existing = std::find_if(context.participants.begin(), context.participants.end(),
                                  [&](const Participant& p) { return p.user == analyst; });
     if (existing == context.participants.end()) {
-      Participant joined{analyst, {grant}};
-      context.participants.push_back(joined);
-      TRY(compile_into(std::move(joined), additions));
+      context.participants.push_back(Participant{analyst, {grant}});
+      TRY(compile_into(context.participants.back(), additions));
       continue;
     }
     // Participants are shared with earlier states: change a copy.
+    const auto at = static_cast<std::size_t>(existing - context.participants.begin());
     Participant updated = *existing;
     updated.permissions.push_back(grant);
-    context.participants.replace(static_cast<std::size_t>(existing - context.participants.begin()), updated);
+    context.participants.replace(at, std::move(updated));
     if (on_latest) {
-      TRY(compile_into(std::move(updated), changes));
+      TRY(compile_into(std::as_const(context.participants)[at], changes));
       continue;
     }
     // A commit on an older state changes what the user held in that state;
@@ -76,7 +76,7 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
     auto pinned = TRY(resolve_history_pin(context, room_id, pin, analyst));
     if (pinned) {
       pinned->permissions.push_back(grant);
-      TRY(compile_into(std::move(*pinned), changes));
+      TRY(compile_into(*pinned, changes));
     } else {
       TRY(compile_into(Participant{analyst, {grant}}, additions));
     }
