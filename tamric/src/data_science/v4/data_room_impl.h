@@ -22,6 +22,10 @@ Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(
   // the configuration is read, never taken apart: each node is copied once,
   // into the context.
   shared::Elements elements;
+  // At least one element per node, specification and participant, and the
+  // authentication method; more for the node kinds that make sub-graphs.
+  elements.reserve(2 * configuration.nodes.size() + configuration.enclave_specifications.size() +
+                   configuration.participants.size() + 1);
   Context context;
   for (const auto& node : configuration.nodes) context.nodes.insert_or_assign(node.id, node);
   for (const auto& specification : configuration.enclave_specifications) {
