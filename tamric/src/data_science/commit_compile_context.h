@@ -31,7 +31,7 @@ struct CommitHistoryEntryOf {
   codec::Sha256Digest history_pin{};           // the pin of the state after the commit
   // The digest of configuration_commit's encoding, kept so that later pins
   // need not encode the history again; computed from it when not set.
-  std::optional<codec::Sha256Digest> commit_digest;
+  std::optional<codec::Sha256Digest> commit_digest{};
 };
 
 template <typename Node, typename Commit>

@@ -1,5 +1,7 @@
 #include "data_science/shared/history_pin.h"
 
+#include <algorithm>
+
 #include "codec/hex.h"
 #include "proto/codec.h"
 
@@ -10,6 +12,13 @@ codec::Sha256Digest commit_digest(const proto::ConfigurationCommit& commit) {
   body.reserve(proto::encoded_size(commit));
   proto::encode(commit, body);
   return codec::sha256(body);
+}
+
+codec::Sha256Digest length_delimited_commit_digest(std::string_view length_delimited) {
+  // Past the length: a varint, whose last byte has the high bit clear.
+  std::size_t body = 0;
+  while (body < length_delimited.size() && (static_cast<unsigned char>(length_delimited[body]) & 0x80) != 0) ++body;
+  return codec::sha256(length_delimited.substr(std::min(body + 1, length_delimited.size())));
 }
 
 void feed_commit_digest(codec::Sha256& digest, const proto::ConfigurationCommit& commit) {

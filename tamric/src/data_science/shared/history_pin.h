@@ -21,6 +21,9 @@ inline constexpr const char* kUnknownHistoryPin = "History pin does not refer to
 // commit is hashed unprefixed).
 codec::Sha256Digest commit_digest(const proto::ConfigurationCommit& commit);
 
+// The same over the commit's length-delimited encoding.
+codec::Sha256Digest length_delimited_commit_digest(std::string_view length_delimited);
+
 // Feeds commit_digest(commit) into the running digest.
 void feed_commit_digest(codec::Sha256& digest, const proto::ConfigurationCommit& commit);
 

@@ -13,6 +13,7 @@
 #include "data_science/v4/commit.h"
 #include "data_science/v4/commit/history_pin.h"
 #include "data_science/v4/shared/history.h"
+#include "proto/codec.h"
 
 namespace tamric::data_science::v4::commit {
 
@@ -95,12 +96,15 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
     configuration_commit.modifications.push_back({proto::ChangeModification{std::move(element)}});
   }
 
-  const auto digest = data_science::shared::commit_digest(configuration_commit);
+  // Encoded once, for the pin and for the caller.
+  std::string encoded = proto::encode_length_delimited(configuration_commit);
+  const auto digest = data_science::shared::length_delimited_commit_digest(encoded);
   const auto next_pin = data_science::shared::history_pin_after(room_id, context.history, digest);
   Entry entry{source, configuration_commit, {}, next_pin, digest};
   data_science::shared::index_participants_by_user(context.participants, entry.participants_by_user);
   context.history.push_back(std::move(entry));
-  return CommitCompileOutputOf<typename Context::commit_type, Context>{source, std::move(configuration_commit), std::move(context)};
+  return CommitCompileOutputOf<typename Context::commit_type, Context>{source, std::move(configuration_commit),
+                                                                        std::move(context), std::move(encoded)};
 }
 
 template <typename Context>
