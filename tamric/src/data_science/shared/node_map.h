@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace tamric::data_science::shared {
 
@@ -23,8 +23,8 @@ namespace tamric::data_science::shared {
 //
 // A hash array mapped trie: each level takes five bits of the id's hash and
 // has a slot for each of their 32 values, holding an entry or the next level
-// (where two hashes share those bits). Two ids of the same full hash end in
-// a list below the last level. Levels are shared between copies and never
+// (where two hashes share those bits). Ids of the same full hash end in an
+// ordered map below the last level. Levels are shared between copies and never
 // change while shared: an insertion copies the path from the root to its
 // slot, except where the path is held by this map alone, which it then
 // changes in place.
@@ -54,10 +54,8 @@ class NodeMap {
     const Level* level = root_.get();
     for (unsigned shift = 0; level != nullptr; shift += kBits) {
       if (shift >= kHashBits) {
-        for (const auto& entry : level->same_hash) {
-          if (entry->first == id) return entry.get();
-        }
-        return nullptr;
+        auto found = level->same_hash.find(id);
+        return found == level->same_hash.end() ? nullptr : found->second.get();
       }
       const Slot& slot = level->slots[slot_of(hash, shift)];
       if (slot.entry != nullptr) return slot.hash == hash && slot.entry->first == id ? slot.entry.get() : nullptr;
@@ -98,7 +96,10 @@ class NodeMap {
   };
   struct Level {
     std::array<Slot, std::size_t{1} << kBits> slots;
-    std::vector<Entry> same_hash;  // below the last level only
+    // Below the last level only: ids of one full hash, keyed by a view of
+    // the entry's own id. Ordered, so that ids made to collide cost a
+    // logarithm each, not a scan.
+    std::map<std::string_view, Entry> same_hash;
   };
   using LevelPtr = std::shared_ptr<Level>;
 
@@ -119,14 +120,10 @@ class NodeMap {
     LevelPtr out = writable(level);
     level.reset();  // so that what lies below counts only the holders that remain
     if (shift >= kHashBits) {
-      for (auto& existing : out->same_hash) {
-        if (existing->first == entry->first) {
-          existing = std::move(entry);
-          return out;
-        }
-      }
-      added = true;
-      out->same_hash.push_back(std::move(entry));
+      // A replaced entry's key views the id it frees: erase it first.
+      if (out->same_hash.erase(entry->first) == 0) added = true;
+      const std::string_view id = entry->first;
+      out->same_hash.emplace(id, std::move(entry));
       return out;
     }
     Slot& slot = out->slots[slot_of(hash, shift)];
@@ -144,7 +141,8 @@ class NodeMap {
       // The slot's entry moves one level down, beside the new one.
       auto below = std::make_shared<Level>();
       if (shift + kBits >= kHashBits) {
-        below->same_hash.push_back(std::move(slot.entry));
+        const std::string_view id = slot.entry->first;
+        below->same_hash.emplace(id, std::move(slot.entry));
       } else {
         Slot& moved = below->slots[slot_of(slot.hash, shift + kBits)];
         moved.hash = slot.hash;
