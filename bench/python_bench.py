@@ -5,7 +5,9 @@ Compiles, commits to and verifies interactive v5 rooms of 1, 100, 1,000 and
 with SQL nodes, and times json.loads of the same input text in the same run, so
 the ratios say how much a call costs beyond reading its JSON in Python. A
 one-node commit is timed against each room's context: its cost should follow
-the commit, not the room.
+the commit (and its output), not the room. The commit for the room's analyst
+rewrites that user's grants on every SQL node, so its output grows with the
+room; the commit for a new user does not.
 
 Usage: PYTHONPATH=build/release/python python3 bench/python_bench.py
 """
@@ -69,11 +71,15 @@ def room_text(node_count, leaf=table_leaf):
                                                "enableAutomergeFeature": True}}})
 
 
-def commit_text():
+def commit_text(analyst="analyst@example.com"):
+    """One SQL node for one analyst. The room's analyst already holds a grant
+    on every other SQL node, and the commit rewrites that user's whole
+    permission list, so its output grows with the room; a user new to the
+    room gets a list of one node."""
     pin = hashlib.sha256(bytes.fromhex(ROOM_ID)).hexdigest()
     return json.dumps({"v5": {"id": "c1", "name": "extra", "enclaveDataRoomId": ROOM_ID, "historyPin": pin,
                               "kind": {"addComputation": {"node": sql_node("extra", "t0"),
-                                                          "analysts": ["analyst@example.com"],
+                                                          "analysts": [analyst],
                                                           "enclaveSpecifications": []}}}})
 
 
@@ -111,6 +117,7 @@ def micros(seconds):
 
 def main():
     commit = commit_text()
+    new_user_commit = commit_text("newcomer@example.com")
     print(f"{'nodes':>6} {'operation':<28} {'call':>13} {'json.loads':>13} {'ratio':>8}")
     for (leaf_name, leaf), size in ((kind, size) for kind in (("table", table_leaf), ("raw", raw_leaf))
                                     for size in SIZES):
@@ -121,6 +128,8 @@ def main():
         rows = [
             ("compile room", lambda: tamric.compile_data_science_data_room(room), room),
             ("compile commit", lambda: tamric.compile_data_science_commit(commit, context), commit),
+            ("compile commit (new user)", lambda: tamric.compile_data_science_commit(new_user_commit, context),
+             new_user_commit),
             ("verify room", lambda: tamric.verify_data_room(out.data_room, out.commits, out.high_level),
              out.high_level),
             ("verify commit",

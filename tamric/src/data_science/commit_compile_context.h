@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "data_science/shared/enclave_specification.h"
 #include "data_science/shared/node_map.h"
 #include "data_science/shared/participants.h"
+#include "data_science/shared/shared_list.h"
 #include "data_science/version.h"
 #include "proto/configuration_commit.h"
 
@@ -27,6 +29,9 @@ struct CommitHistoryEntryOf {
   proto::ConfigurationCommit configuration_commit;
   shared::ParticipantsByUser participants_by_user;  // the participants after the commit
   codec::Sha256Digest history_pin{};           // the pin of the state after the commit
+  // The digest of configuration_commit's encoding, kept so that later pins
+  // need not encode the history again; computed from it when not set.
+  std::optional<codec::Sha256Digest> commit_digest{};
 };
 
 template <typename Node, typename Commit>
@@ -42,12 +47,12 @@ struct CommitCompileContextOf {
   shared::WorkerProtocols worker_protocols;
   // The configuration's participants in input order, with the permissions
   // later commits recorded.
-  std::vector<Participant> participants;
+  shared::ParticipantList participants;
   // The configuration's participants: the state that the pin of the initial
   // configuration names.
   shared::ParticipantsByUser participants_by_user;
   // One entry per compiled commit, in compile order.
-  std::vector<history_entry_type> history;
+  shared::SharedList<history_entry_type> history;
   bool enable_development = false;
   // False when built from a static room.
   bool interactive = false;
@@ -82,7 +87,9 @@ using CommitCompileContextV15 = CommitCompileContextOf<NodeV9, DataScienceCommit
 using CommitCompileContextV16 = CommitCompileContextOf<NodeV9, DataScienceCommitV16>;
 
 // The versioned context: alternative I holds the context of format version
-// index I. The Python module holds, copies and passes it whole.
+// index I. The Python module holds, copies and passes it whole. A copy shares
+// the nodes and participants (which never change once shared), so it costs
+// the history and the number of participants, not the room's node count.
 struct CommitCompileContext {
   using Value = std::variant<CommitCompileContextV4, CommitCompileContextV5, CommitCompileContextV6,
                              CommitCompileContextV7, CommitCompileContextV8, CommitCompileContextV9,
@@ -92,7 +99,8 @@ struct CommitCompileContext {
   Value value;
 
   std::size_t version_index() const { return value.index(); }
-  // A field-by-field deep copy (the value owns everything it holds).
+  // A copy that shares what never changes; changing the copy leaves this one
+  // as it was.
   CommitCompileContext copy() const { return *this; }
 };
 

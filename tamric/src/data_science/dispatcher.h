@@ -131,7 +131,8 @@ struct Dispatcher {
           } else {
             auto output = TRY(Table<I>::compile_commit(std::move(versioned), std::move(std::get<I>(context.value))));
             DataScienceCommitCompileResult result;
-            result.commit = proto::encode_length_delimited(output.configuration_commit);
+            result.commit = output.encoded.empty() ? proto::encode_length_delimited(output.configuration_commit)
+                                                   : std::move(output.encoded);
             result.high_level = std::move(high_level);
             result.commit_context = wrap_context<I>(std::move(output.context));
             return result;

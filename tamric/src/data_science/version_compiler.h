@@ -40,12 +40,14 @@ struct RoomCompileOutputOf {
 };
 
 // A commit compile: the commit handed back, its low-level form and the next
-// context.
+// context; and the low-level form length-delimited when the compiler has
+// encoded it already (for its history pin), else empty.
 template <typename Commit, typename Context>
 struct CommitCompileOutputOf {
   Commit commit;
   proto::ConfigurationCommit configuration_commit;
   Context context;
+  std::string encoded{};
 };
 
 // "Expected: (given pair) but got: (recompiled pair)", single-line text forms.

@@ -9,6 +9,7 @@
 #include "data_science/v10/commit/history_pin.h"
 #include "data_science/v4/commit/history_pin.h"
 #include "data_science/v9/commit/history_pin.h"
+#include "proto/codec.h"
 
 namespace tamric::data_science {
 namespace {
@@ -136,6 +137,28 @@ TEST(ResolveHistoryPin, FindsUsersAsTheyStoodInThePinnedState) {
   auto unknown = v4::commit::resolve_history_pin(context, kRoom, p0.substr(1), "a@x");
   ASSERT_FALSE(unknown.has_value());
   EXPECT_EQ(unknown.error().message, "History pin does not refer to an existing history");
+}
+
+TEST(HistoryPin, KeptAndLengthDelimitedDigestsMatchTheEncoding) {
+  // Bodies whose length takes one, two and three varint bytes.
+  for (std::size_t size : {3u, 200u, 20000u}) {
+    SCOPED_TRACE(size);
+    const auto c = commit(std::string(size, 'c'));
+    const auto digest = shared::commit_digest(c);
+    std::string body;
+    proto::encode(c, body);
+    EXPECT_EQ(hex(digest), hex(codec::sha256(body)));
+    EXPECT_EQ(hex(shared::length_delimited_commit_digest(proto::encode_length_delimited(c))), hex(digest));
+
+    // A kept digest stands for its commit's encoding in every later pin.
+    CommitCompileContextV4 context;
+    append(context, kRoom, c);
+    auto kept = context;
+    kept.history[0].commit_digest = digest;
+    kept.history[0].configuration_commit = {};
+    EXPECT_EQ(hex(shared::compute_history_pin(kRoom, kept.history, commit("d"))),
+              hex(shared::compute_history_pin(kRoom, context.history, commit("d"))));
+  }
 }
 
 }  // namespace

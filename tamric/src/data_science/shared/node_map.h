@@ -2,14 +2,171 @@
 // compile context keeps it.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace tamric::data_science::shared {
 
-// Ordered, like every map the compilers keep, so that iterating it can never
-// make two compilations of the same input differ.
-template <typename Node>
-using NodeMap = std::map<std::string, Node>;
+// Node id -> node, with the lookups of a std::map, and copies that share
+// everything: every context of a room holds its nodes, and a commit adds one
+// node to a copy of its context's map, so a copy costs O(1) and an insertion
+// O(log n), whatever the room's size.
+//
+// A hash array mapped trie: each level takes five bits of the id's hash and
+// has a slot for each of their 32 values, holding an entry or the next level
+// (where two hashes share those bits). Ids of the same full hash end in an
+// ordered map below the last level. Levels are shared between copies and never
+// change while shared: an insertion copies the path from the root to its
+// slot, except where the path is held by this map alone, which it then
+// changes in place.
+//
+// The map has no iteration: no compiler output may depend on its order.
+// Hash is replaceable for tests of colliding ids.
+template <typename Node, typename Hash = std::hash<std::string_view>>
+class NodeMap {
+ public:
+  using key_type = std::string;
+  using mapped_type = Node;
+  using value_type = std::pair<const std::string, Node>;
+  // Lookups give the entry or nullptr, which end() returns.
+  using const_iterator = const value_type*;
+
+  NodeMap() = default;
+  NodeMap(std::initializer_list<value_type> entries) {
+    for (const auto& entry : entries) insert_or_assign(entry.first, entry.second);
+  }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const value_type* end() const { return nullptr; }
+
+  const value_type* find(std::string_view id) const {
+    const std::size_t hash = hash_of(id);
+    const Level* level = root_.get();
+    for (unsigned shift = 0; level != nullptr; shift += kBits) {
+      if (shift >= kHashBits) {
+        auto found = level->same_hash.find(id);
+        return found == level->same_hash.end() ? nullptr : found->second.get();
+      }
+      const Slot& slot = level->slots[slot_of(hash, shift)];
+      if (slot.entry != nullptr) return slot.hash == hash && slot.entry->first == id ? slot.entry.get() : nullptr;
+      level = slot.next.get();
+    }
+    return nullptr;
+  }
+
+  bool contains(std::string_view id) const { return find(id) != nullptr; }
+
+  const Node& at(std::string_view id) const {
+    const value_type* entry = find(id);
+    if (entry == nullptr) throw std::out_of_range("NodeMap::at");
+    return entry->second;
+  }
+
+  // Adds the node unless the id is there; gives the entry and whether it was added.
+  std::pair<const value_type*, bool> emplace(std::string id, Node node) {
+    if (const value_type* existing = find(id)) return {existing, false};
+    return {put(std::move(id), std::move(node)), true};
+  }
+
+  // Adds the node, replacing the node of the same id.
+  void insert_or_assign(std::string id, Node node) { put(std::move(id), std::move(node)); }
+
+ private:
+  static constexpr unsigned kBits = 5;
+  static constexpr unsigned kHashBits = 64;
+  static constexpr std::size_t kMask = (std::size_t{1} << kBits) - 1;
+  static_assert(sizeof(std::size_t) * 8 == kHashBits);
+
+  struct Level;
+  using Entry = std::shared_ptr<const value_type>;
+  struct Slot {
+    std::size_t hash = 0;         // of entry's id
+    Entry entry;                  // an entry, or
+    std::shared_ptr<Level> next;  // the level below, or neither
+  };
+  struct Level {
+    std::array<Slot, std::size_t{1} << kBits> slots;
+    // Below the last level only: ids of one full hash, keyed by a view of
+    // the entry's own id. Ordered, so that ids made to collide cost a
+    // logarithm each, not a scan.
+    std::map<std::string_view, Entry> same_hash;
+  };
+  using LevelPtr = std::shared_ptr<Level>;
+
+  static std::size_t hash_of(std::string_view id) { return Hash{}(id); }
+  static std::size_t slot_of(std::size_t hash, unsigned shift) { return (hash >> shift) & kMask; }
+
+  // A level that this map may change: the given one when the map holds it
+  // alone, else a copy (which shares what lies below it).
+  static LevelPtr writable(const LevelPtr& level) {
+    if (level == nullptr) return std::make_shared<Level>();
+    if (level.use_count() == 1) return level;
+    return std::make_shared<Level>(*level);
+  }
+
+  // Puts the entry into the level at this depth; gives the level to hold in
+  // its place and sets `added` when the id was new.
+  static LevelPtr put_into(LevelPtr level, unsigned shift, std::size_t hash, Entry& entry, bool& added) {
+    LevelPtr out = writable(level);
+    level.reset();  // so that what lies below counts only the holders that remain
+    if (shift >= kHashBits) {
+      // A replaced entry's key views the id it frees: erase it first.
+      if (out->same_hash.erase(entry->first) == 0) added = true;
+      const std::string_view id = entry->first;
+      out->same_hash.emplace(id, std::move(entry));
+      return out;
+    }
+    Slot& slot = out->slots[slot_of(hash, shift)];
+    if (slot.entry == nullptr && slot.next == nullptr) {
+      added = true;
+      slot.hash = hash;
+      slot.entry = std::move(entry);
+      return out;
+    }
+    if (slot.entry != nullptr) {
+      if (slot.hash == hash && slot.entry->first == entry->first) {
+        slot.entry = std::move(entry);
+        return out;
+      }
+      // The slot's entry moves one level down, beside the new one.
+      auto below = std::make_shared<Level>();
+      if (shift + kBits >= kHashBits) {
+        const std::string_view id = slot.entry->first;
+        below->same_hash.emplace(id, std::move(slot.entry));
+      } else {
+        Slot& moved = below->slots[slot_of(slot.hash, shift + kBits)];
+        moved.hash = slot.hash;
+        moved.entry = std::move(slot.entry);
+      }
+      slot.entry = nullptr;
+      slot.next = std::move(below);
+    }
+    slot.next = put_into(std::move(slot.next), shift + kBits, hash, entry, added);
+    return out;
+  }
+
+  const value_type* put(std::string id, Node node) {
+    const std::size_t hash = hash_of(id);
+    Entry entry = std::make_shared<const value_type>(std::move(id), std::move(node));
+    const value_type* placed = entry.get();
+    bool added = false;
+    root_ = put_into(std::move(root_), 0, hash, entry, added);
+    if (added) ++size_;
+    return placed;
+  }
+
+  LevelPtr root_;
+  std::size_t size_ = 0;
+};
 
 }  // namespace tamric::data_science::shared

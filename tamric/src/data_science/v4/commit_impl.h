@@ -13,6 +13,7 @@
 #include "data_science/v4/commit.h"
 #include "data_science/v4/commit/history_pin.h"
 #include "data_science/v4/shared/history.h"
+#include "proto/codec.h"
 
 namespace tamric::data_science::v4::commit {
 
@@ -43,12 +44,12 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
     TRY(data_science::shared::add_enclave_specification(std::move(specification), additions,
                                                         context.worker_protocols));
   }
-  TRY(version.compile_node(std::move(node), additions, context.worker_protocols, context.nodes));
+  TRY(version.compile_node(node, additions, context.worker_protocols, context.nodes));
 
   shared::Elements changes;
-  auto compile_into = [&](Participant participant, shared::Elements& into) -> Status {
+  auto compile_into = [&](const Participant& participant, shared::Elements& into) -> Status {
     return version.compile_participant(
-        std::move(participant),
+        participant,
         data_science::shared::base_user_permissions(context.enable_development, context.interactive), into,
         context.nodes);
   };
@@ -57,14 +58,17 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
     auto existing = std::find_if(context.participants.begin(), context.participants.end(),
                                  [&](const Participant& p) { return p.user == analyst; });
     if (existing == context.participants.end()) {
-      Participant joined{analyst, {grant}};
-      context.participants.push_back(joined);
-      TRY(compile_into(std::move(joined), additions));
+      context.participants.push_back(Participant{analyst, {grant}});
+      TRY(compile_into(context.participants.back(), additions));
       continue;
     }
-    existing->permissions.push_back(grant);
+    // Participants are shared with earlier states: change a copy.
+    const auto at = static_cast<std::size_t>(existing - context.participants.begin());
+    Participant updated = *existing;
+    updated.permissions.push_back(grant);
+    context.participants.replace(at, std::move(updated));
     if (on_latest) {
-      TRY(compile_into(*existing, changes));
+      TRY(compile_into(std::as_const(context.participants)[at], changes));
       continue;
     }
     // A commit on an older state changes what the user held in that state;
@@ -73,7 +77,7 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
     auto pinned = TRY(resolve_history_pin(context, room_id, pin, analyst));
     if (pinned) {
       pinned->permissions.push_back(grant);
-      TRY(compile_into(std::move(*pinned), changes));
+      TRY(compile_into(*pinned, changes));
     } else {
       TRY(compile_into(Participant{analyst, {grant}}, additions));
     }
@@ -92,11 +96,15 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
     configuration_commit.modifications.push_back({proto::ChangeModification{std::move(element)}});
   }
 
-  auto next_pin = compute_history_pin(room_id, context.history, configuration_commit);
-  Entry entry{source, configuration_commit, {}, next_pin};
+  // Encoded once, for the pin and for the caller.
+  std::string encoded = proto::encode_length_delimited(configuration_commit);
+  const auto digest = data_science::shared::length_delimited_commit_digest(encoded);
+  const auto next_pin = data_science::shared::history_pin_after(room_id, context.history, digest);
+  Entry entry{source, configuration_commit, {}, next_pin, digest};
   data_science::shared::index_participants_by_user(context.participants, entry.participants_by_user);
   context.history.push_back(std::move(entry));
-  return CommitCompileOutputOf<typename Context::commit_type, Context>{source, std::move(configuration_commit), std::move(context)};
+  return CommitCompileOutputOf<typename Context::commit_type, Context>{source, std::move(configuration_commit),
+                                                                        std::move(context), std::move(encoded)};
 }
 
 template <typename Context>

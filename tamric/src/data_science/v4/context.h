@@ -20,9 +20,9 @@ using CommitCompileContextV4 = data_science::CommitCompileContextV4;
 // (NodeV2 for versions 4 and 5, NodeV6 for versions 6 and 7).
 template <typename Node>
 struct VersionCompilersOf {
-  Status (*compile_node)(Node node, shared::Elements& elements, const shared::WorkerProtocols& worker_protocols,
+  Status (*compile_node)(const Node& node, shared::Elements& elements, const shared::WorkerProtocols& worker_protocols,
                          const shared::NodeMapOf<Node>& nodes);
-  Status (*compile_participant)(Participant participant, std::vector<proto::Permission> base_permissions,
+  Status (*compile_participant)(const Participant& participant, std::vector<proto::Permission> base_permissions,
                                 shared::Elements& elements, const shared::NodeMapOf<Node>& nodes);
 };
 using VersionCompilers = VersionCompilersOf<NodeV2>;

@@ -16,18 +16,26 @@ namespace tamric::data_science::v4::data_room {
 
 template <typename Context, typename Configuration>
 Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(
-    Configuration configuration, bool interactive, const VersionCompilersOf<typename Context::node_type>& version) {
+    const Configuration& configuration, bool interactive,
+    const VersionCompilersOf<typename Context::node_type>& version) {
+  // The room is handed back after compiling (verification returns it), so
+  // the configuration is read, never taken apart: each node is copied once,
+  // into the context.
   shared::Elements elements;
+  // At least one element per node, specification and participant, and the
+  // authentication method; more for the node kinds that make sub-graphs.
+  elements.reserve(2 * configuration.nodes.size() + configuration.enclave_specifications.size() +
+                   configuration.participants.size() + 1);
   Context context;
   for (const auto& node : configuration.nodes) context.nodes.insert_or_assign(node.id, node);
-  for (auto& specification : configuration.enclave_specifications) {
-    TRY(data_science::shared::add_enclave_specification(std::move(specification), elements, context.worker_protocols));
+  for (const auto& specification : configuration.enclave_specifications) {
+    TRY(data_science::shared::add_enclave_specification(specification, elements, context.worker_protocols));
   }
-  for (auto& node : configuration.nodes) {
-    TRY(version.compile_node(std::move(node), elements, context.worker_protocols, context.nodes));
+  for (const auto& node : configuration.nodes) {
+    TRY(version.compile_node(node, elements, context.worker_protocols, context.nodes));
   }
   proto::AuthenticationMethod authentication;
-  authentication.pv_pki = proto::PkiPolicy{std::move(configuration.enclave_root_certificate_pem)};
+  authentication.pv_pki = proto::PkiPolicy{configuration.enclave_root_certificate_pem};
   if (configuration.dcr_secret_id_base64) {
     auto secret = codec::base64_decode(*configuration.dcr_secret_id_base64);
     if (!secret) return fail("Failed to decode dcr secret id: " + secret.error().message);
@@ -39,15 +47,15 @@ Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(
         participant, data_science::shared::base_user_permissions(configuration.enable_development, interactive), elements,
         context.nodes));
   }
-  data_science::shared::index_participants_by_user(configuration.participants, context.participants_by_user);
-  context.participants = std::move(configuration.participants);
+  context.participants = data_science::shared::ParticipantList(configuration.participants);
+  data_science::shared::index_participants_by_user(context.participants, context.participants_by_user);
   context.enable_development = configuration.enable_development;
   context.interactive = interactive;
 
   proto::DataRoom room;
-  room.id = std::move(configuration.id);
-  room.name = std::move(configuration.title);
-  room.description = std::move(configuration.description);
+  room.id = configuration.id;
+  room.name = configuration.title;
+  room.description = configuration.description;
   room.governance_protocol = proto::GovernanceProtocol{
       interactive ? proto::GovernanceProtocol::Policy{proto::AffectedDataOwnersApprovePolicy{}}
                   : proto::GovernanceProtocol::Policy{proto::StaticDataRoomPolicy{}}};

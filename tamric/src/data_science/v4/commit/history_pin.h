@@ -12,8 +12,8 @@ namespace tamric::data_science::v4::commit {
 
 // The pin of the state after `commit`, over the room id and the history
 // (entries of v4 to v8).
-template <typename Entry>
-codec::Sha256Digest compute_history_pin(std::string_view room_id, const std::vector<Entry>& history,
+template <typename History>
+codec::Sha256Digest compute_history_pin(std::string_view room_id, const History& history,
                                         const proto::ConfigurationCommit& commit) {
   return data_science::shared::compute_history_pin(room_id, history, commit);
 }
@@ -28,9 +28,9 @@ Result<std::optional<Participant>> resolve_history_pin(const Context& context, s
                                                        std::string_view pin, std::string_view user) {
   auto state = TRY(data_science::shared::find_history_state(room_id, context.history, pin));
   const auto& index = state == 0 ? context.participants_by_user : context.history[state - 1].participants_by_user;
-  auto found = index.find(std::string(user));
-  if (found == index.end()) return std::optional<Participant>();
-  return std::optional<Participant>(found->second);
+  const Participant* found = index.find(user);
+  if (found == nullptr) return std::optional<Participant>();
+  return std::optional<Participant>(*found);
 }
 
 }  // namespace tamric::data_science::v4::commit

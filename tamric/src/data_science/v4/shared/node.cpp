@@ -220,7 +220,7 @@ Result<std::vector<proto::ContainerMountPoint>> dependency_mount_points(
 }
 
 template <typename Node>
-Status compile_node_with(Node node, Elements& elements, const WorkerProtocols& worker_protocols,
+Status compile_node_with(const Node& node, Elements& elements, const WorkerProtocols& worker_protocols,
                          const NodeMapOf<Node>& nodes, ValidationBuilder build_validation_node) {
   if (const auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value)) {
     if (std::holds_alternative<RawLeafNode>(leaf->kind.value)) {
@@ -251,8 +251,8 @@ Status compile_node_with(Node node, Elements& elements, const WorkerProtocols& w
   }
 }
 
-Status compile_node(NodeV2 node, Elements& elements, const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
-  return compile_node_with(std::move(node), elements, worker_protocols, nodes, &validation::v2::build_validation_node);
+Status compile_node(const NodeV2& node, Elements& elements, const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
+  return compile_node_with(node, elements, worker_protocols, nodes, &validation::v2::build_validation_node);
 }
 
 // The two node generations that versions 4 to 7 compile.
@@ -265,7 +265,7 @@ Status compile_node(NodeV2 node, Elements& elements, const WorkerProtocols& work
       const std::vector<std::string>&, const NodeMapOf<Node>&, std::vector<std::string>&);                      \
   template Result<std::vector<proto::ContainerMountPoint>> dependency_mount_points(                             \
       const std::vector<std::pair<std::string, std::string>>&, const NodeMapOf<Node>&);                         \
-  template Status compile_node_with(Node, Elements&, const WorkerProtocols&, const NodeMapOf<Node>&,            \
+  template Status compile_node_with(const Node&, Elements&, const WorkerProtocols&, const NodeMapOf<Node>&,            \
                                     ValidationBuilder);
 TAMRIC_DS_V4_NODE_FUNCTIONS(NodeV2)
 TAMRIC_DS_V4_NODE_FUNCTIONS(NodeV6)

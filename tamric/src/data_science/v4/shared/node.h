@@ -65,10 +65,10 @@ Result<std::vector<proto::ContainerMountPoint>> dependency_mount_points(
 // computation kinds of NodeV2. The kinds that NodeV6 adds are the caller's
 // (a newer version's compiler handles them before calling this).
 template <typename Node>
-Status compile_node_with(Node node, Elements& elements, const WorkerProtocols& worker_protocols,
+Status compile_node_with(const Node& node, Elements& elements, const WorkerProtocols& worker_protocols,
                          const NodeMapOf<Node>& nodes, ValidationBuilder build_validation_node);
 
 // Version 4: validation format version 2.
-Status compile_node(NodeV2 node, Elements& elements, const WorkerProtocols& worker_protocols, const NodeMap& nodes);
+Status compile_node(const NodeV2& node, Elements& elements, const WorkerProtocols& worker_protocols, const NodeMap& nodes);
 
 }  // namespace tamric::data_science::v4::shared

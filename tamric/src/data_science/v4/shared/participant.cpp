@@ -64,7 +64,7 @@ void add_validation_permissions(const Participant& participant, Elements& elemen
 }
 
 template <typename Node>
-Status compile_participant(Participant participant, std::vector<proto::Permission> base_permissions,
+Status compile_participant(const Participant& participant, std::vector<proto::Permission> base_permissions,
                            Elements& elements, const NodeMapOf<Node>& nodes) {
   std::vector<proto::Permission> permissions = std::move(base_permissions);
   for (const auto& entry : participant.permissions) {
@@ -90,7 +90,7 @@ Status compile_participant(Participant participant, std::vector<proto::Permissio
 #define TAMRIC_DS_V4_PARTICIPANT_FUNCTIONS(Node)                                                             \
   template std::string permission_compute_node_id(const Node&);                                               \
   template void add_validation_permissions(const Participant&, Elements&, const NodeMapOf<Node>&);            \
-  template Status compile_participant(Participant, std::vector<proto::Permission>, Elements&, const NodeMapOf<Node>&);
+  template Status compile_participant(const Participant&, std::vector<proto::Permission>, Elements&, const NodeMapOf<Node>&);
 TAMRIC_DS_V4_PARTICIPANT_FUNCTIONS(NodeV2)
 TAMRIC_DS_V4_PARTICIPANT_FUNCTIONS(NodeV6)
 #undef TAMRIC_DS_V4_PARTICIPANT_FUNCTIONS

@@ -26,7 +26,7 @@ void add_validation_permissions(const Participant& participant, Elements& elemen
 // data owner of something other than a leaf, or an analyst of an unknown
 // node; nothing is appended then.
 template <typename Node>
-Status compile_participant(Participant participant, std::vector<proto::Permission> base_permissions,
+Status compile_participant(const Participant& participant, std::vector<proto::Permission> base_permissions,
                            Elements& elements, const NodeMapOf<Node>& nodes);
 
 }  // namespace tamric::data_science::v4::shared

@@ -14,7 +14,7 @@ using v4::shared::NodeOutput;
 using v4::shared::resolve_dependency_outputs;
 using v4::shared::resolve_table_mappings;
 
-Status compile_node(NodeV2 node, v4::shared::Elements& elements, const v4::shared::WorkerProtocols& worker_protocols,
+Status compile_node(const NodeV2& node, v4::shared::Elements& elements, const v4::shared::WorkerProtocols& worker_protocols,
                     const v4::shared::NodeMap& nodes);
 
 }  // namespace tamric::data_science::v5::shared

@@ -32,7 +32,7 @@ Result<proto::DatasetSinkWorkerInput> resolve_dependency(DatasetSinkInput input,
   return out;
 }
 
-Status compile_node_with(NodeV6 node, Elements& elements, const WorkerProtocols& worker_protocols,
+Status compile_node_with(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
                          const NodeTableV6& nodes, ValidationBuilder build_validation_node) {
   if (const auto* computation = std::get_if<ComputationNodeV6>(&node.kind.value)) {
     const auto& kind = computation->kind.value;
@@ -49,12 +49,12 @@ Status compile_node_with(NodeV6 node, Elements& elements, const WorkerProtocols&
         break;
     }
   }
-  return v4::shared::compile_node_with(std::move(node), elements, worker_protocols, nodes, build_validation_node);
+  return v4::shared::compile_node_with(node, elements, worker_protocols, nodes, build_validation_node);
 }
 
-Status compile_node(NodeV6 node, Elements& elements, const WorkerProtocols& worker_protocols,
+Status compile_node(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
                     const NodeTableV6& nodes) {
-  return compile_node_with(std::move(node), elements, worker_protocols, nodes, &validation::v3::build_validation_node);
+  return compile_node_with(node, elements, worker_protocols, nodes, &validation::v3::build_validation_node);
 }
 
 }  // namespace tamric::data_science::v6::shared

@@ -49,11 +49,11 @@ Result<proto::DatasetSinkWorkerInput> resolve_dependency(DatasetSinkInput input,
 
 // The node compiler of versions 6 and 7, with the table validation builder
 // of the version.
-Status compile_node_with(NodeV6 node, Elements& elements, const WorkerProtocols& worker_protocols,
+Status compile_node_with(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
                          const NodeTableV6& nodes, ValidationBuilder build_validation_node);
 
 // Version 6: validation format version 3.
-Status compile_node(NodeV6 node, Elements& elements, const WorkerProtocols& worker_protocols,
+Status compile_node(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
                     const NodeTableV6& nodes);
 
 }  // namespace tamric::data_science::v6::shared

@@ -20,9 +20,9 @@ Status build_csv_validation_node(Elements& elements, std::string_view table_id, 
 
 }  // namespace
 
-Status compile_node(NodeV6 node, Elements& elements, const WorkerProtocols& worker_protocols,
+Status compile_node(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
                     const NodeTableV6& nodes) {
-  return v6::shared::compile_node_with(std::move(node), elements, worker_protocols, nodes, &build_csv_validation_node);
+  return v6::shared::compile_node_with(node, elements, worker_protocols, nodes, &build_csv_validation_node);
 }
 
 }  // namespace tamric::data_science::v7::shared

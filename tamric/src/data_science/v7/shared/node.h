@@ -23,7 +23,7 @@ using v6::shared::resolve_script_dependencies;
 using v6::shared::resolve_table_mappings;
 using v6::shared::WorkerProtocols;
 
-Status compile_node(NodeV6 node, Elements& elements, const WorkerProtocols& worker_protocols,
+Status compile_node(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
                     const NodeTableV6& nodes);
 
 }  // namespace tamric::data_science::v7::shared

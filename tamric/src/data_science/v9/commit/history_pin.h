@@ -9,8 +9,8 @@
 
 namespace tamric::data_science::v9::commit {
 
-template <typename Entry>
-codec::Sha256Digest compute_history_pin(std::string_view room_id, const std::vector<Entry>& history,
+template <typename History>
+codec::Sha256Digest compute_history_pin(std::string_view room_id, const History& history,
                                         const proto::ConfigurationCommit& commit) {
   return data_science::shared::compute_history_pin(room_id, history, commit);
 }
