@@ -12,10 +12,11 @@ all: build
 deps:
 	@scripts/install-deps
 
-build/release/CMakeCache.txt:
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
-
-build: deps build/release/CMakeCache.txt
+# Each tree is configured on every run with its whole flag set, so that a
+# changed flag (here or in CMAKE_FLAGS) takes effect in an existing tree;
+# when nothing changed, CMake rewrites no build file and nothing recompiles.
+build: deps
+	@cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
 	cmake --build build/release -j $(JOBS)
 
 test: build
@@ -31,12 +32,10 @@ demo: build
 # with the instrumentation, -O1 nearly doubles their compile time, and they
 # spend their run time in the library, which keeps -O1 (fuzzing speed).
 CLANG_TREE := build/clang
-$(CLANG_TREE)/CMakeCache.txt:
-	cmake -S . -B $(CLANG_TREE) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+clang-tree: deps
+	@cmake -S . -B $(CLANG_TREE) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DTAMRIC_TEST_OPTIMIZATION=-O0 \
-	  -DTAMRIC_SANITIZE=ON -DTAMRIC_FUZZ=ON -DTAMRIC_BENCH=OFF $(CMAKE_FLAGS)
-
-clang-tree: deps $(CLANG_TREE)/CMakeCache.txt
+	  -DTAMRIC_SANITIZE=ON -DTAMRIC_FUZZ=ON -DTAMRIC_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(CLANG_TREE) -j $(JOBS)
 
 # The Python tests run in the system interpreter with the sanitizer runtimes

@@ -68,7 +68,7 @@ constexpr auto json_schema(json::Tag<DataScienceCommitKindV9>) {
   return commit_kind_schema<NodeV9>("DataScienceCommitKindV9");
 }
 
-// Read and written by functions compiled once, in node_json.cpp.
+// Read and written by functions compiled once, in node_json_vN.cpp.
 TAMRIC_JSON_COMPILED_ONCE(DataScienceCommitKindV2);
 TAMRIC_JSON_COMPILED_ONCE(DataScienceCommitKindV6);
 TAMRIC_JSON_COMPILED_ONCE(DataScienceCommitKindV9);

@@ -211,4 +211,10 @@ constexpr auto json_schema(json::Tag<ExportConnectorNodeV9>) {
                       json::member("dependency", &ExportConnectorNodeV9::dependency));
 }
 
+// Read and written by functions compiled once, in connectors_json.cpp.
+TAMRIC_JSON_COMPILED_ONCE(ImportConnectorNode);
+TAMRIC_JSON_COMPILED_ONCE(ExportConnectorNode);
+TAMRIC_JSON_COMPILED_ONCE(ImportConnectorNodeV9);
+TAMRIC_JSON_COMPILED_ONCE(ExportConnectorNodeV9);
+
 }  // namespace tamric::data_science

@@ -80,4 +80,7 @@ constexpr auto json_schema(json::Tag<DatasetSinkComputationNode>) {
                       json::optional_member("datasetImportId", &N::dataset_import_id));
 }
 
+// Read and written by functions compiled once, in connectors_json.cpp.
+TAMRIC_JSON_COMPILED_ONCE(DatasetSinkComputationNode);
+
 }  // namespace tamric::data_science

@@ -49,4 +49,7 @@ constexpr auto json_schema(json::Tag<EnvironmentComputationNode>) {
   return json::record("EnvironmentComputationNode", json::member("kind", &EnvironmentComputationNode::kind));
 }
 
+// Read and written by functions compiled once, in computation_json.cpp.
+TAMRIC_JSON_COMPILED_ONCE(EnvironmentComputationNode);
+
 }  // namespace tamric::data_science

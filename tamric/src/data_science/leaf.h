@@ -85,4 +85,7 @@ constexpr auto json_schema(json::Tag<LeafNodeV2>) {
                       json::member("kind", &LeafNodeV2::kind));
 }
 
+// Read and written by functions compiled once, in computation_json.cpp.
+TAMRIC_JSON_COMPILED_ONCE(LeafNodeV2);
+
 }  // namespace tamric::data_science

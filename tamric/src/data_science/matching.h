@@ -76,4 +76,7 @@ constexpr auto json_schema(json::Tag<MatchingComputationNode>) {
                       json::member("enableLogsOnSuccess", &N::enable_logs_on_success));
 }
 
+// Read and written by functions compiled once, in computation_json.cpp.
+TAMRIC_JSON_COMPILED_ONCE(MatchingComputationNode);
+
 }  // namespace tamric::data_science

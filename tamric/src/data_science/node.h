@@ -74,7 +74,7 @@ constexpr auto json_schema(json::Tag<NodeV2>) { return node_schema<ComputationNo
 constexpr auto json_schema(json::Tag<NodeV6>) { return node_schema<ComputationNodeKindV6>("NodeV6"); }
 constexpr auto json_schema(json::Tag<NodeV9>) { return node_schema<ComputationNodeKindV9>("NodeV9"); }
 
-// Read and written by functions compiled once, in node_json.cpp.
+// Read and written by functions compiled once, in node_json_vN.cpp.
 TAMRIC_JSON_COMPILED_ONCE(NodeV2);
 TAMRIC_JSON_COMPILED_ONCE(NodeV6);
 TAMRIC_JSON_COMPILED_ONCE(NodeV9);

@@ -36,4 +36,8 @@ constexpr auto json_schema(json::Tag<PostComputationNode>) {
                       json::member("useMockBackend", &PostComputationNode::use_mock_backend));
 }
 
+// Read and written by functions compiled once, in computation_json.cpp.
+TAMRIC_JSON_COMPILED_ONCE(PreviewComputationNode);
+TAMRIC_JSON_COMPILED_ONCE(PostComputationNode);
+
 }  // namespace tamric::data_science

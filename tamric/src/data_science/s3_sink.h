@@ -33,4 +33,7 @@ constexpr auto json_schema(json::Tag<S3SinkComputationNode>) {
                       json::defaulted_member("s3Provider", &N::s3_provider, S3Provider::Aws));
 }
 
+// Read and written by functions compiled once, in computation_json.cpp.
+TAMRIC_JSON_COMPILED_ONCE(S3SinkComputationNode);
+
 }  // namespace tamric::data_science

@@ -96,4 +96,8 @@ constexpr auto json_schema(json::Tag<ScriptingComputationNodeV9>) {
   return scripting_schema<ScriptingLanguageV9>("ScriptingComputationNodeV9");
 }
 
+// Read and written by functions compiled once, in computation_json.cpp.
+TAMRIC_JSON_COMPILED_ONCE(ScriptingComputationNode);
+TAMRIC_JSON_COMPILED_ONCE(ScriptingComputationNodeV9);
+
 }  // namespace tamric::data_science

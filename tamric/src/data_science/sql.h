@@ -73,4 +73,8 @@ constexpr auto json_schema(json::Tag<SqliteComputationNode>) {
                       json::member("enableLogsOnSuccess", &N::enable_logs_on_success));
 }
 
+// Read and written by functions compiled once, in computation_json.cpp.
+TAMRIC_JSON_COMPILED_ONCE(SqlComputationNode);
+TAMRIC_JSON_COMPILED_ONCE(SqliteComputationNode);
+
 }  // namespace tamric::data_science

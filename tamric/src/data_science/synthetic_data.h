@@ -78,4 +78,7 @@ constexpr auto json_schema(json::Tag<SyntheticDataComputationNode>) {
                       json::member("enableLogsOnSuccess", &N::enable_logs_on_success));
 }
 
+// Read and written by functions compiled once, in computation_json.cpp.
+TAMRIC_JSON_COMPILED_ONCE(SyntheticDataComputationNode);
+
 }  // namespace tamric::data_science

@@ -277,6 +277,19 @@ struct Samples {
   }
 };
 
+// The data room, its configuration and the commit are embedded in the driver
+// requests and responses, and all of them are registered and sampled: each of
+// these entries and dumps is compiled in one unit (named below), not in every
+// unit that reaches it.
+extern template void Registry::add<DataRoom>();                 // registry_rooms.cpp
+extern template void Registry::add<ConfigurationCommit>();      // registry_rooms.cpp
+extern template void Registry::add<DataRoomConfiguration>();    // registry_rooms.cpp
+extern template void dump_message(std::string&, const DataRoom&);              // registry_rooms.cpp
+extern template void dump_message(std::string&, const ConfigurationCommit&);   // registry_rooms.cpp
+extern template void dump_message(std::string&, const DataRoomConfiguration&);  // registry_rooms.cpp
+extern template void dump_message(std::string&, const GcgRequest&);            // registry_requests.cpp
+extern template void dump_message(std::string&, const GcgResponse&);           // registry_responses.cpp
+
 // The top-level messages of the oracle, by group (registry_*.cpp); messages
 // they embed are found through the tables.
 void add_room_messages(Registry& r);

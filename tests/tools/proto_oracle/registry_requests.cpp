@@ -9,4 +9,6 @@ void add_request_messages(Registry& r) {
   r.add<DataRoomMetadata>();
 }
 
+template void dump_message(std::string&, const GcgRequest&);
+
 }  // namespace tamric::proto::oracle

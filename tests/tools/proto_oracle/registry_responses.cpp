@@ -5,4 +5,6 @@ namespace tamric::proto::oracle {
 
 void add_response_messages(Registry& r) { r.add<GcgResponse>(); }
 
+template void dump_message(std::string&, const GcgResponse&);
+
 }  // namespace tamric::proto::oracle

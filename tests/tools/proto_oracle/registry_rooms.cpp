@@ -9,4 +9,11 @@ void add_room_messages(Registry& r) {
   r.add<AttestationSpecification>();
 }
 
+template void Registry::add<DataRoom>();
+template void Registry::add<ConfigurationCommit>();
+template void Registry::add<DataRoomConfiguration>();
+template void dump_message(std::string&, const DataRoom&);
+template void dump_message(std::string&, const ConfigurationCommit&);
+template void dump_message(std::string&, const DataRoomConfiguration&);
+
 }  // namespace tamric::proto::oracle

@@ -35,4 +35,8 @@ constexpr auto json_schema(json::Tag<DataScienceDataRoomConfigurationV6>) {
   return v6::configuration_schema<DataScienceDataRoomConfigurationV6>("DataScienceDataRoomConfigurationV6");
 }
 
+
+// Read and written by functions compiled once, in configuration.cpp.
+TAMRIC_JSON_COMPILED_ONCE(DataScienceDataRoomConfigurationV6);
+
 }  // namespace tamric::data_science

@@ -14,4 +14,8 @@ constexpr auto json_schema(json::Tag<DataScienceDataRoomConfigurationV7>) {
   return v6::configuration_schema<DataScienceDataRoomConfigurationV7>("DataScienceDataRoomConfigurationV7");
 }
 
+
+// Read and written by functions compiled once, in configuration.cpp.
+TAMRIC_JSON_COMPILED_ONCE(DataScienceDataRoomConfigurationV7);
+
 }  // namespace tamric::data_science

@@ -18,4 +18,8 @@ constexpr auto json_schema(json::Tag<DataScienceDataRoomConfigurationV8>) {
       json::defaulted_member("enableForceSparkValidation", &C::enable_force_spark_validation));
 }
 
+
+// Read and written by functions compiled once, in configuration.cpp.
+TAMRIC_JSON_COMPILED_ONCE(DataScienceDataRoomConfigurationV8);
+
 }  // namespace tamric::data_science
