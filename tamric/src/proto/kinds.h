@@ -19,7 +19,7 @@ namespace detail {
 template <typename M>
 std::size_t body_size(const M& message);
 template <typename M>
-char* write_body(char* out, const M& message);
+char* write_body_back(char* end, const M& message);
 template <typename M>
 bool merge_embedded(Reader& reader, M& message, int budget);
 }  // namespace detail
@@ -192,9 +192,10 @@ struct Message {
     std::size_t body = detail::body_size(v);
     return varint_size(body) + body;
   }
-  static char* write(char* out, const M& v) {
-    out = write_varint(out, detail::body_size(v));
-    return detail::write_body(out, v);
+  // Written back to front (codec.h): the body, then its length before it.
+  static char* write_back(char* end, const M& v) {
+    char* begin = detail::write_body_back(end, v);
+    return write_varint_back(begin, static_cast<std::size_t>(end - begin));
   }
   static bool read(Reader& r, M& v, int budget) { return detail::merge_embedded(r, v, budget); }
 };

@@ -32,7 +32,7 @@ bool Reader::varint_slow(std::uint64_t& value) {
   return fail("invalid varint");
 }
 
-bool Reader::key(std::uint32_t& number, WireType& type) {
+bool Reader::key_slow(std::uint32_t& number, WireType& type) {
   std::uint64_t k;
   if (!varint(k)) return false;
   if (k > 0xFFFFFFFFULL) return fail("invalid key value: " + std::to_string(k));
@@ -44,7 +44,7 @@ bool Reader::key(std::uint32_t& number, WireType& type) {
   return true;
 }
 
-bool Reader::length(std::size_t& size) {
+bool Reader::length_slow(std::size_t& size) {
   std::uint64_t n;
   if (!varint(n)) return false;
   if (n > remaining()) return fail("buffer underflow");

@@ -46,6 +46,8 @@ class Reader {
 
  private:
   bool varint_slow(std::uint64_t& value);
+  bool key_slow(std::uint32_t& number, WireType& type);
+  bool length_slow(std::size_t& size);
 
   const std::uint8_t* pos_;
   const std::uint8_t* end_;
@@ -58,6 +60,28 @@ inline bool Reader::varint(std::uint64_t& value) {
     return true;
   }
   return varint_slow(value);
+}
+
+// Most keys are one byte: a field number below 16 and a valid wire type.
+inline bool Reader::key(std::uint32_t& number, WireType& type) {
+  if (pos_ < end_) {
+    const std::uint8_t k = *pos_;
+    if (k < 0x80 && (k & 7) <= 5 && (k >> 3) != 0) {
+      ++pos_;
+      number = k >> 3;
+      type = static_cast<WireType>(k & 7);
+      return true;
+    }
+  }
+  return key_slow(number, type);
+}
+
+inline bool Reader::length(std::size_t& size) {
+  if (pos_ < end_ && *pos_ < 0x80 && *pos_ < end_ - pos_) {
+    size = *pos_++;
+    return true;
+  }
+  return length_slow(size);
 }
 
 }  // namespace tamric::proto
