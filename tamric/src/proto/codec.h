@@ -196,17 +196,31 @@ bool check_wire(Reader& r, WireType found) {
   return true;
 }
 
+// How many values a packed run of n bytes at p holds (exactly, when well
+// formed): one per varint's last byte, or per fixed width.
+template <typename Kind>
+std::size_t packed_count(const std::uint8_t* p, std::size_t n) {
+  if constexpr (Kind::wire == WireType::Varint) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) count += p[i] < 0x80;
+    return count;
+  } else {
+    return n / (Kind::wire == WireType::ThirtyTwoBit ? 4 : 8);
+  }
+}
+
 template <typename Kind, typename Owner, typename Member>
-bool merge_entry(Reader& r, const Field<Kind, Owner, Member>& f, Owner& m, std::uint32_t, WireType type,
-                 int budget) {
+bool merge_entry(Reader& r, const Field<Kind, Owner, Member>& f, Owner& m, std::uint32_t number, WireType type,
+                 const std::uint8_t* message_limit, int budget) {
   auto& v = f.get(m);
   if constexpr (Field<Kind, Owner, Member>::label == Label::Repeated) {
     // Lists are written unpacked, but a packed run of numbers is read too.
     if constexpr (Kind::wire != WireType::LengthDelimited) {
       if (type == WireType::LengthDelimited) {
-        std::size_t n;
+        std::size_t n = 0;
         if (!r.length(n)) return false;
         const std::uint8_t* limit = r.pos() + n;
+        v.reserve(v.size() + packed_count<Kind>(r.pos(), n));
         while (r.pos() < limit) {
           if (!Kind::read(r, v.emplace_back(), budget)) return false;
         }
@@ -215,6 +229,9 @@ bool merge_entry(Reader& r, const Field<Kind, Owner, Member>& f, Owner& m, std::
       }
     }
     if (!check_wire<Kind>(r, type)) return false;
+    // The list is sized for all its entries in this message at its first
+    // one, not grown (and moved) step by step.
+    if (v.empty()) v.reserve(r.count_repeats(number, type, message_limit));
     return Kind::read(r, v.emplace_back(), budget);
   } else {
     if (!check_wire<Kind>(r, type)) return false;
@@ -228,10 +245,11 @@ bool merge_entry(Reader& r, const Field<Kind, Owner, Member>& f, Owner& m, std::
 }
 
 template <typename K, typename V, typename Owner>
-bool merge_entry(Reader& r, const MapField<K, V, Owner>& f, Owner& m, std::uint32_t, WireType type, int budget) {
+bool merge_entry(Reader& r, const MapField<K, V, Owner>& f, Owner& m, std::uint32_t, WireType type,
+                 const std::uint8_t*, int budget) {
   if (type != WireType::LengthDelimited) return r.wrong_wire_type(type, WireType::LengthDelimited);
   if (budget <= 0) return r.fail("recursion limit reached");
-  std::size_t n;
+  std::size_t n = 0;
   if (!r.length(n)) return false;
   const std::uint8_t* limit = r.pos() + n;
   typename K::value_type key{};
@@ -257,7 +275,7 @@ bool merge_entry(Reader& r, const MapField<K, V, Owner>& f, Owner& m, std::uint3
 // freshly decoded value.
 template <typename Owner, typename Variant, typename... Cases>
 bool merge_entry(Reader& r, const Oneof<Owner, Variant, Cases...>& f, Owner& m, std::uint32_t number,
-                 WireType type, int budget) {
+                 WireType type, const std::uint8_t*, int budget) {
   using O = Oneof<Owner, Variant, Cases...>;
   auto& v = f.get(m);
   bool ok = false;
@@ -266,11 +284,9 @@ bool merge_entry(Reader& r, const Oneof<Owner, Variant, Cases...>& f, Owner& m, 
     using Kind = typename O::template case_kind<I>;
     ok = [&] {
       if (!check_wire<Kind>(r, type)) return false;
-      if (v && v->index() == I) return Kind::read(r, std::get<I>(*v), budget);
-      typename Kind::value_type fresh{};
-      if (!Kind::read(r, fresh, budget)) return false;
-      v.emplace(std::in_place_index<I>, std::move(fresh));
-      return true;
+      // Decoded in place: a failure abandons the whole message anyway.
+      if (!v || v->index() != I) v.emplace(std::in_place_index<I>);
+      return Kind::read(r, std::get<I>(*v), budget);
     }();
     return true;
   };
@@ -293,7 +309,7 @@ bool table_merge_fields(Reader& r, M& message, const std::uint8_t* limit, int bu
     std::apply(
         [&](const auto&... e) {
           ((!known && e.has_number(number)
-                ? (known = true, ok = merge_entry(r, e, message, number, type, budget),
+                ? (known = true, ok = merge_entry(r, e, message, number, type, limit, budget),
                    ok ? 0 : (r.push_path(schema<M>.name, e.name), 0))
                 : 0),
            ...);
@@ -394,7 +410,7 @@ namespace detail {
 template <typename M>
 bool merge_embedded(Reader& r, M& message, int budget) {
   if (budget <= 0) return r.fail("recursion limit reached");
-  std::size_t n;
+  std::size_t n = 0;
   if (!r.length(n)) return false;
   return merge_fields(r, message, r.pos() + n, budget - 1);
 }

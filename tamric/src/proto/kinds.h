@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "proto/reader.h"
@@ -38,12 +39,23 @@ struct Text {
     if (!v.empty()) std::memcpy(out, v.data(), v.size());
     return out + v.size();
   }
+  // Checked in the input, then copied once into the field.
   static bool read(Reader& r, std::string& v, int /*budget*/) {
-    std::size_t n;
+    std::size_t n = 0;
     if (!r.length(n)) return false;
-    v.assign(r.take(n), n);
-    if (!is_utf8(v)) return r.fail("invalid string value: data is not UTF-8 encoded");
+    const std::string_view bytes(r.take(n), n);
+    if (!is_utf8(bytes)) return r.fail("invalid string value: data is not UTF-8 encoded");
+    assign(v, bytes);
     return true;
+  }
+  // A field read for the first time is built from the input; one read again
+  // (last wins) reuses its buffer.
+  static void assign(std::string& v, std::string_view bytes) {
+    if (v.empty()) {
+      v = std::string(bytes);
+    } else {
+      v.assign(bytes);
+    }
   }
 };
 
@@ -56,9 +68,9 @@ struct Bytes {
   static std::size_t size(const std::string& v) { return Text::size(v); }
   static char* write(char* out, const std::string& v) { return Text::write(out, v); }
   static bool read(Reader& r, std::string& v, int /*budget*/) {
-    std::size_t n;
+    std::size_t n = 0;
     if (!r.length(n)) return false;
-    v.assign(r.take(n), n);
+    Text::assign(v, std::string_view(r.take(n), n));
     return true;
   }
 };

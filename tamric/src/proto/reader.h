@@ -37,6 +37,10 @@ class Reader {
     pos_ += size;
     return p;
   }
+  // How many fields with this number and wire type there are from the value
+  // at the current position (counted) up to limit: a hint for sizing a list,
+  // so it stops quietly at a group or at anything malformed.
+  std::size_t count_repeats(std::uint32_t number, WireType type, const std::uint8_t* limit) const;
   // Skips an unknown field; budget is what is left of the recursion limit.
   bool skip(std::uint32_t number, WireType type, int budget);
   // Adds the pair of the message and field that the failure passes through.
@@ -47,16 +51,21 @@ class Reader {
  private:
   bool varint_slow(std::uint64_t& value);
   bool key_slow(std::uint32_t& number, WireType& type);
-  bool length_slow(std::size_t& size);
 
   const std::uint8_t* pos_;
   const std::uint8_t* end_;
   DecodeError* error_;
 };
 
+// One and two bytes inline: keys, lengths and small numbers.
 inline bool Reader::varint(std::uint64_t& value) {
   if (pos_ < end_ && *pos_ < 0x80) {
     value = *pos_++;
+    return true;
+  }
+  if (end_ - pos_ >= 2 && pos_[1] < 0x80) {
+    value = (pos_[0] & 0x7Fu) | static_cast<std::uint64_t>(pos_[1]) << 7;
+    pos_ += 2;
     return true;
   }
   return varint_slow(value);
@@ -77,11 +86,11 @@ inline bool Reader::key(std::uint32_t& number, WireType& type) {
 }
 
 inline bool Reader::length(std::size_t& size) {
-  if (pos_ < end_ && *pos_ < 0x80 && *pos_ < end_ - pos_) {
-    size = *pos_++;
-    return true;
-  }
-  return length_slow(size);
+  std::uint64_t n;
+  if (!varint(n)) return false;
+  if (n > remaining()) return fail("buffer underflow");
+  size = static_cast<std::size_t>(n);
+  return true;
 }
 
 }  // namespace tamric::proto
