@@ -196,19 +196,6 @@ bool check_wire(Reader& r, WireType found) {
   return true;
 }
 
-// How many values a packed run of n bytes at p holds (exactly, when well
-// formed): one per varint's last byte, or per fixed width.
-template <typename Kind>
-std::size_t packed_count(const std::uint8_t* p, std::size_t n) {
-  if constexpr (Kind::wire == WireType::Varint) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < n; ++i) count += p[i] < 0x80;
-    return count;
-  } else {
-    return n / (Kind::wire == WireType::ThirtyTwoBit ? 4 : 8);
-  }
-}
-
 template <typename Kind, typename Owner, typename Member>
 bool merge_entry(Reader& r, const Field<Kind, Owner, Member>& f, Owner& m, std::uint32_t number, WireType type,
                  const std::uint8_t* message_limit, int budget) {
@@ -220,7 +207,6 @@ bool merge_entry(Reader& r, const Field<Kind, Owner, Member>& f, Owner& m, std::
         std::size_t n = 0;
         if (!r.length(n)) return false;
         const std::uint8_t* limit = r.pos() + n;
-        v.reserve(v.size() + packed_count<Kind>(r.pos(), n));
         while (r.pos() < limit) {
           if (!Kind::read(r, v.emplace_back(), budget)) return false;
         }

@@ -97,6 +97,8 @@ bool Reader::fixed64(std::uint64_t& value) {
 
 std::size_t Reader::count_repeats(std::uint32_t number, WireType type, const std::uint8_t* limit) const {
   if (limit > end_) limit = end_;
+  // A key may have run past its message's end; its value's read then fails.
+  if (pos_ >= limit) return 1;
   const std::uint8_t* p = pos_;
   const std::uint64_t wanted = field_key(number, type);
   std::size_t count = 1;

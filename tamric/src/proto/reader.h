@@ -57,15 +57,9 @@ class Reader {
   DecodeError* error_;
 };
 
-// One and two bytes inline: keys, lengths and small numbers.
 inline bool Reader::varint(std::uint64_t& value) {
   if (pos_ < end_ && *pos_ < 0x80) {
     value = *pos_++;
-    return true;
-  }
-  if (end_ - pos_ >= 2 && pos_[1] < 0x80) {
-    value = (pos_[0] & 0x7Fu) | static_cast<std::uint64_t>(pos_[1]) << 7;
-    pos_ += 2;
     return true;
   }
   return varint_slow(value);
