@@ -46,11 +46,13 @@ constexpr auto wire_order() {
   return order;
 }
 
+// The entries from the highest wire position to the lowest, for the writer,
+// which works back to front.
 template <typename T, typename F>
-void for_each_in_wire_order(F&& f) {
+void for_each_in_reverse_wire_order(F&& f) {
   static constexpr auto order = wire_order<T>();
   [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (f(std::get<order[I]>(schema<T>.entries)), ...);
+    (f(std::get<order[order.size() - 1 - I]>(schema<T>.entries)), ...);
   }(std::make_index_sequence<order.size()>{});
 }
 
@@ -61,10 +63,20 @@ std::size_t value_size(std::uint32_t number, const typename Kind::value_type& v)
   return key_size(number) + Kind::size(v);
 }
 
+// The writer works back to front: each value is written so that it ends at
+// `end`, and the position where it begins is returned. An embedded message's
+// body is thus written before its length, which is then known, so no size
+// is computed twice however deep messages nest.
 template <typename Kind>
-char* write_value(char* out, std::uint32_t number, const typename Kind::value_type& v) {
-  out = write_varint(out, field_key(number, Kind::wire));
-  return Kind::write(out, v);
+char* write_value_back(char* end, std::uint32_t number, const typename Kind::value_type& v) {
+  char* begin;
+  if constexpr (requires { Kind::write_back(end, v); }) {
+    begin = Kind::write_back(end, v);
+  } else {
+    begin = end - Kind::size(v);
+    Kind::write(begin, v);
+  }
+  return write_varint_back(begin, field_key(number, Kind::wire));
 }
 
 template <typename Kind, typename Owner, typename Member>
@@ -82,16 +94,16 @@ std::size_t entry_size(const Field<Kind, Owner, Member>& f, const Owner& m) {
 }
 
 template <typename Kind, typename Owner, typename Member>
-char* write_entry(char* out, const Field<Kind, Owner, Member>& f, const Owner& m) {
+char* write_entry_back(char* end, const Field<Kind, Owner, Member>& f, const Owner& m) {
   const auto& v = f.get(m);
   if constexpr (Field<Kind, Owner, Member>::label == Label::Implicit) {
-    if (!Kind::is_default(v)) out = write_value<Kind>(out, f.number, v);
+    if (!Kind::is_default(v)) end = write_value_back<Kind>(end, f.number, v);
   } else if constexpr (Field<Kind, Owner, Member>::label == Label::Optional) {
-    if (v) out = write_value<Kind>(out, f.number, *v);
+    if (v) end = write_value_back<Kind>(end, f.number, *v);
   } else {
-    for (const auto& item : v) out = write_value<Kind>(out, f.number, item);
+    for (auto item = v.rbegin(); item != v.rend(); ++item) end = write_value_back<Kind>(end, f.number, *item);
   }
-  return out;
+  return end;
 }
 
 // Inside a map entry key and value follow the plain rules: left out when
@@ -112,14 +124,17 @@ std::size_t entry_size(const MapField<K, V, Owner>& f, const Owner& m) {
 }
 
 template <typename K, typename V, typename Owner>
-char* write_entry(char* out, const MapField<K, V, Owner>& f, const Owner& m) {
-  for (const auto& [key, value] : f.get(m)) {
-    out = write_varint(out, field_key(f.number, WireType::LengthDelimited));
-    out = write_varint(out, map_entry_body_size<K, V>(key, value));
-    if (!K::is_default(key)) out = write_value<K>(out, 1, key);
-    if (!V::is_default(value)) out = write_value<V>(out, 2, value);
+char* write_entry_back(char* end, const MapField<K, V, Owner>& f, const Owner& m) {
+  const auto& entries = f.get(m);
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    const auto& [key, value] = *entry;
+    char* entry_end = end;
+    if (!V::is_default(value)) end = write_value_back<V>(end, 2, value);
+    if (!K::is_default(key)) end = write_value_back<K>(end, 1, key);
+    end = write_varint_back(end, static_cast<std::size_t>(entry_end - end));
+    end = write_varint_back(end, field_key(f.number, WireType::LengthDelimited));
   }
-  return out;
+  return end;
 }
 
 // A set case is always written, also when its value is default.
@@ -131,9 +146,11 @@ std::size_t entry_size(const Oneof<Owner, Variant, Cases...>& f, const Owner& m)
 }
 
 template <typename Owner, typename Variant, typename... Cases>
-char* write_entry(char* out, const Oneof<Owner, Variant, Cases...>& f, const Owner& m) {
-  f.visit(f.get(m), [&](const auto& c, auto kind, const auto& v) { out = write_value<decltype(kind)>(out, c.number, v); });
-  return out;
+char* write_entry_back(char* end, const Oneof<Owner, Variant, Cases...>& f, const Owner& m) {
+  f.visit(f.get(m), [&](const auto& c, auto kind, const auto& v) {
+    end = write_value_back<decltype(kind)>(end, c.number, v);
+  });
+  return end;
 }
 
 template <typename M>
@@ -143,10 +160,12 @@ std::size_t table_body_size(const M& message) {
   return n;
 }
 
+// Writes the body of message so that it ends at end; returns where it
+// begins.
 template <typename M>
-char* table_write_body(char* out, const M& message) {
-  for_each_in_wire_order<M>([&](const auto& e) { out = write_entry(out, e, message); });
-  return out;
+char* table_write_body_back(char* end, const M& message) {
+  for_each_in_reverse_wire_order<M>([&](const auto& e) { end = write_entry_back(end, e, message); });
+  return end;
 }
 
 // A message declared TAMRIC_PROTO_COMPILED_ONCE runs its compiled functions;
@@ -161,11 +180,11 @@ std::size_t body_size(const M& message) {
 }
 
 template <typename M>
-char* write_body(char* out, const M& message) {
-  if constexpr (requires { proto_write_body(MessageTag<M>{}, out, message); }) {
-    return proto_write_body(MessageTag<M>{}, out, message);
+char* write_body_back(char* end, const M& message) {
+  if constexpr (requires { proto_write_body_back(MessageTag<M>{}, end, message); }) {
+    return proto_write_body_back(MessageTag<M>{}, end, message);
   } else {
-    return table_write_body(out, message);
+    return table_write_body_back(end, message);
   }
 }
 
@@ -178,14 +197,14 @@ bool check_wire(Reader& r, WireType found) {
 }
 
 template <typename Kind, typename Owner, typename Member>
-bool merge_entry(Reader& r, const Field<Kind, Owner, Member>& f, Owner& m, std::uint32_t, WireType type,
-                 int budget) {
+bool merge_entry(Reader& r, const Field<Kind, Owner, Member>& f, Owner& m, std::uint32_t number, WireType type,
+                 const std::uint8_t* message_limit, int budget) {
   auto& v = f.get(m);
   if constexpr (Field<Kind, Owner, Member>::label == Label::Repeated) {
     // Lists are written unpacked, but a packed run of numbers is read too.
     if constexpr (Kind::wire != WireType::LengthDelimited) {
       if (type == WireType::LengthDelimited) {
-        std::size_t n;
+        std::size_t n = 0;
         if (!r.length(n)) return false;
         const std::uint8_t* limit = r.pos() + n;
         while (r.pos() < limit) {
@@ -196,6 +215,9 @@ bool merge_entry(Reader& r, const Field<Kind, Owner, Member>& f, Owner& m, std::
       }
     }
     if (!check_wire<Kind>(r, type)) return false;
+    // The list is sized for all its entries in this message at its first
+    // one, not grown (and moved) step by step.
+    if (v.empty()) v.reserve(r.count_repeats(number, type, message_limit));
     return Kind::read(r, v.emplace_back(), budget);
   } else {
     if (!check_wire<Kind>(r, type)) return false;
@@ -209,10 +231,11 @@ bool merge_entry(Reader& r, const Field<Kind, Owner, Member>& f, Owner& m, std::
 }
 
 template <typename K, typename V, typename Owner>
-bool merge_entry(Reader& r, const MapField<K, V, Owner>& f, Owner& m, std::uint32_t, WireType type, int budget) {
+bool merge_entry(Reader& r, const MapField<K, V, Owner>& f, Owner& m, std::uint32_t, WireType type,
+                 const std::uint8_t*, int budget) {
   if (type != WireType::LengthDelimited) return r.wrong_wire_type(type, WireType::LengthDelimited);
   if (budget <= 0) return r.fail("recursion limit reached");
-  std::size_t n;
+  std::size_t n = 0;
   if (!r.length(n)) return false;
   const std::uint8_t* limit = r.pos() + n;
   typename K::value_type key{};
@@ -238,7 +261,7 @@ bool merge_entry(Reader& r, const MapField<K, V, Owner>& f, Owner& m, std::uint3
 // freshly decoded value.
 template <typename Owner, typename Variant, typename... Cases>
 bool merge_entry(Reader& r, const Oneof<Owner, Variant, Cases...>& f, Owner& m, std::uint32_t number,
-                 WireType type, int budget) {
+                 WireType type, const std::uint8_t*, int budget) {
   using O = Oneof<Owner, Variant, Cases...>;
   auto& v = f.get(m);
   bool ok = false;
@@ -247,11 +270,9 @@ bool merge_entry(Reader& r, const Oneof<Owner, Variant, Cases...>& f, Owner& m, 
     using Kind = typename O::template case_kind<I>;
     ok = [&] {
       if (!check_wire<Kind>(r, type)) return false;
-      if (v && v->index() == I) return Kind::read(r, std::get<I>(*v), budget);
-      typename Kind::value_type fresh{};
-      if (!Kind::read(r, fresh, budget)) return false;
-      v.emplace(std::in_place_index<I>, std::move(fresh));
-      return true;
+      // Decoded in place: a failure abandons the whole message anyway.
+      if (!v || v->index() != I) v.emplace(std::in_place_index<I>);
+      return Kind::read(r, std::get<I>(*v), budget);
     }();
     return true;
   };
@@ -274,7 +295,7 @@ bool table_merge_fields(Reader& r, M& message, const std::uint8_t* limit, int bu
     std::apply(
         [&](const auto&... e) {
           ((!known && e.has_number(number)
-                ? (known = true, ok = merge_entry(r, e, message, number, type, budget),
+                ? (known = true, ok = merge_entry(r, e, message, number, type, limit, budget),
                    ok ? 0 : (r.push_path(schema<M>.name, e.name), 0))
                 : 0),
            ...);
@@ -318,8 +339,8 @@ void encode(const M& message, std::string& out) {
   std::size_t n = detail::body_size(message);
   std::size_t start = out.size();
   out.resize(start + n);
-  char* end = detail::write_body(out.data() + start, message);
-  if (end != out.data() + out.size()) panic("protobuf encoder wrote another size than it computed");
+  char* begin = detail::write_body_back(out.data() + out.size(), message);
+  if (begin != out.data() + start) panic("protobuf encoder wrote another size than it computed");
 }
 
 // The varint of the body size, then the body; sized first, allocated once.
@@ -328,9 +349,9 @@ std::string encode_length_delimited(const M& message) {
   std::size_t n = detail::body_size(message);
   std::string out;
   out.resize(varint_size(n) + n);
-  char* p = write_varint(out.data(), n);
-  char* end = detail::write_body(p, message);
-  if (end != out.data() + out.size()) panic("protobuf encoder wrote another size than it computed");
+  char* begin = detail::write_body_back(out.data() + out.size(), message);
+  if (begin != out.data() + varint_size(n)) panic("protobuf encoder wrote another size than it computed");
+  write_varint(out.data(), n);
   return out;
 }
 
@@ -375,7 +396,7 @@ namespace detail {
 template <typename M>
 bool merge_embedded(Reader& r, M& message, int budget) {
   if (budget <= 0) return r.fail("recursion limit reached");
-  std::size_t n;
+  std::size_t n = 0;
   if (!r.length(n)) return false;
   return merge_fields(r, message, r.pos() + n, budget - 1);
 }
@@ -391,14 +412,14 @@ bool merge_embedded(Reader& r, M& message, int budget) {
 // that many units encode or decode (a data room, a commit, a request).
 #define TAMRIC_PROTO_COMPILED_ONCE(M)                                                                   \
   std::size_t proto_body_size(MessageTag<M>, const M& message);                                         \
-  char* proto_write_body(MessageTag<M>, char* out, const M& message);                                   \
+  char* proto_write_body_back(MessageTag<M>, char* end, const M& message);                              \
   bool proto_merge_fields(MessageTag<M>, Reader& r, M& message, const std::uint8_t* limit, int budget); \
   bool proto_equal(MessageTag<M>, const M& a, const M& b)
 
 #define TAMRIC_PROTO_COMPILE(M)                                                                          \
   std::size_t proto_body_size(MessageTag<M>, const M& message) { return detail::table_body_size(message); } \
-  char* proto_write_body(MessageTag<M>, char* out, const M& message) {                                   \
-    return detail::table_write_body(out, message);                                                       \
+  char* proto_write_body_back(MessageTag<M>, char* end, const M& message) {                              \
+    return detail::table_write_body_back(end, message);                                                  \
   }                                                                                                      \
   bool proto_merge_fields(MessageTag<M>, Reader& r, M& message, const std::uint8_t* limit, int budget) {  \
     return detail::table_merge_fields(r, message, limit, budget);                                        \

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "proto/reader.h"
@@ -19,7 +20,7 @@ namespace detail {
 template <typename M>
 std::size_t body_size(const M& message);
 template <typename M>
-char* write_body(char* out, const M& message);
+char* write_body_back(char* end, const M& message);
 template <typename M>
 bool merge_embedded(Reader& reader, M& message, int budget);
 }  // namespace detail
@@ -38,12 +39,23 @@ struct Text {
     if (!v.empty()) std::memcpy(out, v.data(), v.size());
     return out + v.size();
   }
+  // Checked in the input, then copied once into the field.
   static bool read(Reader& r, std::string& v, int /*budget*/) {
-    std::size_t n;
+    std::size_t n = 0;
     if (!r.length(n)) return false;
-    v.assign(r.take(n), n);
-    if (!is_utf8(v)) return r.fail("invalid string value: data is not UTF-8 encoded");
+    const std::string_view bytes(r.take(n), n);
+    if (!is_utf8(bytes)) return r.fail("invalid string value: data is not UTF-8 encoded");
+    assign(v, bytes);
     return true;
+  }
+  // A field read for the first time is built from the input; one read again
+  // (last wins) reuses its buffer.
+  static void assign(std::string& v, std::string_view bytes) {
+    if (v.empty()) {
+      v = std::string(bytes);
+    } else {
+      v.assign(bytes);
+    }
   }
 };
 
@@ -56,9 +68,9 @@ struct Bytes {
   static std::size_t size(const std::string& v) { return Text::size(v); }
   static char* write(char* out, const std::string& v) { return Text::write(out, v); }
   static bool read(Reader& r, std::string& v, int /*budget*/) {
-    std::size_t n;
+    std::size_t n = 0;
     if (!r.length(n)) return false;
-    v.assign(r.take(n), n);
+    Text::assign(v, std::string_view(r.take(n), n));
     return true;
   }
 };
@@ -192,9 +204,10 @@ struct Message {
     std::size_t body = detail::body_size(v);
     return varint_size(body) + body;
   }
-  static char* write(char* out, const M& v) {
-    out = write_varint(out, detail::body_size(v));
-    return detail::write_body(out, v);
+  // Written back to front (codec.h): the body, then its length before it.
+  static char* write_back(char* end, const M& v) {
+    char* begin = detail::write_body_back(end, v);
+    return write_varint_back(begin, static_cast<std::size_t>(end - begin));
   }
   static bool read(Reader& r, M& v, int budget) { return detail::merge_embedded(r, v, budget); }
 };

@@ -4,6 +4,39 @@
 
 namespace tamric::proto {
 
+namespace {
+
+// A varint read ahead, without recording a failure.
+bool peek_varint(const std::uint8_t*& p, const std::uint8_t* end, std::uint64_t& value) {
+  value = 0;
+  for (int shift = 0; shift < 64 && p < end; shift += 7) {
+    const std::uint8_t byte = *p++;
+    value |= static_cast<std::uint64_t>(byte & 0x7F) << shift;
+    if (byte < 0x80) return true;
+  }
+  return false;
+}
+
+// Moves p past one value of the wire type; false at a group or at a value
+// that does not fit.
+bool peek_past_value(const std::uint8_t*& p, const std::uint8_t* end, std::uint64_t wire) {
+  std::uint64_t size;
+  switch (wire) {
+    case static_cast<std::uint64_t>(WireType::Varint): return peek_varint(p, end, size);
+    case static_cast<std::uint64_t>(WireType::SixtyFourBit): size = 8; break;
+    case static_cast<std::uint64_t>(WireType::ThirtyTwoBit): size = 4; break;
+    case static_cast<std::uint64_t>(WireType::LengthDelimited):
+      if (!peek_varint(p, end, size)) return false;
+      break;
+    default: return false;
+  }
+  if (size > static_cast<std::size_t>(end - p)) return false;
+  p += size;
+  return true;
+}
+
+}  // namespace
+
 bool Reader::fail(std::string description) {
   error_->description = std::move(description);
   return false;
@@ -32,7 +65,7 @@ bool Reader::varint_slow(std::uint64_t& value) {
   return fail("invalid varint");
 }
 
-bool Reader::key(std::uint32_t& number, WireType& type) {
+bool Reader::key_slow(std::uint32_t& number, WireType& type) {
   std::uint64_t k;
   if (!varint(k)) return false;
   if (k > 0xFFFFFFFFULL) return fail("invalid key value: " + std::to_string(k));
@@ -41,14 +74,6 @@ bool Reader::key(std::uint32_t& number, WireType& type) {
   number = static_cast<std::uint32_t>(k >> 3);
   if (number == 0) return fail("invalid tag value: 0");
   type = static_cast<WireType>(wire);
-  return true;
-}
-
-bool Reader::length(std::size_t& size) {
-  std::uint64_t n;
-  if (!varint(n)) return false;
-  if (n > remaining()) return fail("buffer underflow");
-  size = static_cast<std::size_t>(n);
   return true;
 }
 
@@ -68,6 +93,23 @@ bool Reader::fixed64(std::uint64_t& value) {
   for (int i = 7; i >= 0; --i) value = (value << 8) | pos_[i];
   pos_ += 8;
   return true;
+}
+
+std::size_t Reader::count_repeats(std::uint32_t number, WireType type, const std::uint8_t* limit) const {
+  if (limit > end_) limit = end_;
+  // A key may have run past its message's end; its value's read then fails.
+  if (pos_ >= limit) return 1;
+  const std::uint8_t* p = pos_;
+  const std::uint64_t wanted = field_key(number, type);
+  std::size_t count = 1;
+  if (!peek_past_value(p, limit, static_cast<std::uint64_t>(type))) return count;
+  while (p < limit) {
+    std::uint64_t k;
+    if (!peek_varint(p, limit, k)) break;
+    if (k == wanted) ++count;
+    if (!peek_past_value(p, limit, k & 7)) break;
+  }
+  return count;
 }
 
 bool Reader::skip(std::uint32_t number, WireType type, int budget) {

@@ -37,6 +37,10 @@ class Reader {
     pos_ += size;
     return p;
   }
+  // How many fields with this number and wire type there are from the value
+  // at the current position (counted) up to limit: a hint for sizing a list,
+  // so it stops quietly at a group or at anything malformed.
+  std::size_t count_repeats(std::uint32_t number, WireType type, const std::uint8_t* limit) const;
   // Skips an unknown field; budget is what is left of the recursion limit.
   bool skip(std::uint32_t number, WireType type, int budget);
   // Adds the pair of the message and field that the failure passes through.
@@ -46,6 +50,7 @@ class Reader {
 
  private:
   bool varint_slow(std::uint64_t& value);
+  bool key_slow(std::uint32_t& number, WireType& type);
 
   const std::uint8_t* pos_;
   const std::uint8_t* end_;
@@ -58,6 +63,28 @@ inline bool Reader::varint(std::uint64_t& value) {
     return true;
   }
   return varint_slow(value);
+}
+
+// Most keys are one byte: a field number below 16 and a valid wire type.
+inline bool Reader::key(std::uint32_t& number, WireType& type) {
+  if (pos_ < end_) {
+    const std::uint8_t k = *pos_;
+    if (k < 0x80 && (k & 7) <= 5 && (k >> 3) != 0) {
+      ++pos_;
+      number = k >> 3;
+      type = static_cast<WireType>(k & 7);
+      return true;
+    }
+  }
+  return key_slow(number, type);
+}
+
+inline bool Reader::length(std::size_t& size) {
+  std::uint64_t n;
+  if (!varint(n)) return false;
+  if (n > remaining()) return fail("buffer underflow");
+  size = static_cast<std::size_t>(n);
+  return true;
 }
 
 }  // namespace tamric::proto

@@ -38,6 +38,13 @@ inline char* write_varint(char* out, std::uint64_t value) {
   return out;
 }
 
+// Writes value so that it ends at end; returns where it begins.
+inline char* write_varint_back(char* end, std::uint64_t value) {
+  char* begin = end - varint_size(value);
+  write_varint(begin, value);
+  return begin;
+}
+
 constexpr std::uint64_t field_key(std::uint32_t number, WireType type) {
   return (static_cast<std::uint64_t>(number) << 3) | static_cast<std::uint64_t>(type);
 }

@@ -173,6 +173,60 @@ TEST(Limits, MessagesNestOneHundredLevels) {
   EXPECT_EQ(deep.error().text(), expected + "recursion limit reached");
 }
 
+// Each level's length is written after its body; the lengths grow past one
+// varint byte on the way out, and the body can follow other bytes.
+TEST(Limits, NestingToTheLimitEncodesEachLengthOnce) {
+  std::string expected;
+  for (int level = 1; level < kRecursionLimit; ++level) {
+    std::string length(varint_size(expected.size()), '\0');
+    write_varint(length.data(), expected.size());
+    expected = "\x0a" + length + expected;
+  }
+  ASSERT_GT(expected.size(), 128u);
+  std::string length(varint_size(expected.size()), '\0');
+  write_varint(length.data(), expected.size());
+  const std::string bytes = nest_bytes(kRecursionLimit);
+  EXPECT_EQ(spaced_hex(bytes), spaced_hex(length + expected));
+  auto back = decode_length_delimited<KindsNest>(bytes);
+  ASSERT_TRUE(back.has_value()) << back.error().text();
+  std::string appended = "xy";
+  encode(*back, appended);
+  EXPECT_EQ(spaced_hex(appended), spaced_hex("xy" + expected));
+}
+
+// Lists are sized ahead from the entries that follow; the result and the
+// errors are those of reading entry by entry.
+TEST(Kinds, ListsSpreadOverTheMessage) {
+  struct Row {
+    const char* hex;
+    std::vector<std::uint32_t> numbers;
+    const char* error;
+  };
+  const Row rows[] = {
+      {"68 01 72 03 0a 01 61 68 02 6a 02 03 04 68 05", {1, 2, 3, 4, 5}, ""},
+      {"68 01 bb 01 68 07 bc 01 68 02", {1, 2}, ""},
+      {"6a 03 01 ff 7f 68 09", {1, 16383, 9}, ""},
+      {"68 01 68", {}, "KindsSample.numbers: invalid varint"},
+      {"68 01 68 02 6a 02 01", {}, "KindsSample.numbers: buffer underflow"},
+  };
+  for (const Row& row : rows) {
+    auto back = decode<KindsSample>(unhex(row.hex));
+    if (*row.error == '\0') {
+      ASSERT_TRUE(back.has_value()) << row.hex << ": " << back.error().text();
+      EXPECT_EQ(back->numbers, row.numbers) << row.hex;
+    } else {
+      ASSERT_FALSE(back.has_value()) << row.hex;
+      EXPECT_EQ(back.error().text(), std::string("failed to decode Protobuf message: ") + row.error) << row.hex;
+    }
+  }
+  auto nest = decode<KindsNest>(unhex("0a 00 12 00 0a 02 0a 00 0a 00"));
+  ASSERT_TRUE(nest.has_value());
+  EXPECT_EQ(nest->child.size(), 3u);
+  EXPECT_EQ(nest->child[1].child.size(), 1u);
+  EXPECT_EQ(decode<KindsNest>(unhex("0a 00 0a 05 0a 00")).error().text(),
+            "failed to decode Protobuf message: KindsNest.child: buffer underflow");
+}
+
 std::string grouped_room(int groups, bool inner_field) {
   std::string body;
   for (int i = 0; i < groups; ++i) body += '\x3b';
