@@ -15,8 +15,8 @@ using tamric::json_demo::Settings;
 
 std::vector<Settings> records() {
   std::vector<Settings> out;
-  std::string text;
-  for (int i = 0; json::to_string(out).size() < (1u << 20); ++i) {
+  std::size_t size = 2;  // of json::to_string(out), counted as the records are added
+  for (int i = 0; size < (1u << 20); ++i) {
     Settings s;
     s.name = "node \"" + std::to_string(i) + "\" with a longer name\n";
     if (i % 2 == 0) s.limit = -1000000LL * i;
@@ -29,6 +29,7 @@ std::vector<Settings> records() {
     s.epsilon = 0.1f * static_cast<float>(i);
     if (i % 4 == 0) s.scale = 1.5e-7f * static_cast<float>(i);
     s.extra = json::Value(json::Array{json::Value(i), json::Value(0.25 * i), json::Value("x"), json::Value()});
+    size += json::to_string(s).size() + (out.empty() ? 0 : 1);
     out.push_back(std::move(s));
   }
   return out;
