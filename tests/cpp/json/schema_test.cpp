@@ -138,6 +138,44 @@ TEST(Records, MembersOfEveryKind) {
   EXPECT_EQ(outcome<Settings>(R"({"extra":)" + deep + "}"), "recursion limit exceeded at line 1 column 136");
 }
 
+// Names alike in length and in their first, middle and last bytes land on
+// one place of a schema's name index: each must still be found, in any
+// order (the member after the last one found is tried first), look-alikes
+// that are no member skipped, and a repeated one reported.
+struct Alike {
+  std::uint32_t first = 0, second = 0, third = 0, unnamed = 0;
+  std::string quoted;
+  bool operator==(const Alike&) const = default;
+};
+constexpr auto json_schema(json::Tag<Alike>) {
+  return json::record("Alike", json::member("a1c2e", &Alike::first), json::member("a3c4e", &Alike::second),
+                      json::member("a5c6e", &Alike::third), json::member("q\"t", &Alike::quoted),
+                      json::member("", &Alike::unnamed));
+}
+enum class AlikeName { First, Second, Third };
+constexpr auto json_schema(json::Tag<AlikeName>) { return json::enumeration("a1c2e", "a3c4e", "a5c6e"); }
+
+TEST(Records, NamesAlikeInTheIndex) {
+  const std::string written = R"({"a1c2e":1,"a3c4e":2,"a5c6e":3,"q\"t":"x","":5})";
+  const Case cases[] = {
+      {written, "OK " + written},
+      {R"({"a5c6e":3,"":5,"a7c8e":9,"a1c2e":1,"q\"t":"x","a3c4e":2,"a3c4":0,"q\u0022t2":0})", "OK " + written},
+      {R"({"":5,"q\"t":"x","a5c6e":3,"a3c4e":2,"a1c2e":1})", "OK " + written},
+      {R"({"a5c6e":3,"":5,"a1c2e":1,"q\"t":"x"})", "missing field `a3c4e` at line 1 column 37"},
+      {R"({"a3c4e":2,"a1c2e":1,"a3c4e":2})", "duplicate field `a3c4e` at line 1 column 28",
+       "duplicate field `a3c4e`"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(outcome<Alike>(c.input), c.text);
+    EXPECT_EQ(value_outcome<Alike>(c.input), c.value.empty() ? c.text.substr(0, c.text.find(" at line")) : c.value);
+  }
+  EXPECT_EQ(json::to_string(std::vector<AlikeName>{AlikeName::Third, AlikeName::First}), R"(["a5c6e","a1c2e"])");
+  EXPECT_EQ(outcome<std::vector<AlikeName>>(R"(["a3c4e",{"a5c6e":null}])"), R"(OK ["a3c4e","a5c6e"])");
+  EXPECT_EQ(outcome<AlikeName>(R"("a7c8e")"),
+            "unknown variant `a7c8e`, expected one of `a1c2e`, `a3c4e`, `a5c6e` at line 1 column 7");
+}
+
 // --- tagged unions -----------------------------------------------------------------------
 
 class Unions : public testing::TestWithParam<Case> {};
