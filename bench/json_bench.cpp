@@ -2,6 +2,7 @@
 // value, skipping, and the writer.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,20 @@ void BM_WorstManyMembers(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_WorstManyMembers)->Arg(50000)->Arg(100000);
+
+// An object with many members read as a generic value and written back.
+// (Read into a std::map, the map's own insertions dominate: n log n, and
+// cache misses once its nodes outgrow the caches.)
+void BM_WorstManyMembersGeneric(benchmark::State& state) {
+  std::string text = "{";
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    text += (i > 0 ? ",\"key " : "\"key ") + std::to_string(i * 7919 % state.range(0)) + "\":" + std::to_string(i);
+  }
+  text += "}";
+  for (auto _ : state) benchmark::DoNotOptimize(json::to_string(*json::parse_value(text)));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_WorstManyMembersGeneric)->Arg(50000)->Arg(100000);
 
 // A long array of small numbers, typed and generic.
 void BM_WorstLongArray(benchmark::State& state) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "json/error.h"
+#include "json/name_index.h"
 #include "json/number.h"
 
 namespace tamric::json {
@@ -109,6 +110,21 @@ class Reader {
       }
     }
     return next_key_general(first, key);
+  }
+  // Whether the next key (after a ',' unless it is the first) is `name`
+  // exactly, in plain bytes, for a name of ASCII that needs no escaping
+  // (is_plain_name); if so it is consumed as next_key would, else nothing is.
+  bool next_key_is(bool& first, std::string_view name) {
+    if (pos_ >= size_) return false;
+    const std::size_t at = first ? pos_ : pos_ + 1;
+    if (!first && data_[pos_] != ',') return false;
+    if (size_ - at < name.size() + 2 || data_[at] != '"' || data_[at + 1 + name.size()] != '"' ||
+        !detail::same_name(std::string_view(data_ + at + 1, name.size()), name)) {
+      return false;
+    }
+    pos_ = at + name.size() + 2;
+    first = false;
+    return true;
   }
   bool parse_colon() {
     if (pos_ < size_ && data_[pos_] == ':') {

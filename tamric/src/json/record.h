@@ -80,11 +80,16 @@ bool RecordSchema<Ms...>::read_as(Reader& r, T& out, const Name& expecting) cons
     bool first = true;
     std::size_t hint = 0;
     for (;;) {
-      std::string_view key;
-      int k = r.next_key(first, key);
-      if (k < 0) return false;
-      if (k == 0) break;
-      std::size_t index = detail::find_member(names, lookup, key, hint);
+      std::size_t index;
+      if (names_plain && hint < size && r.next_key_is(first, names[hint])) {
+        index = hint;
+      } else {
+        std::string_view key;
+        int k = r.next_key(first, key);
+        if (k < 0) return false;
+        if (k == 0) break;
+        index = detail::find_member(names, lookup, key, hint);
+      }
       hint = index + 1;
       if (index == size) {
         if (!r.parse_colon() || !r.skip_value()) return false;

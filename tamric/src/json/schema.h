@@ -138,7 +138,8 @@ struct RecordSchema {
   std::tuple<Ms...> members;
   std::array<std::string_view, sizeof...(Ms)> names;
   NameIndex<sizeof...(Ms)> lookup;
-  // Whether no name needs escaping, so the writer copies them as they are.
+  // Whether every name is_plain_name: copied as they are by the writer,
+  // and the expected one compared with the text before any key is read.
   bool names_plain;
 
   // Index of the member of that JSON name, or size.
@@ -175,7 +176,7 @@ template <typename... Ms>
 constexpr auto record(std::string_view name, Ms... members) {
   const std::array<std::string_view, sizeof...(Ms)> names{members.name...};
   return RecordSchema<Ms...>{name, std::tuple<Ms...>{members...}, names, NameIndex<sizeof...(Ms)>(names),
-                            (is_plain_text(members.name) && ...)};
+                            (is_plain_name(members.name) && ...)};
 }
 
 // --- tagged unions (externally tagged, over std::variant) ----------------------

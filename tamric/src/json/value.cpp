@@ -35,26 +35,17 @@ bool parse_value_at(Reader& r, Value& out) {
     case -1:
       return r.fail_peek("EOF while parsing a value");
     case 'n':
-      out = Value();
+      out.data_.emplace<std::monostate>();
       return r.parse_null();
     case 't':
-    case 'f': {
-      bool b;
-      if (!r.parse_bool(b)) return false;
-      out = Value(b);
-      return true;
-    }
-    case '"': {
-      std::string s;
-      if (!r.parse_string(s)) return false;
-      out = Value(std::move(s));
-      return true;
-    }
+    case 'f':
+      return r.parse_bool(out.data_.emplace<bool>());
+    case '"':
+      return r.parse_string(out.data_.emplace<std::string>());
     case '[': {
       if (!r.begin_array()) return false;
       // Built in place: the elements are never moved into the value.
-      out = Value(Array());
-      Array& items = out.as_array();
+      Array& items = out.data_.emplace<Array>();
       bool first = true;
       for (;;) {
         int k = r.next_element(first);
@@ -69,8 +60,7 @@ bool parse_value_at(Reader& r, Value& out) {
     }
     case '{': {
       if (!r.begin_object()) return false;
-      out = Value(Object());
-      Object& members = out.as_object();
+      Object& members = out.data_.emplace<Object>();
       bool first = true;
       for (;;) {
         std::string_view key;
@@ -85,10 +75,7 @@ bool parse_value_at(Reader& r, Value& out) {
     }
     default:
       if (c == '-' || (c >= '0' && c <= '9')) {
-        Number n;
-        if (!r.parse_number(n)) return false;
-        out = Value(n);
-        return true;
+        return r.parse_number(out.data_.emplace<Number>());
       }
       return r.fail_peek("expected value");
   }
