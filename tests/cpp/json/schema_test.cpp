@@ -64,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"({"x":1,"y":"a","z":false})", R"(OK {"x":1,"y":"a","z":false})"},
         Case{R"({"z":false,"q":{"deep":[1,{"a":null},"\u00e9"]},"x":1})", R"(OK {"x":1,"y":null,"z":false})"},
         Case{R"({"x":1,"y":null})", R"(OK {"x":1,"y":null,"z":true})"},
+        // The expected key is compared with the text's bytes first: a longer
+        // key, an escaped one or one after whitespace takes the general way.
+        Case{R"({"xx":5,"x":1,"yz":"b","\u0079":"a", "z":false})", R"(OK {"x":1,"y":"a","z":false})"},
+        Case{R"({"x":1,"y":"a","y":"b"})", "duplicate field `y` at line 1 column 18", "duplicate field `y`"},
+        Case{R"({"x":1,"\u0079":"a","y":"b"})", "duplicate field `y` at line 1 column 23", "duplicate field `y`"},
         Case{R"({"y":"a"})", "missing field `x` at line 1 column 9", "missing field `x`"},
         Case{R"({"x":1,"y":null,"y":"a"})", "duplicate field `y` at line 1 column 19", "duplicate field `y`"},
         Case{R"({"x":1,"z":null})", "invalid type: null, expected a boolean at line 1 column 15",
