@@ -51,8 +51,6 @@ bool parse_value_at(Reader& r, Value& out) {
         int k = r.next_element(first);
         if (k < 0) return false;
         if (k == 0) break;
-        // Room for a few at the first, as for typed lists.
-        if (items.capacity() == 0) items.reserve(4);
         items.emplace_back();
         if (!parse_value_at(r, items.back())) return false;
       }
