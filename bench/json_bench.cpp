@@ -2,6 +2,7 @@
 // value, skipping, and the writer.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,8 @@ using tamric::json_demo::Settings;
 
 std::vector<Settings> records() {
   std::vector<Settings> out;
-  std::string text;
-  for (int i = 0; json::to_string(out).size() < (1u << 20); ++i) {
+  std::size_t size = 2;  // of json::to_string(out), counted as the records are added
+  for (int i = 0; size < (1u << 20); ++i) {
     Settings s;
     s.name = "node \"" + std::to_string(i) + "\" with a longer name\n";
     if (i % 2 == 0) s.limit = -1000000LL * i;
@@ -29,6 +30,7 @@ std::vector<Settings> records() {
     s.epsilon = 0.1f * static_cast<float>(i);
     if (i % 4 == 0) s.scale = 1.5e-7f * static_cast<float>(i);
     s.extra = json::Value(json::Array{json::Value(i), json::Value(0.25 * i), json::Value("x"), json::Value()});
+    size += json::to_string(s).size() + (out.empty() ? 0 : 1);
     out.push_back(std::move(s));
   }
   return out;
@@ -144,6 +146,20 @@ void BM_WorstManyMembers(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_WorstManyMembers)->Arg(50000)->Arg(100000);
+
+// An object with many members read as a generic value and written back.
+// (Read into a std::map, the map's own insertions dominate: n log n, and
+// cache misses once its nodes outgrow the caches.)
+void BM_WorstManyMembersGeneric(benchmark::State& state) {
+  std::string text = "{";
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    text += (i > 0 ? ",\"key " : "\"key ") + std::to_string(i * 7919 % state.range(0)) + "\":" + std::to_string(i);
+  }
+  text += "}";
+  for (auto _ : state) benchmark::DoNotOptimize(json::to_string(*json::parse_value(text)));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_WorstManyMembersGeneric)->Arg(50000)->Arg(100000);
 
 // A long array of small numbers, typed and generic.
 void BM_WorstLongArray(benchmark::State& state) {

@@ -180,10 +180,7 @@ bool read(Reader& r, T& out) {
     return r.invalid_type("a boolean");
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (r.peek() != '"') return r.invalid_type("a string");
-    std::string_view s;
-    if (!r.parse_string(s)) return false;
-    out.assign(s.data(), s.size());
-    return true;
+    return r.parse_string(out);
   } else if constexpr (detail::is_integer_v<T>) {
     if (!detail::is_number_start(r.peek())) return r.invalid_type(detail::integer_name<T>());
     Number n;
@@ -207,6 +204,11 @@ bool read(Reader& r, T& out) {
   } else if constexpr (detail::is_vector<T>::value) {
     out.clear();
     return read_sequence(r, [&] {
+      // Lists are mostly short: room for a few small elements at the first
+      // spares the first reallocations.
+      if constexpr (sizeof(typename T::value_type) <= 64) {
+        if (out.capacity() == 0) out.reserve(4);
+      }
       if constexpr (std::is_same_v<typename T::value_type, bool>) {
         bool item = false;
         if (!read(r, item)) return false;
@@ -311,11 +313,11 @@ bool read(ValueIn& in, const Value& v, T& out) {
 template <typename T>
 void write(std::string& out, const T& value) {
   if constexpr (std::is_same_v<T, bool>) {
-    out += value ? "true" : "false";
+    out.append(value ? "true" : "false", value ? 4 : 5);
   } else if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>) {
     append_string(out, value);
   } else if constexpr (detail::is_integer_v<T>) {
-    out += std::to_string(value);
+    append_integer(out, value);
   } else if constexpr (std::is_same_v<T, float>) {
     append_f32(out, value);
   } else if constexpr (std::is_same_v<T, double>) {
@@ -336,15 +338,13 @@ void write(std::string& out, const T& value) {
     }
     out += ']';
   } else if constexpr (detail::is_string_map<T>::value) {
-    out += '{';
-    bool first = true;
+    char lead = '{';
     for (const auto& [key, item] : value) {
-      if (!first) out += ',';
-      first = false;
-      append_string(out, key);
-      out += ':';
+      append_key(out, key, lead);
+      lead = ',';
       write(out, item);
     }
+    if (lead == '{') out += '{';
     out += '}';
   } else if constexpr (std::is_same_v<T, Value>) {
     append_value(out, value);

@@ -39,13 +39,9 @@ struct InternallyTaggedSchema {
   std::string_view tag_key;
   P ptr;
   std::array<std::string_view, sizeof...(Cs)> tags;
+  NameIndex<sizeof...(Cs)> lookup;
 
-  std::size_t find(std::string_view tag) const {
-    for (std::size_t i = 0; i < size; ++i) {
-      if (tags[i] == tag) return i;
-    }
-    return size;
-  }
+  std::size_t find(std::string_view tag) const { return lookup.find(tags, tag); }
   template <typename T>
   auto& variant_of(T& value) const {
     if constexpr (std::is_null_pointer_v<P>) {
@@ -79,7 +75,8 @@ struct InternallyTaggedSchema {
 template <typename S, typename V, typename... Cs>
   requires(std::is_same_v<Cs, PayloadCase> && ...)
 constexpr auto internally_tagged(std::string_view name, std::string_view tag_key, V S::*ptr, Cs... cases) {
-  return InternallyTaggedSchema<V S::*, Cs...>{name, tag_key, ptr, {cases.tag...}};
+  const std::array<std::string_view, sizeof...(Cs)> tags{cases.tag...};
+  return InternallyTaggedSchema<V S::*, Cs...>{name, tag_key, ptr, tags, NameIndex<sizeof...(Cs)>(tags)};
 }
 
 template <typename P, typename... Cs>
@@ -197,9 +194,7 @@ template <typename P, typename... Cs>
 template <typename T>
 void InternallyTaggedSchema<P, Cs...>::write(std::string& out, const T& value) const {
   const auto& var = variant_of(value);
-  out += '{';
-  append_string(out, tag_key);
-  out += ':';
+  append_key(out, tag_key, '{');
   append_string(out, tags[var.index()]);
   bool first = false;
   detail::dispatch<size>(var.index(), [&](auto i) {

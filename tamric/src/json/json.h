@@ -10,6 +10,8 @@
 // everything else through its schema (schema.h).
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,10 +43,17 @@ Result<T> from_value(const Value& v) {
   return value;
 }
 
+// The output is reserved at the size last written for T, with a little
+// room: texts of one type are usually of a size, and one allocation then
+// replaces the string's repeated growth (each a copy of all written so far).
 template <typename T>
 std::string to_string(const T& value) {
+  static std::atomic<std::size_t> last_size{0};
   std::string out;
+  const std::size_t estimate = last_size.load(std::memory_order_relaxed);
+  if (estimate > 64) out.reserve(estimate + estimate / 16);
   write(out, value);
+  last_size.store(out.size(), std::memory_order_relaxed);
   return out;
 }
 

@@ -66,43 +66,61 @@ Digits shortest_digits(F value) {
   return d;
 }
 
+// Writes the form into `buf` (room for the widest plain form asked for),
+// returning its end.
 template <typename F>
-void append_float(std::string& out, F value, int plain_max_power, int plain_min_power) {
+char* format_float(char* buf, F value, int plain_max_power, int plain_min_power) {
+  char* p = buf;
+  const auto put = [&](std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+  };
   if (!std::isfinite(value)) {
-    out += "null";
-    return;
+    put("null");
+    return p;
   }
-  if (std::signbit(value)) out += '-';
+  if (std::signbit(value)) *p++ = '-';
   if (value == 0) {
-    out += "0.0";
-    return;
+    put("0.0");
+    return p;
   }
   Digits d = shortest_digits(std::fabs(value));
   std::string_view digits(d.digits, static_cast<std::size_t>(d.count));
-  int p = d.power;
-  if (p >= 0 && p <= plain_max_power) {
-    if (d.count <= p + 1) {
-      out += digits;
-      out.append(static_cast<std::size_t>(p + 1 - d.count), '0');
-      out += ".0";
+  int power = d.power;
+  if (power >= 0 && power <= plain_max_power) {
+    if (d.count <= power + 1) {
+      put(digits);
+      std::memset(p, '0', static_cast<std::size_t>(power + 1 - d.count));
+      p += power + 1 - d.count;
+      put(".0");
     } else {
-      out += digits.substr(0, static_cast<std::size_t>(p + 1));
-      out += '.';
-      out += digits.substr(static_cast<std::size_t>(p + 1));
+      put(digits.substr(0, static_cast<std::size_t>(power + 1)));
+      *p++ = '.';
+      put(digits.substr(static_cast<std::size_t>(power + 1)));
     }
-  } else if (p < 0 && p >= plain_min_power) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-p - 1), '0');
-    out += digits;
+  } else if (power < 0 && power >= plain_min_power) {
+    put("0.");
+    std::memset(p, '0', static_cast<std::size_t>(-power - 1));
+    p += -power - 1;
+    put(digits);
   } else {
-    out += digits[0];
+    *p++ = digits[0];
     if (d.count > 1) {
-      out += '.';
-      out += digits.substr(1);
+      *p++ = '.';
+      put(digits.substr(1));
     }
-    out += 'e';
-    out += std::to_string(p);
+    *p++ = 'e';
+    p = std::to_chars(p, p + 8, power).ptr;
   }
+  return p;
+}
+
+// The writer's forms reach at most 17 digits, 16 zeros around them, a sign,
+// a point and an exponent.
+template <typename F>
+void append_float(std::string& out, F value, int plain_max_power, int plain_min_power) {
+  char buf[64];
+  out.append(buf, static_cast<std::size_t>(format_float(buf, value, plain_max_power, plain_min_power) - buf));
 }
 
 }  // namespace
@@ -129,8 +147,12 @@ std::string describe_float(double value) {
   } else if (std::isinf(value)) {
     out += value < 0 ? "-inf" : "inf";
   } else {
-    // Plain notation whatever the magnitude, with a decimal point.
-    append_float(out, value, std::numeric_limits<int>::max(), std::numeric_limits<int>::min());
+    // Plain notation whatever the magnitude, with a decimal point: up to
+    // 308 zeros before the digits, 324 after the point.
+    char buf[400];
+    out.append(buf, static_cast<std::size_t>(format_float(buf, value, std::numeric_limits<int>::max(),
+                                                          std::numeric_limits<int>::min()) -
+                                             buf));
   }
   out += '`';
   return out;

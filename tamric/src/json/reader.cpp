@@ -82,50 +82,70 @@ bool Reader::hex4(unsigned& value) {
   return true;
 }
 
-// Keep: build the unescaped text (and insist on paired surrogates); else only
-// check the syntax, as for a value that is skipped.
+namespace {
+
+// Bytes that end a run of plain text inside a string: the closing quote, a
+// backslash, control bytes and the bytes of multi-byte UTF-8 sequences.
+struct StringStops {
+  bool stop[256];
+  constexpr StringStops() : stop() {
+    for (int c = 0; c < 256; ++c) stop[c] = c == '"' || c == '\\' || c < 0x20 || c >= 0x80;
+  }
+};
+constexpr StringStops kStringStops;
+
+}  // namespace
+
+// Keep: the unescaped text (with paired surrogates insisted on): a string
+// without escapes is named in place by *view; one with escapes is built in
+// *buf, cleared at the first escape. Without Keep only the syntax is
+// checked, as for a value that is skipped.
 template <bool Keep>
-bool Reader::scan_string(std::string_view* out) {
-  ++pos_;  // opening quote
-  std::size_t start = pos_;
-  std::size_t segment = pos_;
+bool Reader::scan_string(std::string* buf, std::string_view* view) {
+  const char* const data = data_;
+  const std::size_t size = size_;
+  std::size_t pos = pos_ + 1;  // after the opening quote
+  const std::size_t start = pos;
+  std::size_t segment = pos;
   bool escaped = false;
-  if constexpr (Keep) scratch_.clear();
+  const auto fail = [&](const char* message) {
+    pos_ = pos;
+    return fail_here(message);
+  };
   for (;;) {
-    pos_ = swar::skip_plain_ascii(data_, pos_, size_);
-    while (pos_ < size_) {
-      auto c = static_cast<unsigned char>(data_[pos_]);
-      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++pos_;
+    pos = swar::skip_plain_ascii(data, pos, size);
+    // The block scan stops at the closing quote unless near the end of input.
+    if (pos >= size || data[pos] != '"') {
+      while (pos < size && !kStringStops.stop[static_cast<unsigned char>(data[pos])]) ++pos;
+      if (pos >= size) return fail("EOF while parsing a string");
     }
-    if (pos_ >= size_) return fail_here("EOF while parsing a string");
-    auto c = static_cast<unsigned char>(data_[pos_]);
+    auto c = static_cast<unsigned char>(data[pos]);
     if (c == '"') {
       if constexpr (Keep) {
         if (escaped) {
-          scratch_.append(data_ + segment, pos_ - segment);
-          *out = scratch_;
+          buf->append(data + segment, pos - segment);
+          *view = *buf;
         } else {
-          *out = std::string_view(data_ + start, pos_ - start);
+          *view = std::string_view(data + start, pos - start);
         }
       }
-      ++pos_;
+      pos_ = pos + 1;
       return true;
     }
     if (c < 0x20) {
-      ++pos_;
-      return fail_here("control character (\\u0000-\\u001F) found while parsing a string");
+      ++pos;
+      return fail("control character (\\u0000-\\u001F) found while parsing a string");
     }
     if (c >= 0x80) {
       // One UTF-8 sequence; the error stands after the byte that breaks it.
       const codec::utf8::Lead lead = codec::utf8::lead(c);
-      ++pos_;
-      if (lead.following == 0) return fail_here("invalid unicode code point");
+      ++pos;
+      if (lead.following == 0) return fail("invalid unicode code point");
       unsigned char lo = lead.second_min, hi = lead.second_max;
       for (unsigned k = 0; k < lead.following; ++k) {
-        if (pos_ >= size_) return fail_here("EOF while parsing a string");
-        auto d = static_cast<unsigned char>(data_[pos_++]);
-        if (d < lo || d > hi) return fail_here("invalid unicode code point");
+        if (pos >= size) return fail("EOF while parsing a string");
+        auto d = static_cast<unsigned char>(data[pos++]);
+        if (d < lo || d > hi) return fail("invalid unicode code point");
         lo = 0x80;
         hi = 0xBF;
       }
@@ -133,12 +153,15 @@ bool Reader::scan_string(std::string_view* out) {
     }
     // Backslash escape.
     if constexpr (Keep) {
-      scratch_.append(data_ + segment, pos_ - segment);
-      escaped = true;
+      if (!escaped) {
+        buf->clear();
+        escaped = true;
+      }
+      buf->append(data + segment, pos - segment);
     }
-    ++pos_;
-    if (pos_ >= size_) return fail_here("EOF while parsing a string");
-    char e = data_[pos_++];
+    ++pos;
+    if (pos >= size) return fail("EOF while parsing a string");
+    char e = data[pos++];
     char plain = 0;
     switch (e) {
       case '"': plain = '"'; break;
@@ -151,63 +174,43 @@ bool Reader::scan_string(std::string_view* out) {
       case 't': plain = '\t'; break;
       case 'u': {
         unsigned n;
+        pos_ = pos;
         if (!hex4(n)) return false;
+        pos = pos_;
         if constexpr (Keep) {
-          if (n >= 0xDC00 && n <= 0xDFFF) return fail_here("lone leading surrogate in hex escape");
+          if (n >= 0xDC00 && n <= 0xDFFF) return fail("lone leading surrogate in hex escape");
           if (n >= 0xD800 && n <= 0xDBFF) {
-            if (pos_ >= size_) return fail_here("EOF while parsing a string");
-            if (data_[pos_++] != '\\') return fail_here("unexpected end of hex escape");
-            if (pos_ >= size_) return fail_here("EOF while parsing a string");
-            if (data_[pos_++] != 'u') return fail_here("unexpected end of hex escape");
+            if (pos >= size) return fail("EOF while parsing a string");
+            if (data[pos++] != '\\') return fail("unexpected end of hex escape");
+            if (pos >= size) return fail("EOF while parsing a string");
+            if (data[pos++] != 'u') return fail("unexpected end of hex escape");
             unsigned n2;
+            pos_ = pos;
             if (!hex4(n2)) return false;
-            if (n2 < 0xDC00 || n2 > 0xDFFF) return fail_here("lone leading surrogate in hex escape");
+            pos = pos_;
+            if (n2 < 0xDC00 || n2 > 0xDFFF) return fail("lone leading surrogate in hex escape");
             n = (((n - 0xD800) << 10) | (n2 - 0xDC00)) + 0x10000;
           }
-          codec::utf8::append(scratch_, n);
+          codec::utf8::append(*buf, n);
         }
-        segment = pos_;
+        segment = pos;
         continue;
       }
       default:
-        return fail_here("invalid escape");
+        return fail("invalid escape");
     }
-    if constexpr (Keep) scratch_ += plain;
-    segment = pos_;
+    if constexpr (Keep) *buf += plain;
+    segment = pos;
   }
 }
 
-bool Reader::parse_string(std::string_view& out) { return scan_string<true>(&out); }
+bool Reader::parse_string(std::string_view& out) { return scan_string<true>(&scratch_, &out); }
 
-bool Reader::scan_number(bool& is_float) {
-  is_float = false;
-  if (data_[pos_] == '-') {
-    ++pos_;
-    if (pos_ >= size_) return fail_here("EOF while parsing a value");
-  }
-  char c = data_[pos_++];
-  if (c == '0') {
-    if (pos_ < size_ && is_digit(data_[pos_])) return fail_peek("invalid number");
-  } else if (c >= '1' && c <= '9') {
-    while (pos_ < size_ && is_digit(data_[pos_])) ++pos_;
-  } else {
-    return fail_here("invalid number");
-  }
-  if (pos_ < size_ && data_[pos_] == '.') {
-    is_float = true;
-    ++pos_;
-    if (pos_ >= size_) return fail_peek("EOF while parsing a value");
-    if (!is_digit(data_[pos_])) return fail_peek("invalid number");
-    while (pos_ < size_ && is_digit(data_[pos_])) ++pos_;
-  }
-  if (pos_ < size_ && (data_[pos_] == 'e' || data_[pos_] == 'E')) {
-    is_float = true;
-    ++pos_;
-    if (pos_ < size_ && (data_[pos_] == '+' || data_[pos_] == '-')) ++pos_;
-    if (pos_ >= size_) return fail_here("EOF while parsing a value");
-    if (!is_digit(data_[pos_++])) return fail_here("invalid number");
-    while (pos_ < size_ && is_digit(data_[pos_])) ++pos_;
-  }
+bool Reader::parse_string(std::string& out) {
+  std::string_view view;
+  if (!scan_string<true>(&out, &view)) return false;
+  // Built in place when it held an escape; otherwise copied once.
+  if (view.data() != out.data()) out.assign(view.data(), view.size());
   return true;
 }
 
@@ -254,41 +257,122 @@ bool literal_overflows(std::string_view lit) {
   return lead + (neg ? -exp : exp) > 0;
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A value whose digits and power of ten are both exact doubles rounds once,
+// in the one multiplication or division, so it is the nearest double, as
+// the general conversion would find. False when that does not hold.
+bool exact_double(std::uint64_t digits, long long power, double& out) {
+  if (digits > (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
+  const auto d = static_cast<double>(digits);
+  out = power >= 0 ? d * kExactPowers[power] : d / kExactPowers[-power];
+  return true;
+}
+
 }  // namespace
 
-bool Reader::parse_number(Number& out) {
-  std::size_t start = pos_;
-  bool is_float;
-  if (!scan_number(is_float)) return false;
-  std::string_view lit(data_ + start, pos_ - start);
-  bool negative = lit[0] == '-';
-  if (!is_float) {
-    std::string_view digits = negative ? lit.substr(1) : lit;
-    std::uint64_t mag = 0;
-    auto res = std::from_chars(digits.data(), digits.data() + digits.size(), mag);
-    if (res.ec == std::errc()) {
+// The syntax is checked and, with Convert, the value built in the same pass:
+// the digits are gathered as they are read, and only a value beyond what a
+// double or a 64-bit integer takes exactly is converted from its text.
+template <bool Convert>
+bool Reader::scan_number(Number* out) {
+  const char* const data = data_;
+  const std::size_t size = size_;
+  const std::size_t start = pos_;
+  std::size_t pos = pos_;
+  const auto fail = [&](const char* message) {
+    pos_ = pos;
+    return fail_here(message);
+  };
+  const auto fail_next = [&](const char* message) {
+    pos_ = pos;
+    return fail_peek(message);
+  };
+  std::uint64_t digits = 0;  // all digits read, as one integer
+  bool overflow = false;     // ... when it exceeds 64 bits
+  long long fraction = 0;    // digits after the point
+  const auto gather = [&](char c) {
+    if constexpr (Convert) {
+      overflow |= __builtin_mul_overflow(digits, 10u, &digits);
+      overflow |= __builtin_add_overflow(digits, static_cast<unsigned>(c - '0'), &digits);
+    }
+  };
+  bool negative = false;
+  bool is_float = false;
+  if (data[pos] == '-') {
+    negative = true;
+    ++pos;
+    if (pos >= size) return fail("EOF while parsing a value");
+  }
+  char c = data[pos++];
+  if (c == '0') {
+    if (pos < size && is_digit(data[pos])) return fail_next("invalid number");
+  } else if (c >= '1' && c <= '9') {
+    gather(c);
+    while (pos < size && is_digit(data[pos])) gather(data[pos++]);
+  } else {
+    return fail("invalid number");
+  }
+  if (pos < size && data[pos] == '.') {
+    is_float = true;
+    ++pos;
+    if (pos >= size) return fail_next("EOF while parsing a value");
+    if (!is_digit(data[pos])) return fail_next("invalid number");
+    while (pos < size && is_digit(data[pos])) {
+      gather(data[pos++]);
+      ++fraction;
+    }
+  }
+  long long exponent = 0;
+  if (pos < size && (data[pos] == 'e' || data[pos] == 'E')) {
+    is_float = true;
+    ++pos;
+    bool exponent_negative = false;
+    if (pos < size && (data[pos] == '+' || data[pos] == '-')) exponent_negative = data[pos++] == '-';
+    if (pos >= size) return fail("EOF while parsing a value");
+    c = data[pos++];
+    if (!is_digit(c)) return fail("invalid number");
+    exponent = c - '0';
+    while (pos < size && is_digit(data[pos])) {
+      // Saturated: far beyond any power a double reaches.
+      if (exponent < 100000) exponent = exponent * 10 + (data[pos] - '0');
+      ++pos;
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  pos_ = pos;
+  if constexpr (Convert) {
+    if (!is_float && !overflow) {
       if (!negative) {
-        out = Number::from_u64(mag);
+        *out = Number::from_u64(digits);
         return true;
       }
-      if (mag != 0 && mag <= (std::uint64_t{1} << 63)) {
+      if (digits != 0 && digits <= (std::uint64_t{1} << 63)) {
         Number n;
         n.kind = Number::Kind::I64;
-        n.i = mag == (std::uint64_t{1} << 63) ? INT64_MIN : -static_cast<std::int64_t>(mag);
-        out = n;
+        n.i = digits == (std::uint64_t{1} << 63) ? INT64_MIN : -static_cast<std::int64_t>(digits);
+        *out = n;
         return true;
       }
     }
+    double value = 0;
+    if (overflow || !exact_double(digits, exponent - fraction, value)) {
+      const std::string_view lit(data + start, pos - start);
+      auto res = std::from_chars(lit.data(), lit.data() + lit.size(), value);
+      if (res.ec == std::errc::result_out_of_range || std::isinf(value)) {
+        if (literal_overflows(lit)) return fail_here("number out of range");
+        value = 0.0;
+      }
+      value = std::fabs(value);
+    }
+    *out = Number::from_f64(negative ? -value : value);
   }
-  double value = 0;
-  auto res = std::from_chars(lit.data(), lit.data() + lit.size(), value);
-  if (res.ec == std::errc::result_out_of_range || std::isinf(value)) {
-    if (literal_overflows(lit)) return fail_here("number out of range");
-    value = negative ? -0.0 : 0.0;
-  }
-  out = Number::from_f64(value);
   return true;
 }
+
+bool Reader::parse_number(Number& out) { return scan_number<true>(&out); }
 
 bool Reader::begin_array() {
   if (!enter()) return false;
@@ -296,7 +380,7 @@ bool Reader::begin_array() {
   return true;
 }
 
-int Reader::next_element(bool& first) {
+int Reader::next_element_general(bool& first) {
   int c = peek();
   if (c < 0) return fail_peek("EOF while parsing a list") ? 0 : -1;
   if (c == ']') return 0;
@@ -312,7 +396,7 @@ int Reader::next_element(bool& first) {
   return 1;
 }
 
-bool Reader::end_array() {
+bool Reader::end_array_general() {
   int c = peek();
   if (c == ']') {
     ++pos_;
@@ -334,7 +418,7 @@ bool Reader::begin_object() {
   return true;
 }
 
-int Reader::next_key(bool& first, std::string_view& key) {
+int Reader::next_key_general(bool& first, std::string_view& key) {
   int c = peek();
   if (c == '}') return 0;
   if (c < 0) return fail_peek("EOF while parsing an object") ? 0 : -1;
@@ -352,7 +436,7 @@ int Reader::next_key(bool& first, std::string_view& key) {
   return fail_peek("key must be a string") ? 0 : -1;
 }
 
-bool Reader::parse_colon() {
+bool Reader::parse_colon_general() {
   int c = peek();
   if (c == ':') {
     ++pos_;
@@ -362,7 +446,7 @@ bool Reader::parse_colon() {
   return fail_peek("expected `:`");
 }
 
-bool Reader::end_object() {
+bool Reader::end_object_general() {
   int c = peek();
   if (c == '}') {
     ++pos_;
@@ -444,7 +528,7 @@ bool Reader::skip_value() {
         break;
       }
       case '"':
-        if (!scan_string<false>(nullptr)) return false;
+        if (!scan_string<false>(nullptr, nullptr)) return false;
         break;
       case '[':
       case '{':
@@ -454,8 +538,7 @@ bool Reader::skip_value() {
         break;
       default:
         if (c == '-' || (c >= '0' && c <= '9')) {
-          bool is_float;
-          if (!scan_number(is_float)) return false;
+          if (!scan_number<false>(nullptr)) return false;
           break;
         }
         return fail_peek("expected value");
@@ -486,7 +569,7 @@ bool Reader::skip_value() {
       c = peek();
       if (c < 0) return fail_peek("EOF while parsing an object");
       if (c != '"') return fail_peek("key must be a string");
-      if (!scan_string<false>(nullptr)) return false;
+      if (!scan_string<false>(nullptr, nullptr)) return false;
       c = peek();
       if (c < 0) return fail_peek("EOF while parsing an object");
       if (c != ':') return fail_peek("expected `:`");

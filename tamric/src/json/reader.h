@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "json/error.h"
+#include "json/name_index.h"
 #include "json/number.h"
 
 namespace tamric::json {
@@ -29,11 +30,10 @@ class Reader {
   // Skips whitespace; the next byte, or -1 at the end of input.
   int peek() {
     while (pos_ < size_) {
-      char c = data_[pos_];
-      if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      if (is_space(data_[pos_])) {
         ++pos_;
       } else {
-        return static_cast<unsigned char>(c);
+        return static_cast<unsigned char>(data_[pos_]);
       }
     }
     return -1;
@@ -51,8 +51,10 @@ class Reader {
   Error take_error() { return std::move(error_); }
 
   // Scalars, called with their first byte peeked. A string view stays valid
-  // until the next string is read.
+  // until the next string is read; a string read into a std::string is
+  // built there directly.
   bool parse_string(std::string_view& out);
+  bool parse_string(std::string& out);
   bool parse_number(Number& out);
   bool parse_null();             // at 'n'
   bool parse_bool(bool& out);    // at 't' or 'f'
@@ -63,15 +65,82 @@ class Reader {
   // Arrays: begin at '[' (uses a nesting level); next_element gives 1 for
   // another element, 0 at ']', -1 on failure; end consumes ']' or reports
   // what stands in its place ("trailing characters", "trailing comma").
+  // Each first looks for what compact text holds right at the position,
+  // and otherwise takes the general way (whitespace, errors).
   bool begin_array();
-  int next_element(bool& first);
-  bool end_array();
+  int next_element(bool& first) {
+    if (pos_ + 1 < size_) {
+      const char c = data_[pos_];
+      if (first) {
+        if (c != ']' && !is_space(c)) {
+          first = false;
+          return 1;
+        }
+      } else if (c == ',') {
+        const char d = data_[pos_ + 1];
+        if (d != ']' && !is_space(d)) {
+          ++pos_;
+          return 1;
+        }
+      }
+    }
+    return next_element_general(first);
+  }
+  bool end_array() {
+    if (pos_ < size_ && data_[pos_] == ']') {
+      ++pos_;
+      leave();
+      return true;
+    }
+    return end_array_general();
+  }
   // Objects: begin at '{'; next_key reads the key (1), finds '}' (0) or
   // fails (-1); then parse_colon before the value; end consumes '}'.
   bool begin_object();
-  int next_key(bool& first, std::string_view& key);
-  bool parse_colon();
-  bool end_object();
+  int next_key(bool& first, std::string_view& key) {
+    if (pos_ + 1 < size_) {
+      if (first) {
+        if (data_[pos_] == '"') {
+          first = false;
+          return parse_string(key) ? 1 : -1;
+        }
+      } else if (data_[pos_] == ',' && data_[pos_ + 1] == '"') {
+        ++pos_;
+        return parse_string(key) ? 1 : -1;
+      }
+    }
+    return next_key_general(first, key);
+  }
+  // Whether the next key (after a ',' unless it is the first) is `name`
+  // exactly, in plain bytes, for a name of ASCII that needs no escaping
+  // (is_plain_name); if so it is consumed as next_key would, else nothing is.
+  bool next_key_is(bool& first, std::string_view name) {
+    if (pos_ >= size_) return false;
+    const std::size_t at = first ? pos_ : pos_ + 1;
+    if (!first && data_[pos_] != ',') return false;
+    if (size_ - at < name.size() + 2 || data_[at] != '"' || data_[at + 1 + name.size()] != '"' ||
+        !detail::same_name(std::string_view(data_ + at + 1, name.size()), name)) {
+      return false;
+    }
+    pos_ = at + name.size() + 2;
+    first = false;
+    return true;
+  }
+  bool parse_colon() {
+    if (pos_ < size_ && data_[pos_] == ':') {
+      ++pos_;
+      return true;
+    }
+    return parse_colon_general();
+  }
+  bool end_object() {
+    if (pos_ < size_ && data_[pos_] == '}') {
+      ++pos_;
+      leave();
+      return true;
+    }
+    return end_object_general();
+  }
 
   // Fails with "invalid type: <found>, expected <expected>", reading a scalar
   // to name it; syntax errors met on the way take precedence.
@@ -86,9 +155,16 @@ class Reader {
   void leave() { --depth_; }
 
  private:
+  static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+  int next_element_general(bool& first);
+  bool end_array_general();
+  int next_key_general(bool& first, std::string_view& key);
+  bool parse_colon_general();
+  bool end_object_general();
   template <bool Keep>
-  bool scan_string(std::string_view* out);
-  bool scan_number(bool& is_float);
+  bool scan_string(std::string* buf, std::string_view* view);
+  template <bool Convert>
+  bool scan_number(Number* out);
   bool parse_ident(const char* rest);
   bool hex4(unsigned& value);
 

@@ -33,26 +33,13 @@ bool read_member(const M& m, ValueIn& in, const Value& v, T& out) {
 }
 
 // The index of the member named `key`, or N. Texts usually list members in
-// the schema's order, so the one after the last found is tried first; the
-// rest are compared by length and first byte before their bytes.
+// the schema's order, so the one after the last found is tried first, then
+// the schema's name index.
 template <std::size_t N>
-std::size_t find_member(const std::array<std::string_view, N>& names, std::string_view key, std::size_t hint) {
-  if (hint < N && names[hint] == key) return hint;
-  if (key.empty()) {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (names[i].empty()) return i;
-    }
-    return N;
-  }
-  const char first = key[0];
-  for (std::size_t i = 0; i < N; ++i) {
-    const std::string_view& name = names[i];
-    if (name.size() == key.size() && name[0] == first &&
-        std::char_traits<char>::compare(name.data(), key.data(), key.size()) == 0) {
-      return i;
-    }
-  }
-  return N;
+std::size_t find_member(const std::array<std::string_view, N>& names, const NameIndex<N>& lookup,
+                        std::string_view key, std::size_t hint) {
+  if (hint < N && same_name(names[hint], key)) return hint;
+  return lookup.find(names, key);
 }
 
 // After the members were read: the first missing required member's index
@@ -93,11 +80,16 @@ bool RecordSchema<Ms...>::read_as(Reader& r, T& out, const Name& expecting) cons
     bool first = true;
     std::size_t hint = 0;
     for (;;) {
-      std::string_view key;
-      int k = r.next_key(first, key);
-      if (k < 0) return false;
-      if (k == 0) break;
-      std::size_t index = detail::find_member(names, key, hint);
+      std::size_t index;
+      if (names_plain && hint < size && r.next_key_is(first, names[hint])) {
+        index = hint;
+      } else {
+        std::string_view key;
+        int k = r.next_key(first, key);
+        if (k < 0) return false;
+        if (k == 0) break;
+        index = detail::find_member(names, lookup, key, hint);
+      }
       hint = index + 1;
       if (index == size) {
         if (!r.parse_colon() || !r.skip_value()) return false;
@@ -170,7 +162,7 @@ bool RecordSchema<Ms...>::read_as(ValueIn& in, const Value& v, T& out, const Nam
   if (v.is_object()) {
     std::size_t hint = 0;
     for (const auto& m : v.as_object()) {
-      std::size_t index = detail::find_member(names, m.key, hint);
+      std::size_t index = detail::find_member(names, lookup, m.key, hint);
       hint = index + 1;
       if (index == size) continue;
       if (seen[index]) return in.fail("duplicate field `" + std::string(names[index]) + "`");
@@ -221,29 +213,54 @@ bool RecordSchema<Ms...>::read_as(ValueIn& in, const Value& v, T& out, const Nam
 template <typename... Ms>
 template <typename T>
 void RecordSchema<Ms...>::write(std::string& out, const T& value) const {
-  out += '{';
-  bool first = true;
-  write_members(out, value, first);
+  char lead = '{';
+  write_fields(out, value, lead);
+  if (lead == '{') out += '{';
   out += '}';
 }
 
 template <typename... Ms>
 template <typename T>
 void RecordSchema<Ms...>::write_members(std::string& out, const T& value, bool& first) const {
+  char lead = first ? '\0' : ',';
+  write_fields(out, value, lead);
+  first = lead == '\0';
+}
+
+template <typename... Ms>
+template <typename T>
+void RecordSchema<Ms...>::write_fields(std::string& out, const T& value, char& lead) const {
   std::apply(
       [&](const auto&... m) {
         (
             [&] {
               using M = std::decay_t<decltype(m)>;
+              using F = typename M::Field;
               const auto& field = value.*(m.ptr);
               if constexpr (M::kind == MemberKind::Omittable) {
                 if (!field) return;
               }
-              if (!first) out += ',';
-              first = false;
-              append_string(out, m.name);
-              out += ':';
-              if constexpr (std::is_same_v<typename M::Codec, NoCodec>) {
+              constexpr bool plain_codec = std::is_same_v<typename M::Codec, NoCodec>;
+              if constexpr (plain_codec && std::is_same_v<F, std::string>) {
+                if (names_plain) {
+                  append_plain_key_string(out, m.name, lead, field);
+                  lead = ',';
+                  return;
+                }
+              } else if constexpr (plain_codec && std::is_same_v<F, std::optional<std::string>>) {
+                if (names_plain && field) {
+                  append_plain_key_string(out, m.name, lead, *field);
+                  lead = ',';
+                  return;
+                }
+              }
+              if (names_plain) {
+                append_plain_key(out, m.name, lead);
+              } else {
+                append_key(out, m.name, lead);
+              }
+              lead = ',';
+              if constexpr (plain_codec) {
                 json::write(out, field);
               } else {
                 m.codec.write(out, field);

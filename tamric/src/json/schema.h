@@ -28,6 +28,9 @@
 #include <variant>
 #include <vector>
 
+#include "json/name_index.h"
+#include "json/write.h"
+
 namespace tamric::json {
 
 class Reader;
@@ -134,14 +137,13 @@ struct RecordSchema {
   std::string_view name;
   std::tuple<Ms...> members;
   std::array<std::string_view, sizeof...(Ms)> names;
+  NameIndex<sizeof...(Ms)> lookup;
+  // Whether every name is_plain_name: copied as they are by the writer,
+  // and the expected one compared with the text before any key is read.
+  bool names_plain;
 
   // Index of the member of that JSON name, or size.
-  std::size_t find(std::string_view key) const {
-    for (std::size_t i = 0; i < size; ++i) {
-      if (names[i] == key) return i;
-    }
-    return size;
-  }
+  std::size_t find(std::string_view key) const { return lookup.find(names, key); }
   std::string expecting() const { return "struct " + std::string(name); }
   std::string expecting_elements() const { return with_element_count(expecting(), size); }
 
@@ -164,11 +166,17 @@ struct RecordSchema {
   // The members alone, each preceded by ',' unless it is the first.
   template <typename T>
   void write_members(std::string& out, const T& value, bool& first) const;
+  // The members, the first one preceded by `lead` ('{', or '\0' for
+  // nothing), the others by ','; `lead` is ',' once one was written.
+  template <typename T>
+  void write_fields(std::string& out, const T& value, char& lead) const;
 };
 
 template <typename... Ms>
 constexpr auto record(std::string_view name, Ms... members) {
-  return RecordSchema<Ms...>{name, std::tuple<Ms...>{members...}, {members.name...}};
+  const std::array<std::string_view, sizeof...(Ms)> names{members.name...};
+  return RecordSchema<Ms...>{name, std::tuple<Ms...>{members...}, names, NameIndex<sizeof...(Ms)>(names),
+                            (is_plain_name(members.name) && ...)};
 }
 
 // --- tagged unions (externally tagged, over std::variant) ----------------------
@@ -211,13 +219,9 @@ struct UnionSchema {
   P ptr;
   std::tuple<Cs...> cases;
   std::array<std::string_view, sizeof...(Cs)> tags;
+  NameIndex<sizeof...(Cs)> lookup;
 
-  std::size_t find(std::string_view tag) const {
-    for (std::size_t i = 0; i < size; ++i) {
-      if (tags[i] == tag) return i;
-    }
-    return size;
-  }
+  std::size_t find(std::string_view tag) const { return lookup.find(tags, tag); }
   template <typename T>
   auto& variant_of(T& value) const {
     if constexpr (std::is_null_pointer_v<P>) {
@@ -239,13 +243,16 @@ struct UnionSchema {
 template <typename... Cs>
   requires(is_case_v<Cs> && ...)
 constexpr auto tagged_union(std::string_view name, Cs... cases) {
-  return UnionSchema<std::nullptr_t, Cs...>{name, nullptr, std::tuple<Cs...>{cases...}, {cases.tag...}};
+  const std::array<std::string_view, sizeof...(Cs)> tags{cases.tag...};
+  return UnionSchema<std::nullptr_t, Cs...>{name, nullptr, std::tuple<Cs...>{cases...}, tags,
+                                            NameIndex<sizeof...(Cs)>(tags)};
 }
 // For a struct holding the std::variant in one member.
 template <typename S, typename V, typename... Cs>
   requires(is_case_v<Cs> && ...)
 constexpr auto tagged_union(std::string_view name, V S::*ptr, Cs... cases) {
-  return UnionSchema<V S::*, Cs...>{name, ptr, std::tuple<Cs...>{cases...}, {cases.tag...}};
+  const std::array<std::string_view, sizeof...(Cs)> tags{cases.tag...};
+  return UnionSchema<V S::*, Cs...>{name, ptr, std::tuple<Cs...>{cases...}, tags, NameIndex<sizeof...(Cs)>(tags)};
 }
 
 // --- enumerations --------------------------------------------------------------
@@ -254,6 +261,7 @@ constexpr auto tagged_union(std::string_view name, V S::*ptr, Cs... cases) {
 template <std::size_t N>
 struct EnumSchema {
   std::array<std::string_view, N> names;
+  NameIndex<N> lookup;
   // Whether {"name": {}} reads as the name, besides "name" and {"name": null}.
   bool empty_object_is_unit = false;
 
@@ -263,12 +271,7 @@ struct EnumSchema {
     return s;
   }
 
-  std::size_t find(std::string_view name) const {
-    for (std::size_t i = 0; i < N; ++i) {
-      if (names[i] == name) return i;
-    }
-    return N;
-  }
+  std::size_t find(std::string_view name) const { return lookup.find(names, name); }
 
   template <typename T>
   bool read(Reader& r, T& out) const;
@@ -282,7 +285,8 @@ struct EnumSchema {
 // takes {"NAME": {}}.
 template <typename... S>
 constexpr auto enumeration(S... names) {
-  return EnumSchema<sizeof...(S)>{{std::string_view(names)...}};
+  const std::array<std::string_view, sizeof...(S)> all{std::string_view(names)...};
+  return EnumSchema<sizeof...(S)>{all, NameIndex<sizeof...(S)>(all)};
 }
 
 // --- untagged known-or-unknown choices --------------------------------------------

@@ -169,9 +169,7 @@ void UnionSchema<P, Cs...>::write(std::string& out, const T& value) const {
     if constexpr (std::is_same_v<C, UnitCase>) {
       append_string(out, tags[I]);
     } else {
-      out += '{';
-      append_string(out, tags[I]);
-      out += ':';
+      append_key(out, tags[I], '{');
       if constexpr (std::is_same_v<C, PayloadCase> || std::is_same_v<C, StructVariantCase>) {
         json::write(out, std::get<I>(var));
       } else {

@@ -35,24 +35,17 @@ bool parse_value_at(Reader& r, Value& out) {
     case -1:
       return r.fail_peek("EOF while parsing a value");
     case 'n':
-      out = Value();
+      out.data_.emplace<std::monostate>();
       return r.parse_null();
     case 't':
-    case 'f': {
-      bool b;
-      if (!r.parse_bool(b)) return false;
-      out = Value(b);
-      return true;
-    }
-    case '"': {
-      std::string_view s;
-      if (!r.parse_string(s)) return false;
-      out = Value(std::string(s));
-      return true;
-    }
+    case 'f':
+      return r.parse_bool(out.data_.emplace<bool>());
+    case '"':
+      return r.parse_string(out.data_.emplace<std::string>());
     case '[': {
       if (!r.begin_array()) return false;
-      Array items;
+      // Built in place: the elements are never moved into the value.
+      Array& items = out.data_.emplace<Array>();
       bool first = true;
       for (;;) {
         int k = r.next_element(first);
@@ -61,33 +54,26 @@ bool parse_value_at(Reader& r, Value& out) {
         items.emplace_back();
         if (!parse_value_at(r, items.back())) return false;
       }
-      if (!r.end_array()) return false;
-      out = Value(std::move(items));
-      return true;
+      return r.end_array();
     }
     case '{': {
       if (!r.begin_object()) return false;
-      Object members;
+      Object& members = out.data_.emplace<Object>();
       bool first = true;
       for (;;) {
         std::string_view key;
         int k = r.next_key(first, key);
         if (k < 0) return false;
         if (k == 0) break;
-        members.push_back(Member{std::string(key), Value()});
+        members.emplace_back().key.assign(key.data(), key.size());
         if (!r.parse_colon()) return false;
         if (!parse_value_at(r, members.back().value)) return false;
       }
-      if (!r.end_object()) return false;
-      out = Value(std::move(members));
-      return true;
+      return r.end_object();
     }
     default:
       if (c == '-' || (c >= '0' && c <= '9')) {
-        Number n;
-        if (!r.parse_number(n)) return false;
-        out = Value(n);
-        return true;
+        return r.parse_number(out.data_.emplace<Number>());
       }
       return r.fail_peek("expected value");
   }
@@ -110,12 +96,12 @@ Result<Value> parse_own_value(std::string_view text) {
 void append_value(std::string& out, const Value& v) {
   switch (v.type()) {
     case Value::Type::Null: out += "null"; return;
-    case Value::Type::Bool: out += v.as_bool() ? "true" : "false"; return;
+    case Value::Type::Bool: out.append(v.as_bool() ? "true" : "false", v.as_bool() ? 4 : 5); return;
     case Value::Type::Number: {
       const Number& n = v.as_number();
       switch (n.kind) {
-        case Number::Kind::U64: out += std::to_string(n.u); return;
-        case Number::Kind::I64: out += std::to_string(n.i); return;
+        case Number::Kind::U64: append_integer(out, n.u); return;
+        case Number::Kind::I64: append_integer(out, n.i); return;
         case Number::Kind::F64: append_f64(out, n.f); return;
       }
       return;
@@ -133,15 +119,13 @@ void append_value(std::string& out, const Value& v) {
       return;
     }
     case Value::Type::Object: {
-      out += '{';
-      bool first = true;
+      char lead = '{';
       for (const auto& m : v.as_object()) {
-        if (!first) out += ',';
-        first = false;
-        append_string(out, m.key);
-        out += ':';
+        append_key(out, m.key, lead);
+        lead = ',';
         append_value(out, m.value);
       }
+      if (lead == '{') out += '{';
       out += '}';
       return;
     }

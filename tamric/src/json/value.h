@@ -68,6 +68,9 @@ class Value {
   bool operator==(const Value& other) const;
 
  private:
+  // Builds values in place, without a temporary Value for each.
+  friend bool parse_value_at(Reader& r, Value& out);
+
   std::variant<std::monostate, bool, Number, std::string, Array, Object> data_;
 };
 

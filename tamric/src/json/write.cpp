@@ -1,5 +1,7 @@
 #include "json/write.h"
 
+#include <cstring>
+
 #include "json/swar.h"
 
 namespace tamric::json {
@@ -28,31 +30,113 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscapes;
 
-}  // namespace
+// Escaped output is gathered in a small buffer and appended a buffer at a
+// time: one call on the string for a short text, however many escapes.
+class Staging {
+ public:
+  explicit Staging(std::string& out) : out_(out) {}
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
 
-void append_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out.reserve(out.size() + text.size() + 2);
-  out += '"';
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    i = swar::skip_unescaped(text.data(), i, text.size());
-    if (i == text.size()) break;
-    char e = kEscapes.entry[static_cast<unsigned char>(text[i])];
-    if (e == 0) continue;
-    out.append(text.data() + run, i - run);
-    run = i + 1;
-    out += '\\';
-    out += e;
-    if (e == 'u') {
-      auto c = static_cast<unsigned char>(text[i]);
-      out += "00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+  void put(char c) {
+    if (size_ == kSize) flush();
+    buf_[size_++] = c;
+  }
+  void put(const char* p, std::size_t n) {
+    if (size_ + n > kSize) {
+      flush();
+      if (n > kSize / 2) {
+        out_.append(p, n);
+        return;
+      }
+    }
+    copy_bytes(buf_ + size_, p, n);
+    size_ += n;
+  }
+  // The text with the bytes it must not hold as they are escaped.
+  void put_escaped(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const char* d = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+      const auto c = static_cast<unsigned char>(d[i]);
+      const char e = kEscapes.entry[c];
+      if (e == 0) {
+        std::size_t end = swar::skip_unescaped(d, i, n);
+        while (end < n && kEscapes.entry[static_cast<unsigned char>(d[end])] == 0) ++end;
+        put(d + i, end - i);
+        i = end;
+        continue;
+      }
+      if (e == 'u') {
+        const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        put(escape, 6);
+      } else {
+        const char escape[2] = {'\\', e};
+        put(escape, 2);
+      }
+      ++i;
     }
   }
-  out.append(text.data() + run, text.size() - run);
-  out += '"';
+  void flush() {
+    out_.append(buf_, size_);
+    size_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kSize = 256;
+  std::string& out_;
+  std::size_t size_ = 0;
+  char buf_[kSize];
+};
+
+}  // namespace
+
+char* append_quotes(std::string& out, std::size_t n) {
+  out.append(n, '"');
+  return out.data() + (out.size() - n);
+}
+
+void append_string(std::string& out, std::string_view text) {
+  if (swar::needs_escaping(text.data(), text.size())) {
+    Staging staged(out);
+    staged.put('"');
+    staged.put_escaped(text);
+    staged.put('"');
+    return staged.flush();
+  }
+  char* p = append_quotes(out, text.size() + 2);
+  copy_bytes(p + 1, text.data(), text.size());
+}
+
+void append_key(std::string& out, std::string_view name, char lead) {
+  if (!swar::needs_escaping(name.data(), name.size())) return append_plain_key(out, name, lead);
+  Staging staged(out);
+  if (lead != '\0') staged.put(lead);
+  staged.put('"');
+  staged.put_escaped(name);
+  staged.put("\":", 2);
+  staged.flush();
+}
+
+void append_plain_key_string(std::string& out, std::string_view name, char lead, std::string_view text) {
+  if (swar::needs_escaping(text.data(), text.size())) {
+    Staging staged(out);
+    if (lead != '\0') staged.put(lead);
+    staged.put('"');
+    staged.put(name.data(), name.size());
+    staged.put("\":\"", 3);
+    staged.put_escaped(text);
+    staged.put('"');
+    return staged.flush();
+  }
+  char* p = append_quotes(out, name.size() + text.size() + (lead != '\0' ? 6 : 5));
+  if (lead != '\0') *p++ = lead;
+  copy_bytes(p + 1, name.data(), name.size());
+  p += name.size() + 2;
+  *p = ':';
+  copy_bytes(p + 2, text.data(), text.size());
 }
 
 }  // namespace tamric::json

@@ -2,7 +2,13 @@
 // integer and float rules, nesting.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "demo_types.h"
 
@@ -74,7 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"nul", "EOF while parsing a value at line 1 column 3"},
         Case{"[\n1,\n", "EOF while parsing a value at line 3 column 0"},
         Case{"\xef\xbb\xbf{}", "expected value at line 1 column 1"},
-        Case{"[1]\n\n  ]", "trailing characters at line 3 column 3"}));
+        Case{"[1]\n\n  ]", "trailing characters at line 3 column 3"},
+        // Separators after whitespace, and missing between others.
+        Case{"[1 ,]", "trailing comma at line 1 column 5"},
+        Case{"[1,\n]", "trailing comma at line 2 column 1"},
+        Case{"{\"a\":1 ,}", "trailing comma at line 1 column 9"},
+        Case{"{\"a\":1,\"b\"}", "expected `:` at line 1 column 11"},
+        Case{"{\"a\" :1, \"b\":}", "expected value at line 1 column 14"},
+        Case{"[1,,2]", "expected value at line 1 column 4"},
+        Case{"[,1]", "expected value at line 1 column 2"},
+        Case{"{,}", "key must be a string at line 1 column 2"},
+        Case{"{\"a\":1,,}", "key must be a string at line 1 column 8"},
+        Case{"[1\t,\t2]x", "trailing characters at line 1 column 8"}));
 
 TEST(Reader, IssueExamplesForRecord) {
   EXPECT_EQ(outcome<R>(""), "EOF while parsing a value at line 1 column 0");
@@ -127,6 +144,34 @@ TEST(Reader, LongStringsStopAtEveryOffset) {
     EXPECT_EQ(*json::from_str<std::string>("\"" + before + "\\t" + after + "\""), before + "\t" + after);
     EXPECT_EQ(*json::from_str<std::string>("\"" + before + "\xc3\xa9" + after + "\""), before + "\xc3\xa9" + after);
     EXPECT_EQ(outcome<std::string>("\"" + before), "EOF while parsing a string at line 1 column " + std::to_string(at + 1));
+  }
+}
+
+// A string is read into its field directly: built there when it holds an
+// escape, copied from the text when not. Strings of every length with an
+// escape at every offset, next to strings without, keep their own bytes.
+TEST(Reader, StringsOfEveryLengthIntoTheirFields) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    for (std::size_t at = 0; at <= n; ++at) {
+      std::string text, written;
+      for (std::size_t i = 0; i < n; ++i) {
+        text += i == at ? '\t' : static_cast<char>('a' + i % 26);
+        written += i == at ? std::string("\\t") : std::string(1, static_cast<char>('a' + i % 26));
+      }
+      const std::string other(n, 'z');
+      SCOPED_TRACE(testing::Message() << "length " << n << " offset " << at);
+      const std::string doc = R"([{"tableName":")" + written + R"(","nodeId":")" + other + R"("},)" +
+                              R"({"nodeId":")" + written + R"(","tableName":")" + written + R"("}])";
+      auto typed = json::from_str<std::vector<TableMapping>>(doc);
+      ASSERT_TRUE(typed.has_value()) << typed.error().display();
+      EXPECT_EQ(*typed, (std::vector<TableMapping>{{text, other}, {text, text}}));
+      auto value = json::parse_value(doc);
+      ASSERT_TRUE(value.has_value()) << value.error().display();
+      EXPECT_EQ(*json::from_value<std::vector<TableMapping>>(*value), *typed);
+      auto map = json::from_str<std::map<std::string, std::string>>(R"({")" + written + R"(":")" + other + R"("})");
+      ASSERT_TRUE(map.has_value()) << map.error().display();
+      EXPECT_EQ(*map, (std::map<std::string, std::string>{{text, other}}));
+    }
   }
 }
 
@@ -241,6 +286,51 @@ TEST(Reader, FloatRules) {
   auto opt = json::from_str<std::optional<float>>("1e39");
   ASSERT_TRUE(opt.has_value());
   EXPECT_TRUE(std::isinf(**opt));
+}
+
+// Numbers are converted as they are read: small exact values directly, long
+// or far ones from their text. Either way the value must be the nearest
+// double, bit for bit what the general conversion gives.
+TEST(Reader, NumbersAreTheNearestDouble) {
+  const auto expect_nearest = [](const std::string& literal) {
+    double expected = 0;
+    std::from_chars(literal.data(), literal.data() + literal.size(), expected);
+    auto read = json::from_str<double>(literal);
+    ASSERT_TRUE(read.has_value()) << literal << ": " << read.error().display();
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*read), std::bit_cast<std::uint64_t>(expected)) << literal;
+  };
+  const char* literals[] = {
+      "0", "-0", "0.0", "-0.0", "0e999", "-0.000e-999", "1", "0.1", "0.3", "-7.25E-2", "1E5", "1e+05",
+      "123.456", "2.5e-3", "9007199254740992", "9007199254740993", "9007199254740993.0", "900719925474099.3e1",
+      "9007199254740992e22", "9007199254740993e-22", "1e22", "1e23", "1e-22", "1e-23", "4.35e22", "8.5e-23",
+      "1234567890123456789e-3", "12345678901234567890.0", "18446744073709551615.5", "0.000000000000000000001",
+      "1.7976931348623157e308", "2.2250738585072014e-308", "4.9e-324", "2.4703282292062328e-324",
+      "0.1000000000000000055511151231257827021181583404541015625", "-9223372036854775809"};
+  for (const char* literal : literals) expect_nearest(literal);
+  // Random literals of every shape the grammar allows, near the limits of
+  // the direct way (digit counts, powers of ten up to 22 and beyond).
+  std::mt19937_64 random(20240101);
+  const auto digits = [&](int count, bool leading_zero_allowed) {
+    std::string s;
+    for (int i = 0; i < count; ++i) {
+      char d = static_cast<char>('0' + random() % 10);
+      if (i == 0 && !leading_zero_allowed && d == '0') d = '1';
+      s += d;
+    }
+    return s;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string literal = random() % 2 ? "-" : "";
+    const int whole = 1 + static_cast<int>(random() % 20);
+    literal += random() % 8 == 0 ? "0" : digits(whole, false);
+    if (random() % 2) literal += "." + digits(1 + static_cast<int>(random() % 20), true);
+    if (random() % 2) {
+      literal += random() % 2 ? "e" : "E";
+      const int power = static_cast<int>(random() % 60) - 30;
+      literal += (power >= 0 && random() % 2 ? "+" : "") + std::to_string(power);
+    }
+    expect_nearest(literal);
+  }
 }
 
 TEST(Reader, ErrorForms) {

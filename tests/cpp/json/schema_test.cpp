@@ -64,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{R"({"x":1,"y":"a","z":false})", R"(OK {"x":1,"y":"a","z":false})"},
         Case{R"({"z":false,"q":{"deep":[1,{"a":null},"\u00e9"]},"x":1})", R"(OK {"x":1,"y":null,"z":false})"},
         Case{R"({"x":1,"y":null})", R"(OK {"x":1,"y":null,"z":true})"},
+        // The expected key is compared with the text's bytes first: a longer
+        // key, an escaped one or one after whitespace takes the general way.
+        Case{R"({"xx":5,"x":1,"yz":"b","\u0079":"a", "z":false})", R"(OK {"x":1,"y":"a","z":false})"},
+        Case{R"({"x":1,"y":"a","y":"b"})", "duplicate field `y` at line 1 column 18", "duplicate field `y`"},
+        Case{R"({"x":1,"\u0079":"a","y":"b"})", "duplicate field `y` at line 1 column 23", "duplicate field `y`"},
         Case{R"({"y":"a"})", "missing field `x` at line 1 column 9", "missing field `x`"},
         Case{R"({"x":1,"y":null,"y":"a"})", "duplicate field `y` at line 1 column 19", "duplicate field `y`"},
         Case{R"({"x":1,"z":null})", "invalid type: null, expected a boolean at line 1 column 15",
@@ -136,6 +141,44 @@ TEST(Records, MembersOfEveryKind) {
             "expected `,` or `]` at line 1 column 315");
   // A member that is held to it fails at the 128th level.
   EXPECT_EQ(outcome<Settings>(R"({"extra":)" + deep + "}"), "recursion limit exceeded at line 1 column 136");
+}
+
+// Names alike in length and in their first, middle and last bytes land on
+// one place of a schema's name index: each must still be found, in any
+// order (the member after the last one found is tried first), look-alikes
+// that are no member skipped, and a repeated one reported.
+struct Alike {
+  std::uint32_t first = 0, second = 0, third = 0, unnamed = 0;
+  std::string quoted;
+  bool operator==(const Alike&) const = default;
+};
+constexpr auto json_schema(json::Tag<Alike>) {
+  return json::record("Alike", json::member("a1c2e", &Alike::first), json::member("a3c4e", &Alike::second),
+                      json::member("a5c6e", &Alike::third), json::member("q\"t", &Alike::quoted),
+                      json::member("", &Alike::unnamed));
+}
+enum class AlikeName { First, Second, Third };
+constexpr auto json_schema(json::Tag<AlikeName>) { return json::enumeration("a1c2e", "a3c4e", "a5c6e"); }
+
+TEST(Records, NamesAlikeInTheIndex) {
+  const std::string written = R"({"a1c2e":1,"a3c4e":2,"a5c6e":3,"q\"t":"x","":5})";
+  const Case cases[] = {
+      {written, "OK " + written},
+      {R"({"a5c6e":3,"":5,"a7c8e":9,"a1c2e":1,"q\"t":"x","a3c4e":2,"a3c4":0,"q\u0022t2":0})", "OK " + written},
+      {R"({"":5,"q\"t":"x","a5c6e":3,"a3c4e":2,"a1c2e":1})", "OK " + written},
+      {R"({"a5c6e":3,"":5,"a1c2e":1,"q\"t":"x"})", "missing field `a3c4e` at line 1 column 37"},
+      {R"({"a3c4e":2,"a1c2e":1,"a3c4e":2})", "duplicate field `a3c4e` at line 1 column 28",
+       "duplicate field `a3c4e`"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(outcome<Alike>(c.input), c.text);
+    EXPECT_EQ(value_outcome<Alike>(c.input), c.value.empty() ? c.text.substr(0, c.text.find(" at line")) : c.value);
+  }
+  EXPECT_EQ(json::to_string(std::vector<AlikeName>{AlikeName::Third, AlikeName::First}), R"(["a5c6e","a1c2e"])");
+  EXPECT_EQ(outcome<std::vector<AlikeName>>(R"(["a3c4e",{"a5c6e":null}])"), R"(OK ["a3c4e","a5c6e"])");
+  EXPECT_EQ(outcome<AlikeName>(R"("a7c8e")"),
+            "unknown variant `a7c8e`, expected one of `a1c2e`, `a3c4e`, `a5c6e` at line 1 column 7");
 }
 
 // --- tagged unions -----------------------------------------------------------------------

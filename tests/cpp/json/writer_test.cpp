@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "demo_types.h"
 
@@ -47,6 +49,35 @@ TEST(Writer, SpecialBytesAtEveryOffsetOfLongStrings) {
         auto back = json::from_str<std::string>(written);
         ASSERT_TRUE(back.has_value()) << back.error().display();
         EXPECT_EQ(*back, text);
+      }
+    }
+  }
+}
+
+// Short texts are checked for bytes to escape in a few overlapping words,
+// longer ones in blocks: a byte that needs care must be found at every
+// offset of texts of every length, among bytes that need none (some next to
+// the special ones in value, some at or above 0x80), whether the text is
+// written as a value, as a map's key or as a record's string member.
+TEST(Writer, SpecialBytesInTextsOfEveryLength) {
+  const std::pair<char, std::string> specials[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\x1f', "\\u001f"}, {'\n', "\\n"}};
+  const std::string plain = "a #]\x7f\xc3\xa9!";
+  for (std::size_t n = 0; n <= 40; ++n) {
+    // at == n: no byte to escape.
+    for (std::size_t at = 0; at <= n; ++at) {
+      for (const auto& [special, escape] : specials) {
+        std::string text, written = "\"";
+        for (std::size_t i = 0; i < n; ++i) {
+          text += i == at ? special : plain[i % plain.size()];
+          written += i == at ? escape : std::string(1, plain[i % plain.size()]);
+        }
+        written += '"';
+        SCOPED_TRACE(testing::Message() << "length " << n << " offset " << at);
+        EXPECT_EQ(json::to_string(text), written);
+        EXPECT_EQ(json::to_string(std::map<std::string, std::uint32_t>{{text, 1}}), "{" + written + ":1}");
+        EXPECT_EQ(json::to_string(TableMapping{text, "b"}), R"({"tableName":)" + written + R"(,"nodeId":"b"})");
+        EXPECT_EQ(json::to_string(json::Value(json::Object{{text, json::Value(text)}})), "{" + written + ":" + written + "}");
+        if (at == n) break;
       }
     }
   }
