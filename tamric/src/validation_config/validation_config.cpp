@@ -56,9 +56,11 @@ void write_column_positions(std::string& out, const std::vector<std::uint64_t>& 
   json::write(out, positions);
 }
 
-std::string ValidationConfig::to_json() const {
+std::string ValidationConfig::to_json() const { return to_json(std::get<ValidationConfigV0>(value)); }
+
+std::string ValidationConfig::to_json(const ValidationConfigV0& config) {
   std::string out = R"({"version":"v0","config":)";
-  json::write(out, std::get<ValidationConfigV0>(value));
+  json::write(out, config);
   out += '}';
   return out;
 }

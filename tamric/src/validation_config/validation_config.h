@@ -122,6 +122,8 @@ struct ValidationConfig {
   // The bytes of the file "validation_config":
   // {"version":"v0","config":{...}}. Writing cannot fail.
   std::string to_json() const;
+  // The same bytes for a version "v0" configuration held elsewhere.
+  static std::string to_json(const ValidationConfigV0& config);
 };
 
 }  // namespace tamric::validation_config

@@ -240,7 +240,7 @@ Result<proto::DataRoom> compile_room(const ComputeFields& compute, const Feature
     const validation::shared::Enclaves enclaves{context.driver_attestation_id, context.driver_worker_protocol,
                                                 context.python_attestation_id, context.python_worker_protocol};
     validation::shared::append_static_content(context.elements, std::string(kArchiveNode),
-                                              support::archive(traits.archive), enclaves);
+                                              std::string(support::archive(traits.archive)), enclaves);
   }
   TRY(build_nodes(context, traits));
 

@@ -23,9 +23,15 @@ Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(
   // into the context.
   shared::Elements elements;
   // At least one element per node, specification and participant, and the
-  // authentication method; more for the node kinds that make sub-graphs.
-  elements.reserve(2 * configuration.nodes.size() + configuration.enclave_specifications.size() +
-                   configuration.participants.size() + 1);
+  // authentication method; more for the node kinds that make sub-graphs:
+  // a table leaf adds up to six of its own and a few shared by all tables.
+  std::size_t table_leaves = 0;
+  for (const auto& node : configuration.nodes) {
+    const auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value);
+    if (leaf != nullptr && std::holds_alternative<TableLeafNodeV2>(leaf->kind.value)) ++table_leaves;
+  }
+  elements.reserve(2 * configuration.nodes.size() + 6 * table_leaves + configuration.enclave_specifications.size() +
+                   configuration.participants.size() + 8);
   Context context;
   for (const auto& node : configuration.nodes) context.nodes.insert_or_assign(node.id, node);
   for (const auto& specification : configuration.enclave_specifications) {

@@ -1,5 +1,7 @@
 #include "validation/shared/frame.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "data_science/v9/env/env.h"
@@ -26,6 +28,15 @@ proto::ContainerMountPoint mount(std::string_view path, std::string_view node) {
   return point;
 }
 
+// Each word built once, in place (a braced list of std::string would build
+// every word and then copy it).
+std::vector<std::string> words(std::initializer_list<std::string_view> list) {
+  std::vector<std::string> out;
+  out.reserve(list.size());
+  for (std::string_view word : list) out.emplace_back(word);
+  return out;
+}
+
 // The environment builder has no failure of its own.
 void add_environment(std::vector<proto::ConfigurationElement>& elements, std::string_view environment_id,
                      const VersionTraits& traits, const Enclaves& enclaves) {
@@ -40,6 +51,10 @@ void add_environment(std::vector<proto::ConfigurationElement>& elements, std::st
 }  // namespace
 
 std::string validation_config_file(ValidationConfigArg config) {
+  const auto hashed = [](const validation_config::ColumnValidationV0& column) { return column.hash_with.has_value(); };
+  if (std::none_of(config.columns.begin(), config.columns.end(), hashed)) {
+    return validation_config::ValidationConfig::to_json(config);
+  }
   validation_config::ValidationConfigV0 copy = config;
   for (validation_config::ColumnValidationV0& column : copy.columns) {
     if (column.hash_with.has_value()) {
@@ -47,7 +62,7 @@ std::string validation_config_file(ValidationConfigArg config) {
       column.hash_with.reset();
     }
   }
-  return validation_config::ValidationConfig{std::move(copy)}.to_json();
+  return validation_config::ValidationConfig::to_json(copy);
 }
 
 std::string package_arguments_json(const PackageArguments& arguments) {
@@ -63,13 +78,10 @@ std::string package_arguments_json(const PackageArguments& arguments) {
 }
 
 Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const VersionTraits& traits,
-                       const TableRequest& request) {
+                       TableRequest request) {
   const Enclaves& enclaves = request.enclaves;
   const std::string config_name = concat(request.table_id, "_validation_config");
   const std::string validation_name = concat(request.table_id, "_validation");
-  const std::string log_name = concat(request.table_id, "_validation_log");
-  const std::string report_name = concat(request.table_id, "_validation_report");
-  const std::string check_name = concat(request.table_id, "_validation_check");
   const std::string args_name = concat(request.table_id, "_validation_args");
 
   // The script node is looked for before a per-table environment is added.
@@ -99,14 +111,14 @@ Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const
   if (!has_script) {
     const std::string_view script = templates::get(traits.script);
     if (traits.script_version.empty()) {
-      append_static_content(elements, std::string(kScriptNode), script, enclaves);
+      append_static_content(elements, std::string(kScriptNode), std::string(script), enclaves);
     } else {
       append_static_content(elements, std::string(kScriptNode),
                             templates::render(script, {{"version", traits.script_version}}), enclaves);
     }
   }
   if (!contains_element(elements, kCheckNode)) {
-    append_static_content(elements, std::string(kCheckNode), templates::get(kCheckScript), enclaves);
+    append_static_content(elements, std::string(kCheckNode), std::string(templates::get(kCheckScript)), enclaves);
   }
   const bool with_environment = traits.environment != Environment::kNone;
   if (with_environment) {
@@ -115,9 +127,15 @@ Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const
   append_static_content(elements, config_name, validation_config_file(request.validation_config), enclaves);
 
   ContainerTask validation;
-  validation.mount_points = {mount("run_validation.py", kScriptNode), mount("validation_config", config_name),
-                             mount("input_data", request.input_node_id)};
-  validation.dependencies = {std::string(request.input_node_id), std::string(kScriptNode), config_name};
+  // Room for the environment's two mounts as well.
+  validation.mount_points.reserve(6);
+  validation.mount_points.push_back(mount("run_validation.py", kScriptNode));
+  validation.mount_points.push_back(mount("validation_config", config_name));
+  validation.mount_points.push_back(mount("input_data", request.input_node_id));
+  validation.dependencies.reserve(6);
+  validation.dependencies.emplace_back(request.input_node_id);
+  validation.dependencies.emplace_back(kScriptNode);
+  validation.dependencies.push_back(config_name);
   if (with_environment) {
     validation.mount_points.push_back(mount("args.json", args_name));
     validation.dependencies.push_back(args_name);
@@ -128,31 +146,36 @@ Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const
       validation.dependencies.push_back(validation.mount_points[i].dependency);
     }
   } else {
-    validation.command = request.validation_command;
+    validation.command = std::move(request.validation_command);
   }
   validation.include_logs_on_success = traits.log_node;
   append_container(elements, validation_name, std::move(validation), enclaves);
 
+  // The nodes reading the validation's output each mount and depend on it.
+  const auto reader = [&validation_name](std::initializer_list<std::string_view> command) {
+    ContainerTask task;
+    task.command = words(command);
+    task.mount_points.reserve(2);
+    task.dependencies.reserve(2);
+    task.dependencies.push_back(validation_name);
+    return task;
+  };
   if (traits.log_node) {
-    ContainerTask log;
-    log.command = {"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"};
-    log.mount_points = {mount("upstream", validation_name)};
-    log.dependencies = {validation_name};
+    ContainerTask log = reader({"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"});
+    log.mount_points.push_back(mount("upstream", validation_name));
     log.include_logs_on_success = true;
-    append_container(elements, log_name, std::move(log), enclaves);
+    append_container(elements, concat(request.table_id, "_validation_log"), std::move(log), enclaves);
   }
 
-  ContainerTask report;
-  report.command = {"cp", "/input/validation/validation-report.json", "/output/validation-report.json"};
-  report.mount_points = {mount("validation", validation_name)};
-  report.dependencies = {validation_name};
-  append_container(elements, report_name, std::move(report), enclaves);
+  ContainerTask report = reader({"cp", "/input/validation/validation-report.json", "/output/validation-report.json"});
+  report.mount_points.push_back(mount("validation", validation_name));
+  append_container(elements, concat(request.table_id, "_validation_report"), std::move(report), enclaves);
 
-  ContainerTask check;
-  check.command = {"python", "/input/check_validation.py"};
-  check.mount_points = {mount("check_validation.py", kCheckNode), mount("validation", validation_name)};
-  check.dependencies = {validation_name, std::string(kCheckNode)};
-  append_container(elements, check_name, std::move(check), enclaves);
+  ContainerTask check = reader({"python", "/input/check_validation.py"});
+  check.mount_points.push_back(mount("check_validation.py", kCheckNode));
+  check.mount_points.push_back(mount("validation", validation_name));
+  check.dependencies.emplace_back(kCheckNode);
+  append_container(elements, concat(request.table_id, "_validation_check"), std::move(check), enclaves);
   return ok();
 }
 

@@ -76,6 +76,6 @@ std::string package_arguments_json(const PackageArguments& arguments);
 // Appends the table's sub-graph (and the shared nodes that are still missing)
 // to elements, in the order the enclave expects them.
 Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const VersionTraits& traits,
-                       const TableRequest& request);
+                       TableRequest request);
 
 }  // namespace tamric::validation::shared

@@ -27,10 +27,10 @@ bool contains_element(const std::vector<proto::ConfigurationElement>& elements, 
 }
 
 void append_static_content(std::vector<proto::ConfigurationElement>& elements, std::string name,
-                           std::string_view content, const Enclaves& enclaves) {
+                           std::string content, const Enclaves& enclaves) {
   proto::ComputeNodeBranch branch;
   proto::StaticContentConfiguration file;
-  file.configuration = proto::StaticContent{std::string(content)};
+  file.configuration = proto::StaticContent{std::move(content)};
   branch.config = proto::encode_length_delimited(file);
   branch.output_format = proto::ComputeNodeFormat::Raw;
   branch.protocol = proto::ComputeNodeProtocol{enclaves.static_content_worker_protocol};

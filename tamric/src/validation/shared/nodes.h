@@ -34,7 +34,7 @@ bool contains_element(const std::vector<proto::ConfigurationElement>& elements, 
 
 // Appends a static content node serving content: no dependencies, output Raw.
 void append_static_content(std::vector<proto::ConfigurationElement>& elements, std::string name,
-                           std::string_view content, const Enclaves& enclaves);
+                           std::string content, const Enclaves& enclaves);
 
 // Appends a container node on the Python enclave writing "/output", output Zip.
 void append_container(std::vector<proto::ConfigurationElement>& elements, std::string name,
