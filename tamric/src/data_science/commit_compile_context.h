@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -97,6 +98,18 @@ struct CommitCompileContext {
                              CommitCompileContextV13, CommitCompileContextV14, CommitCompileContextV15,
                              CommitCompileContextV16>;
   Value value;
+
+  // Declared here and defined in dispatch.cpp, which makes the contexts:
+  // copying, moving or destroying a variant over thirteen versions' contexts
+  // generates thousands of functions, which every unit that does it would
+  // otherwise compile again.
+  CommitCompileContext();
+  CommitCompileContext(Value value);  // NOLINT: converts, as the aggregate did
+  CommitCompileContext(const CommitCompileContext& other);
+  CommitCompileContext(CommitCompileContext&& other) noexcept(std::is_nothrow_move_constructible_v<Value>);
+  CommitCompileContext& operator=(const CommitCompileContext& other);
+  CommitCompileContext& operator=(CommitCompileContext&& other) noexcept(std::is_nothrow_move_assignable_v<Value>);
+  ~CommitCompileContext();
 
   std::size_t version_index() const { return value.index(); }
   // A copy that shares what never changes; changing the copy leaves this one

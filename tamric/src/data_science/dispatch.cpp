@@ -1,6 +1,7 @@
 #include "data_science/dispatch.h"
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "data_science/dispatcher.h"
@@ -74,6 +75,17 @@ TAMRIC_DATA_SCIENCE_VERSION(3, v7, true);
 using Dispatch = detail::Dispatcher<Versions>;
 
 }  // namespace
+
+// The special members of the context, compiled here once.
+CommitCompileContext::CommitCompileContext() = default;
+CommitCompileContext::CommitCompileContext(Value value) : value(std::move(value)) {}
+CommitCompileContext::CommitCompileContext(const CommitCompileContext& other) = default;
+CommitCompileContext::CommitCompileContext(CommitCompileContext&& other) noexcept(
+    std::is_nothrow_move_constructible_v<Value>) = default;
+CommitCompileContext& CommitCompileContext::operator=(const CommitCompileContext& other) = default;
+CommitCompileContext& CommitCompileContext::operator=(CommitCompileContext&& other) noexcept(
+    std::is_nothrow_move_assignable_v<Value>) = default;
+CommitCompileContext::~CommitCompileContext() = default;
 
 Result<DataScienceDataRoomCompileResult> compile_data_science_data_room(DataScienceDataRoom room) {
   return Dispatch::compile_data_science_data_room(std::move(room));

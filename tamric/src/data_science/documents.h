@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "data_science/commit.h"
@@ -73,8 +74,20 @@ struct DataScienceDataRoom {
                              DataScienceDataRoomV16>;
   Value value;
 
+  // Declared here and defined in documents_members.cpp: copying, moving,
+  // destroying or comparing a variant over thirteen versions' rooms generates
+  // thousands of functions, which every unit that does it would otherwise
+  // compile again.
+  DataScienceDataRoom();
+  DataScienceDataRoom(Value value);  // NOLINT: converts, as the aggregate did
+  DataScienceDataRoom(const DataScienceDataRoom& other);
+  DataScienceDataRoom(DataScienceDataRoom&& other) noexcept(std::is_nothrow_move_constructible_v<Value>);
+  DataScienceDataRoom& operator=(const DataScienceDataRoom& other);
+  DataScienceDataRoom& operator=(DataScienceDataRoom&& other) noexcept(std::is_nothrow_move_assignable_v<Value>);
+  ~DataScienceDataRoom();
+
   std::size_t version_index() const { return value.index(); }
-  bool operator==(const DataScienceDataRoom&) const = default;
+  bool operator==(const DataScienceDataRoom& other) const;
 
   // The whole text (or bytes holding JSON): the document, then only
   // whitespace.
@@ -91,8 +104,17 @@ struct DataScienceCommit {
                              DataScienceCommitV15, DataScienceCommitV16>;
   Value value;
 
+  // Defined in documents_members.cpp, as for the room.
+  DataScienceCommit();
+  DataScienceCommit(Value value);  // NOLINT: converts, as the aggregate did
+  DataScienceCommit(const DataScienceCommit& other);
+  DataScienceCommit(DataScienceCommit&& other) noexcept(std::is_nothrow_move_constructible_v<Value>);
+  DataScienceCommit& operator=(const DataScienceCommit& other);
+  DataScienceCommit& operator=(DataScienceCommit&& other) noexcept(std::is_nothrow_move_assignable_v<Value>);
+  ~DataScienceCommit();
+
   std::size_t version_index() const { return value.index(); }
-  bool operator==(const DataScienceCommit&) const = default;
+  bool operator==(const DataScienceCommit& other) const;
 
   static json::Result<DataScienceCommit> from_json(std::string_view text);
   std::string to_json() const;
