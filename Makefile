@@ -27,16 +27,14 @@ demo: build
 
 # One clang tree for the sanitizer run and for fuzzing: the library, the
 # tests, the module and the fuzz programs, all with ASan+UBSan and the
-# fuzzer's coverage instrumentation, line tables only, and with assertions
-# on. Nothing is optimised by default: with the instrumentation, -O1 costs
-# the library 1.4 to 2.6 times the compile time, more than CI's fixed fuzz
-# budget gains from faster runs. A longer local campaign can set
-# CLANG_OPTIMIZATION=-O1 (the tree then recompiles).
+# fuzzer's coverage instrumentation; optimised lightly, line tables only, and
+# with assertions on. The test programs and tools are not optimised at all:
+# with the instrumentation, -O1 nearly doubles their compile time, and they
+# spend their run time in the library, which keeps -O1 (fuzzing speed).
 CLANG_TREE := build/clang
-CLANG_OPTIMIZATION ?= -O0
 clang-tree: deps
 	@cmake -S . -B $(CLANG_TREE) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$(CLANG_OPTIMIZATION) -gline-tables-only" -DTAMRIC_TEST_OPTIMIZATION=-O0 \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DTAMRIC_TEST_OPTIMIZATION=-O0 \
 	  -DTAMRIC_SANITIZE=ON -DTAMRIC_FUZZ=ON -DTAMRIC_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(CLANG_TREE) -j $(JOBS)
 
