@@ -40,7 +40,7 @@ TEST(AbMediaOperations, CompileRoutesVersionsAndRefusesUnknownAndUnbuiltOnes) {
 
 TEST(AbMediaOperations, FeaturesAndRequirementsIgnoreTheCompute) {
   const std::string features = R"(["B","A","B"])";
-  for (const std::string compute : {std::string("null"), versioned("v3", compute_payload())}) {
+  for (const std::string& compute : {std::string("null"), versioned("v3", compute_payload())}) {
     auto listed = data_room::get_ab_media_dcr_features_serialized(room(compute, features));
     ASSERT_TRUE(listed.has_value());
     EXPECT_EQ(*listed, (std::vector<std::string>{"B", "A", "B"}));

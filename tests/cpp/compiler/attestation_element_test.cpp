@@ -49,7 +49,9 @@ TEST(AttestationElement, Failures) {
 
 TEST(AttestationElement, DecodesTheSpecification) {
   proto::AttestationSpecification spec;
-  spec.attestation_specification = proto::AttestationSpecificationIntelDcap{.mrenclave = "M"};
+  proto::AttestationSpecificationIntelDcap dcap;
+  dcap.mrenclave = "M";
+  spec.attestation_specification = dcap;
   auto element = attestation_element("attestation_specification-x", codec::base64_encode(
                                                                          proto::encode_length_delimited(spec)));
   ASSERT_TRUE(element.has_value()) << element.error().message;
