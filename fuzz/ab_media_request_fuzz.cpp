@@ -10,12 +10,13 @@
 #include <string_view>
 
 #include "ab_media/data_room/request.h"
+#include "driver/target.h"
 #include "error.h"
 #include "proto/codec.h"
 #include "proto/gcg_request.h"
 #include "proto/identity.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(ab_media_request_fuzz) {
   using namespace tamric;
   using namespace tamric::ab_media;
   const std::string_view input(reinterpret_cast<const char*>(data), size);

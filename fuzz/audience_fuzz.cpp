@@ -13,6 +13,7 @@
 #include "ab_media/audience/dependencies.h"
 #include "ab_media/audience/parameter_payloads.h"
 #include "ab_media/requested_audience_payload.h"
+#include "driver/target.h"
 #include "error.h"
 #include "json/json.h"
 
@@ -73,7 +74,7 @@ void operations(const std::string& target, const std::vector<Audience>& list) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(audience_fuzz) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   auto newline = input.find('\n');
   std::string target(input.substr(0, newline));

@@ -7,11 +7,12 @@
 #include <string_view>
 
 #include "data_lab/compiler/compile.h"
+#include "driver/target.h"
 #include "error.h"
 #include "proto/codec.h"
 #include "proto/data_room.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(data_lab_compile_fuzz) {
   using namespace tamric;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto first = data_lab::compiler::compile_data_lab_serialized(text);

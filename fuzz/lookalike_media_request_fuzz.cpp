@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/target.h"
 #include "error.h"
 #include "lookalike_media/compiler/request.h"
 #include "proto/codec.h"
@@ -22,7 +23,7 @@ const std::string kEmptyAuth("\x00", 1);
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(lookalike_media_request_fuzz) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   auto compiled = lm::compile_lookalike_media_request_serialized(text, kEmptyAuth);
   auto request = LookalikeMediaRequest::from_json(text);

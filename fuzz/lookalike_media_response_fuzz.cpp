@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/target.h"
 #include "error.h"
 #include "json/json.h"
 #include "lookalike_media/compiler/request.h"
@@ -31,7 +32,7 @@ const std::array<std::string_view, 7> kRequests = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(lookalike_media_response_fuzz) {
   if (size == 0) return 0;
   const std::string_view request = kRequests[data[0] % kRequests.size()];
   const std::string_view response(reinterpret_cast<const char*>(data + 1), size - 1);

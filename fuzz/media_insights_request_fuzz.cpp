@@ -7,11 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "driver/target.h"
 #include "error.h"
 #include "media_insights/data_room/request.h"
 #include "proto/gcg_request.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(media_insights_request_fuzz) {
   using namespace tamric;
   using namespace tamric::media_insights;
   const std::string text(reinterpret_cast<const char*>(data), size);

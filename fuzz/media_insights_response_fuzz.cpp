@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "driver/target.h"
 #include "media_insights/data_room/request.h"
 #include "media_response_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(media_insights_response_fuzz) {
   using namespace tamric;
   // One readable request per tag, found by trying each member set's array form.
   static const std::vector<std::string> requests = fuzz::sample_requests<media_insights::MediaInsightsRequest>({

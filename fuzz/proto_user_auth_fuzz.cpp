@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "driver/target.h"
 #include "proto/identity.h"
 #include "proto_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(proto_user_auth_fuzz) {
   tamric::proto::fuzz::check_decoder<tamric::proto::UserAuth>(data, size);
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "compiler/enclave_specification.h"
+#include "driver/target.h"
 #include "error.h"
 #include "feature/requirements.h"
 #include "json/json.h"
@@ -47,7 +48,7 @@ void evaluate(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(shared_definitions_fuzz) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   check<validation_config::ColumnValidationV0>(text);
   check<validation_config::TableValidationV0>(text);
