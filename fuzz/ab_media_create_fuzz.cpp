@@ -11,6 +11,8 @@
 #include "driver/target.h"
 #include "error.h"
 
+namespace ab_media_create_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -40,3 +42,5 @@ TAMRIC_FUZZ_TARGET(ab_media_create_fuzz) {
   if (!read_back.has_value() || !(read_back->inner() == *room)) panic("created room does not read back: " + *serialized);
   return 0;
 }
+
+}  // namespace ab_media_create_fuzz

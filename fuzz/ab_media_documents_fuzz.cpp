@@ -11,6 +11,8 @@
 #include "driver/target.h"
 #include "error.h"
 
+namespace ab_media_documents_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -56,3 +58,5 @@ TAMRIC_FUZZ_TARGET(ab_media_documents_fuzz) {
   }
   return 0;
 }
+
+}  // namespace ab_media_documents_fuzz

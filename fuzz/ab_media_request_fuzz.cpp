@@ -16,6 +16,8 @@
 #include "proto/gcg_request.h"
 #include "proto/identity.h"
 
+namespace ab_media_request_fuzz {
+
 TAMRIC_FUZZ_TARGET(ab_media_request_fuzz) {
   using namespace tamric;
   using namespace tamric::ab_media;
@@ -61,3 +63,5 @@ TAMRIC_FUZZ_TARGET(ab_media_request_fuzz) {
   if (proto::encode_length_delimited(*decoded) != *compiled) panic("a compiled request does not re-encode");
   return 0;
 }
+
+}  // namespace ab_media_request_fuzz

@@ -11,6 +11,8 @@
 #include "driver/target.h"
 #include "media_response_fuzz.h"
 
+namespace ab_media_response_fuzz {
+
 namespace {
 
 const std::string kAudience =
@@ -28,3 +30,5 @@ TAMRIC_FUZZ_TARGET(ab_media_response_fuzz) {
   fuzz::check_response(requests, data, size, ab_media::data_room::decompile_ab_media_response_serialized);
   return 0;
 }
+
+}  // namespace ab_media_response_fuzz

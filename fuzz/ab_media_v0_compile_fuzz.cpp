@@ -8,6 +8,8 @@
 #include "driver/target.h"
 #include "error.h"
 
+namespace ab_media_v0_compile_fuzz {
+
 TAMRIC_FUZZ_TARGET(ab_media_v0_compile_fuzz) {
   using namespace tamric;
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -21,3 +23,5 @@ TAMRIC_FUZZ_TARGET(ab_media_v0_compile_fuzz) {
   }
   return 0;
 }
+
+}  // namespace ab_media_v0_compile_fuzz

@@ -17,6 +17,8 @@
 #include "error.h"
 #include "json/json.h"
 
+namespace audience_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -89,3 +91,5 @@ TAMRIC_FUZZ_TARGET(audience_fuzz) {
   operations(target, *list);
   return 0;
 }
+
+}  // namespace audience_fuzz

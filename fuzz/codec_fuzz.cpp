@@ -10,6 +10,8 @@
 #include "driver/target.h"
 #include "error.h"
 
+namespace codec_fuzz {
+
 TAMRIC_FUZZ_TARGET(codec_fuzz) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   if (auto hex = tamric::codec::hex_decode(text); hex.has_value()) {
@@ -22,3 +24,5 @@ TAMRIC_FUZZ_TARGET(codec_fuzz) {
   }
   return 0;
 }
+
+}  // namespace codec_fuzz

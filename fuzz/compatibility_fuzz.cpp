@@ -15,6 +15,8 @@
 #include "feature/compatibility.h"
 #include "lookalike_media/compiler/document.h"
 
+namespace compatibility_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -58,3 +60,5 @@ TAMRIC_FUZZ_TARGET(compatibility_fuzz) {
   }
   return 0;
 }
+
+}  // namespace compatibility_fuzz

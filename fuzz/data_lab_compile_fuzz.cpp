@@ -12,6 +12,8 @@
 #include "proto/codec.h"
 #include "proto/data_room.h"
 
+namespace data_lab_compile_fuzz {
+
 TAMRIC_FUZZ_TARGET(data_lab_compile_fuzz) {
   using namespace tamric;
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -28,3 +30,5 @@ TAMRIC_FUZZ_TARGET(data_lab_compile_fuzz) {
   if (proto::encode_length_delimited(*room) != *first) panic("the room encodes differently");
   return 0;
 }
+
+}  // namespace data_lab_compile_fuzz

@@ -13,6 +13,8 @@
 #include "driver/target.h"
 #include "error.h"
 
+namespace data_lab_create_fuzz {
+
 TAMRIC_FUZZ_TARGET(data_lab_create_fuzz) {
   using namespace tamric;
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -37,3 +39,5 @@ TAMRIC_FUZZ_TARGET(data_lab_create_fuzz) {
   if (!features.has_value() || *features != lab->v0().features) panic("features differ");
   return 0;
 }
+
+}  // namespace data_lab_create_fuzz

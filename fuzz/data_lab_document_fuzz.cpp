@@ -15,6 +15,8 @@
 #include "driver/target.h"
 #include "error.h"
 
+namespace data_lab_document_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -66,3 +68,5 @@ TAMRIC_FUZZ_TARGET(data_lab_document_fuzz) {
   (void)data_lab::compiler::compile_data_lab_serialized(text);
   return 0;
 }
+
+}  // namespace data_lab_document_fuzz

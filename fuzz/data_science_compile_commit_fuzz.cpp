@@ -9,6 +9,8 @@
 #include "data_science_fuzz.h"
 #include "driver/target.h"
 
+namespace data_science_compile_commit_fuzz {
+
 TAMRIC_FUZZ_TARGET(data_science_compile_commit_fuzz) {
   namespace ds = tamric::data_science;
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -29,3 +31,5 @@ TAMRIC_FUZZ_TARGET(data_science_compile_commit_fuzz) {
   }
   return 0;
 }
+
+}  // namespace data_science_compile_commit_fuzz

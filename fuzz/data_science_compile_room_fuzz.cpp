@@ -11,6 +11,8 @@
 #include "driver/target.h"
 #include "error.h"
 
+namespace data_science_compile_room_fuzz {
+
 TAMRIC_FUZZ_TARGET(data_science_compile_room_fuzz) {
   namespace ds = tamric::data_science;
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -33,3 +35,5 @@ TAMRIC_FUZZ_TARGET(data_science_compile_room_fuzz) {
   if (!verified.has_value()) tamric::panic("compiled room does not verify: " + verified.error().text());
   return 0;
 }
+
+}  // namespace data_science_compile_room_fuzz

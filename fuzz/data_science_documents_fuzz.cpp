@@ -16,6 +16,8 @@
 #include "driver/target.h"
 #include "error.h"
 
+namespace data_science_documents_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -111,3 +113,5 @@ TAMRIC_FUZZ_TARGET(data_science_documents_fuzz) {
   }
   return 0;
 }
+
+}  // namespace data_science_documents_fuzz

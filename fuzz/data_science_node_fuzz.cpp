@@ -15,6 +15,8 @@
 #include "error.h"
 #include "json/json.h"
 
+namespace data_science_node_fuzz {
+
 namespace {
 
 template <typename T>
@@ -49,3 +51,5 @@ TAMRIC_FUZZ_TARGET(data_science_node_fuzz) {
   }
   return 0;
 }
+
+}  // namespace data_science_node_fuzz

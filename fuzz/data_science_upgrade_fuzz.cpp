@@ -12,6 +12,8 @@
 #include "driver/target.h"
 #include "error.h"
 
+namespace data_science_upgrade_fuzz {
+
 TAMRIC_FUZZ_TARGET(data_science_upgrade_fuzz) {
   namespace ds = tamric::data_science;
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -31,3 +33,5 @@ TAMRIC_FUZZ_TARGET(data_science_upgrade_fuzz) {
   if (!again.has_value() || !(*again == *upgraded)) tamric::panic("upgrading the latest version changed it");
   return 0;
 }
+
+}  // namespace data_science_upgrade_fuzz

@@ -15,6 +15,8 @@
 #include "error.h"
 #include "json/json.h"
 
+namespace data_science_v4_fuzz {
+
 namespace {
 
 template <typename Room, typename Compile, typename Verify>
@@ -67,3 +69,5 @@ TAMRIC_FUZZ_TARGET(data_science_v4_fuzz) {
   }
   return 0;
 }
+
+}  // namespace data_science_v4_fuzz

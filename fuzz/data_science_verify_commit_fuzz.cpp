@@ -9,6 +9,8 @@
 #include "data_science_fuzz.h"
 #include "driver/target.h"
 
+namespace data_science_verify_commit_fuzz {
+
 TAMRIC_FUZZ_TARGET(data_science_verify_commit_fuzz) {
   namespace ds = tamric::data_science;
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -23,3 +25,5 @@ TAMRIC_FUZZ_TARGET(data_science_verify_commit_fuzz) {
   }
   return 0;
 }
+
+}  // namespace data_science_verify_commit_fuzz

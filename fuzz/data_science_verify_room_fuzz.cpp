@@ -11,6 +11,8 @@
 #include "data_science_fuzz.h"
 #include "driver/target.h"
 
+namespace data_science_verify_room_fuzz {
+
 TAMRIC_FUZZ_TARGET(data_science_verify_room_fuzz) {
   namespace ds = tamric::data_science;
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -26,3 +28,5 @@ TAMRIC_FUZZ_TARGET(data_science_verify_room_fuzz) {
   }
   return 0;
 }
+
+}  // namespace data_science_verify_room_fuzz

@@ -11,6 +11,8 @@
 #include "error.h"
 #include "json/json.h"
 
+namespace json_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -69,3 +71,5 @@ TAMRIC_FUZZ_TARGET(json_fuzz) {
   typed<demo::ComputeOrUnknown>(text);
   return 0;
 }
+
+}  // namespace json_fuzz

@@ -13,6 +13,8 @@
 #include "lookalike_media/compiler/create.h"
 #include "lookalike_media/compiler/operations.h"
 
+namespace lookalike_media_documents_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -62,3 +64,5 @@ TAMRIC_FUZZ_TARGET(lookalike_media_documents_fuzz) {
   check_creation(text);
   return 0;
 }
+
+}  // namespace lookalike_media_documents_fuzz

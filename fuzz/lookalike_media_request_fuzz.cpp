@@ -13,6 +13,8 @@
 #include "proto/codec.h"
 #include "proto/gcg_request.h"
 
+namespace lookalike_media_request_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -48,3 +50,5 @@ TAMRIC_FUZZ_TARGET(lookalike_media_request_fuzz) {
   if (proto::encode_length_delimited(*decoded) != *compiled) panic("the driver request does not re-encode");
   return 0;
 }
+
+}  // namespace lookalike_media_request_fuzz

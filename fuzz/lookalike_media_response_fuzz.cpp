@@ -12,6 +12,8 @@
 #include "json/json.h"
 #include "lookalike_media/compiler/request.h"
 
+namespace lookalike_media_response_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -44,3 +46,5 @@ TAMRIC_FUZZ_TARGET(lookalike_media_response_fuzz) {
   }
   return 0;
 }
+
+}  // namespace lookalike_media_response_fuzz

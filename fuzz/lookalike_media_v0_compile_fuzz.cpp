@@ -19,6 +19,8 @@
 #include "proto/data_room.h"
 #include "proto/gcg_response.h"
 
+namespace lookalike_media_v0_compile_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -71,3 +73,5 @@ TAMRIC_FUZZ_TARGET(lookalike_media_v0_compile_fuzz) {
   if (const auto* record = std::get_if<LookalikeMediaDataRoomV0>(&room->value)) check_v0_room(*compiled, *record);
   return 0;
 }
+
+}  // namespace lookalike_media_v0_compile_fuzz

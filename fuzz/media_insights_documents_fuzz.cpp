@@ -11,6 +11,8 @@
 #include "error.h"
 #include "media_insights/data_room/operations.h"
 
+namespace media_insights_documents_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -62,3 +64,5 @@ TAMRIC_FUZZ_TARGET(media_insights_documents_fuzz) {
   check_creation(text);
   return 0;
 }
+
+}  // namespace media_insights_documents_fuzz

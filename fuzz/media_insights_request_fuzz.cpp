@@ -12,6 +12,8 @@
 #include "media_insights/data_room/request.h"
 #include "proto/gcg_request.h"
 
+namespace media_insights_request_fuzz {
+
 TAMRIC_FUZZ_TARGET(media_insights_request_fuzz) {
   using namespace tamric;
   using namespace tamric::media_insights;
@@ -37,3 +39,5 @@ TAMRIC_FUZZ_TARGET(media_insights_request_fuzz) {
   if (empty.has_value() || empty.error().message != "gcg_response not set") panic("an empty answer was accepted");
   return 0;
 }
+
+}  // namespace media_insights_request_fuzz

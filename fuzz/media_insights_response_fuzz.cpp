@@ -10,6 +10,8 @@
 #include "media_insights/data_room/request.h"
 #include "media_response_fuzz.h"
 
+namespace media_insights_response_fuzz {
+
 TAMRIC_FUZZ_TARGET(media_insights_response_fuzz) {
   using namespace tamric;
   // One readable request per tag, found by trying each member set's array form.
@@ -19,3 +21,5 @@ TAMRIC_FUZZ_TARGET(media_insights_response_fuzz) {
   fuzz::check_response(requests, data, size, media_insights::data_room::decompile_media_insights_response_serialized);
   return 0;
 }
+
+}  // namespace media_insights_response_fuzz

@@ -26,6 +26,8 @@
 #include "proto/codec.h"
 #include "proto/data_room.h"
 
+namespace media_insights_v0_compile_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -140,3 +142,5 @@ TAMRIC_FUZZ_TARGET(media_insights_v0_compile_fuzz) {
   }
   return 0;
 }
+
+}  // namespace media_insights_v0_compile_fuzz

@@ -20,6 +20,8 @@
 #include "media_insights/compatibility/consumer_requirements.h"
 #include "validation_config/validation_config.h"
 
+namespace shared_definitions_fuzz {
+
 namespace {
 
 using namespace tamric;
@@ -59,3 +61,5 @@ TAMRIC_FUZZ_TARGET(shared_definitions_fuzz) {
   evaluate(text);
   return 0;
 }
+
+}  // namespace shared_definitions_fuzz

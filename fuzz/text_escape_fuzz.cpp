@@ -11,6 +11,8 @@
 #include "proto/debug_writer.h"
 #include "proto/text_escape.h"
 
+namespace text_escape_fuzz {
+
 namespace {
 
 bool valid_utf8(std::string_view s) {
@@ -63,3 +65,5 @@ TAMRIC_FUZZ_TARGET(text_escape_fuzz) {
   if (multi != "CompileError(\n    " + out + ",\n)") tamric::panic("multi-line error form");
   return 0;
 }
+
+}  // namespace text_escape_fuzz
