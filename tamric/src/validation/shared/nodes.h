@@ -1,8 +1,11 @@
 // The two kinds of compute node that validation sub-graphs are made of, as
-// configuration elements of a data room.
+// configuration elements of a data room, and the element list they are
+// appended to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,15 +32,58 @@ struct ContainerTask {
   bool include_logs_on_success = false;
 };
 
+// A mount point as the builders name it: the texts outlive the append.
+struct Mount {
+  std::string_view path;
+  std::string_view dependency;
+};
+
+// The ids of an element list that only grows at its end, hashed as it grows
+// (each lookup first takes in the elements appended since the last one), so
+// that a compile looking up an id per table stays linear. Kept beside the
+// list for as long as elements are appended to it.
+class ElementIndex {
+ public:
+  bool contains(const std::vector<proto::ConfigurationElement>& elements, std::string_view id);
+
+ private:
+  void add(const std::vector<proto::ConfigurationElement>& elements, std::size_t at);
+  void grow(const std::vector<proto::ConfigurationElement>& elements);
+
+  std::vector<std::uint32_t> slots_;  // element position + 1; 0 is free
+  std::size_t indexed_ = 0;
+};
+
+// What the sub-graph builders append to: a list and, when the caller keeps
+// one across several tables, the index of its ids (without it a lookup reads
+// the whole list). Made from a list where a caller passes one.
+struct ElementList {
+  ElementList(std::vector<proto::ConfigurationElement>& list) : elements(list) {}  // NOLINT: a list is an element list
+  ElementList(std::vector<proto::ConfigurationElement>& list, ElementIndex& ids) : elements(list), index(&ids) {}
+
+  // True when an element bears exactly this id, whatever it holds.
+  bool contains(std::string_view id) const;
+
+  std::vector<proto::ConfigurationElement>& elements;
+  ElementIndex* index = nullptr;
+};
+
 // True when an element bears exactly this id, whatever it holds.
 bool contains_element(const std::vector<proto::ConfigurationElement>& elements, std::string_view id);
 
 // Appends a static content node serving content: no dependencies, output Raw.
 void append_static_content(std::vector<proto::ConfigurationElement>& elements, std::string name,
-                           std::string content, const Enclaves& enclaves);
+                           std::string_view content, const Enclaves& enclaves);
 
 // Appends a container node on the Python enclave writing "/output", output Zip.
 void append_container(std::vector<proto::ConfigurationElement>& elements, std::string name,
                       ContainerTask task, const Enclaves& enclaves);
+
+// The same, with the task's command and mounts as views: the configuration
+// is written from them directly.
+void append_container(std::vector<proto::ConfigurationElement>& elements, std::string name,
+                      std::span<const std::string_view> command, std::span<const Mount> mounts,
+                      std::vector<std::string> dependencies, bool include_logs_on_error,
+                      bool include_logs_on_success, const Enclaves& enclaves);
 
 }  // namespace tamric::validation::shared
