@@ -92,36 +92,47 @@ std::string container_configuration(std::span<const std::string_view> command, s
   return out;
 }
 
-std::uint64_t id_hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
+std::uint32_t id_hash(std::string_view id) {
+  return static_cast<std::uint32_t>(std::hash<std::string_view>{}(id));
+}
 
 }  // namespace
 
-void ElementIndex::add(const std::vector<proto::ConfigurationElement>& elements, std::size_t at) {
+void ElementIndex::insert(std::uint32_t position, std::uint32_t hash) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t slot = id_hash(elements[at].id) & mask;
-  while (slots_[slot] != 0) slot = (slot + 1) & mask;
-  slots_[slot] = static_cast<std::uint32_t>(at + 1);
+  std::size_t slot = hash & mask;
+  while (slots_[slot].position != 0) slot = (slot + 1) & mask;
+  slots_[slot] = {position, hash};
 }
 
-void ElementIndex::grow(const std::vector<proto::ConfigurationElement>& elements) {
+void ElementIndex::take_in(const std::vector<proto::ConfigurationElement>& elements) {
   // A list that shrank was not only appended to: index it afresh.
-  if (elements.size() < indexed_) indexed_ = 0;
-  // At most half of the slots in use.
-  if (slots_.size() < 2 * elements.size() || indexed_ == 0) {
-    std::size_t size = 16;
-    while (size < 2 * elements.size()) size *= 2;
-    slots_.assign(size, 0);
+  if (elements.size() < indexed_) {
+    slots_.clear();
     indexed_ = 0;
   }
-  for (; indexed_ < elements.size(); ++indexed_) add(elements, indexed_);
+  // At most half of the slots in use.
+  if (slots_.size() < 2 * elements.size()) {
+    std::size_t size = 16;
+    while (size < 2 * elements.size()) size *= 2;
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.position != 0) insert(slot.position, slot.hash);
+    }
+  }
+  for (; indexed_ < elements.size(); ++indexed_) {
+    insert(static_cast<std::uint32_t>(indexed_ + 1), id_hash(elements[indexed_].id));
+  }
 }
 
 bool ElementIndex::contains(const std::vector<proto::ConfigurationElement>& elements, std::string_view id) {
-  if (indexed_ != elements.size()) grow(elements);
+  if (indexed_ != elements.size()) take_in(elements);
   if (slots_.empty()) return false;
+  const std::uint32_t hash = id_hash(id);
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = id_hash(id) & mask; slots_[slot] != 0; slot = (slot + 1) & mask) {
-    if (elements[slots_[slot] - 1].id == id) return true;
+  for (std::size_t slot = hash & mask; slots_[slot].position != 0; slot = (slot + 1) & mask) {
+    if (slots_[slot].hash == hash && elements[slots_[slot].position - 1].id == id) return true;
   }
   return false;
 }

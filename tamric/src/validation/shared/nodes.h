@@ -47,10 +47,14 @@ class ElementIndex {
   bool contains(const std::vector<proto::ConfigurationElement>& elements, std::string_view id);
 
  private:
-  void add(const std::vector<proto::ConfigurationElement>& elements, std::size_t at);
-  void grow(const std::vector<proto::ConfigurationElement>& elements);
+  struct Slot {
+    std::uint32_t position = 0;  // of the element, + 1; 0 when free
+    std::uint32_t hash = 0;      // of its id, so that growing reads no element
+  };
+  void insert(std::uint32_t position, std::uint32_t hash);
+  void take_in(const std::vector<proto::ConfigurationElement>& elements);
 
-  std::vector<std::uint32_t> slots_;  // element position + 1; 0 is free
+  std::vector<Slot> slots_;
   std::size_t indexed_ = 0;
 };
 
