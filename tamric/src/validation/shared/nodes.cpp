@@ -92,6 +92,9 @@ std::string container_configuration(std::span<const std::string_view> command, s
   return out;
 }
 
+// Ids remembered as found: the shared nodes of the sub-graphs.
+constexpr std::size_t kRemembered = 8;
+
 std::uint32_t id_hash(std::string_view id) {
   return static_cast<std::uint32_t>(std::hash<std::string_view>{}(id));
 }
@@ -109,6 +112,7 @@ void ElementIndex::take_in(const std::vector<proto::ConfigurationElement>& eleme
   // A list that shrank was not only appended to: index it afresh.
   if (elements.size() < indexed_) {
     slots_.clear();
+    found_.clear();
     indexed_ = 0;
   }
   // At most half of the slots in use.
@@ -127,12 +131,21 @@ void ElementIndex::take_in(const std::vector<proto::ConfigurationElement>& eleme
 }
 
 bool ElementIndex::contains(const std::vector<proto::ConfigurationElement>& elements, std::string_view id) {
+  // Found once, an id stays in a list that only grows.
+  if (elements.size() >= indexed_) {
+    for (const std::string& found : found_) {
+      if (found == id) return true;
+    }
+  }
   if (indexed_ != elements.size()) take_in(elements);
   if (slots_.empty()) return false;
   const std::uint32_t hash = id_hash(id);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask; slots_[slot].position != 0; slot = (slot + 1) & mask) {
-    if (slots_[slot].hash == hash && elements[slots_[slot].position - 1].id == id) return true;
+    if (slots_[slot].hash == hash && elements[slots_[slot].position - 1].id == id) {
+      if (found_.size() < kRemembered) found_.emplace_back(id);
+      return true;
+    }
   }
   return false;
 }

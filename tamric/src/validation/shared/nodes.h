@@ -39,9 +39,11 @@ struct Mount {
 };
 
 // The ids of an element list that only grows at its end, hashed as it grows
-// (each lookup first takes in the elements appended since the last one), so
-// that a compile looking up an id per table stays linear. Kept beside the
-// list for as long as elements are appended to it.
+// (a lookup first takes in the elements appended since the last one), so
+// that a compile looking up an id per table stays linear. The first few ids
+// found are remembered: the shared nodes every table looks for are answered
+// without hashing the list. Kept beside the list for as long as elements are
+// appended to it.
 class ElementIndex {
  public:
   bool contains(const std::vector<proto::ConfigurationElement>& elements, std::string_view id);
@@ -56,6 +58,7 @@ class ElementIndex {
 
   std::vector<Slot> slots_;
   std::size_t indexed_ = 0;
+  std::vector<std::string> found_;
 };
 
 // What the sub-graph builders append to: a list and, when the caller keeps
