@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <utility>
+#include <variant>
 
 #include "proto/wire.h"
 
@@ -9,15 +10,13 @@ namespace tamric::validation::shared {
 
 namespace {
 
-void append_branch(std::vector<proto::ConfigurationElement>& elements, std::string name,
-                   proto::ComputeNodeBranch branch) {
-  proto::ComputeNode node;
+// A branch node appended in place; the caller fills in the branch.
+proto::ComputeNodeBranch& append_branch(std::vector<proto::ConfigurationElement>& elements, std::string name) {
+  proto::ConfigurationElement& element = elements.emplace_back();
+  auto& node = std::get<proto::ComputeNode>(element.element.emplace(std::in_place_type<proto::ComputeNode>));
   node.node_name = name;
-  node.node = std::move(branch);
-  proto::ConfigurationElement element;
   element.id = std::move(name);
-  element.element = std::move(node);
-  elements.push_back(std::move(element));
+  return std::get<proto::ComputeNodeBranch>(node.node.emplace(std::in_place_type<proto::ComputeNodeBranch>));
 }
 
 // The worker configurations below are written straight from their texts, in
@@ -163,25 +162,23 @@ bool contains_element(const std::vector<proto::ConfigurationElement>& elements, 
 
 void append_static_content(std::vector<proto::ConfigurationElement>& elements, std::string name,
                            std::string_view content, const Enclaves& enclaves) {
-  proto::ComputeNodeBranch branch;
+  proto::ComputeNodeBranch& branch = append_branch(elements, std::move(name));
   branch.config = static_content_configuration(content);
   branch.output_format = proto::ComputeNodeFormat::Raw;
   branch.protocol = proto::ComputeNodeProtocol{enclaves.static_content_worker_protocol};
-  branch.attestation_specification_id = std::string(enclaves.static_content_specification_id);
-  append_branch(elements, std::move(name), std::move(branch));
+  branch.attestation_specification_id = enclaves.static_content_specification_id;
 }
 
 void append_container(std::vector<proto::ConfigurationElement>& elements, std::string name,
                       std::span<const std::string_view> command, std::span<const Mount> mounts,
                       std::vector<std::string> dependencies, bool include_logs_on_error,
                       bool include_logs_on_success, const Enclaves& enclaves) {
-  proto::ComputeNodeBranch branch;
+  proto::ComputeNodeBranch& branch = append_branch(elements, std::move(name));
   branch.config = container_configuration(command, mounts, include_logs_on_error, include_logs_on_success);
   branch.dependencies = std::move(dependencies);
   branch.output_format = proto::ComputeNodeFormat::Zip;
   branch.protocol = proto::ComputeNodeProtocol{enclaves.python_worker_protocol};
-  branch.attestation_specification_id = std::string(enclaves.python_specification_id);
-  append_branch(elements, std::move(name), std::move(branch));
+  branch.attestation_specification_id = enclaves.python_specification_id;
 }
 
 void append_container(std::vector<proto::ConfigurationElement>& elements, std::string name,
