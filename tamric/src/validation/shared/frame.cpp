@@ -1,7 +1,8 @@
 #include "validation/shared/frame.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <iterator>
+#include <span>
 #include <utility>
 
 #include "data_science/v9/env/env.h"
@@ -110,33 +111,33 @@ Status build_sub_graph(ElementList list, const VersionTraits& traits, const Tabl
   }
   append_static_content(elements, config_name, validation_config_file(request.validation_config), enclaves);
 
-  // Room for the environment's two mounts as well.
-  std::vector<Mount> mounts;
-  mounts.reserve(6);
-  mounts.push_back({"run_validation.py", kScriptNode});
-  mounts.push_back({"validation_config", config_name});
-  mounts.push_back({"input_data", request.input_node_id});
+  // Room for the arguments' and the environment's mounts as well.
+  Mount mount_list[6] = {{"run_validation.py", kScriptNode},
+                         {"validation_config", config_name},
+                         {"input_data", request.input_node_id}};
+  std::size_t mount_count = 3;
   std::vector<std::string> dependencies;
   dependencies.reserve(6);
   dependencies.emplace_back(request.input_node_id);
   dependencies.emplace_back(kScriptNode);
   dependencies.push_back(config_name);
   if (with_environment) {
-    mounts.push_back({"args.json", args_name});
+    mount_list[mount_count++] = {"args.json", args_name};
     dependencies.push_back(args_name);
     std::vector<proto::ContainerMountPoint> environment_mounts;
     const std::vector<std::string> words =
         env::activate_environment(environment_id, environment_id, "run_validation.py", environment_mounts);
     for (const proto::ContainerMountPoint& point : environment_mounts) {
-      mounts.push_back({point.path, point.dependency});
+      if (mount_count == std::size(mount_list)) panic("build_sub_graph: more environment mounts than expected");
+      mount_list[mount_count++] = {point.path, point.dependency};
       dependencies.push_back(point.dependency);
     }
     const std::vector<std::string_view> command(words.begin(), words.end());
-    append_container(elements, validation_name, command, mounts, std::move(dependencies), true, traits.log_node,
-                     enclaves);
+    append_container(elements, validation_name, command, std::span(mount_list, mount_count),
+                     std::move(dependencies), true, traits.log_node, enclaves);
   } else {
-    append_container(elements, validation_name, request.validation_command, mounts, std::move(dependencies), true,
-                     traits.log_node, enclaves);
+    append_container(elements, validation_name, request.validation_command, std::span(mount_list, mount_count),
+                     std::move(dependencies), true, traits.log_node, enclaves);
   }
 
   // The nodes reading the validation's output each mount and depend on it.
