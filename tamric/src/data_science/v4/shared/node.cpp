@@ -43,8 +43,12 @@ void append_branch(Elements& elements, std::string id, std::string name, std::st
   element.id = std::move(id);
   auto& node = std::get<proto::ComputeNode>(element.element.emplace(std::in_place_type<proto::ComputeNode>));
   node.node_name = std::move(name);
-  node.node.emplace(std::in_place_type<proto::ComputeNodeBranch>, std::move(config), std::move(dependencies), format,
-                    proto::ComputeNodeProtocol{protocol}, std::move(specification_id));
+  auto& branch = std::get<proto::ComputeNodeBranch>(node.node.emplace(std::in_place_type<proto::ComputeNodeBranch>));
+  branch.config = std::move(config);
+  branch.dependencies = std::move(dependencies);
+  branch.output_format = format;
+  branch.protocol = proto::ComputeNodeProtocol{protocol};
+  branch.attestation_specification_id = std::move(specification_id);
 }
 
 template <typename Node>
