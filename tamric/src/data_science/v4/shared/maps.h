@@ -9,7 +9,7 @@
 #include "data_science/shared/node_map.h"
 #include "data_science/shared/participants.h"
 #include "proto/data_room.h"
-#include "validation/shared/nodes.h"
+#include "validation/shared/element_list.h"
 
 namespace tamric::data_science::v4::shared {
 

@@ -68,8 +68,9 @@ Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableL
   const validation_config::ValidationConfigV0 config{std::move(columns), validation_node.validation};
   // Both enclaves run with the python specification's protocol; the static
   // content specification need not be known at all.
-  return build_validation_node({elements, elements.ids}, node.id, leaf_id, config, validation_node.static_content_specification_id,
-                               python->second, validation_node.python_specification_id, python->second);
+  return build_validation_node({elements, elements.ids}, node.id, leaf_id, config,
+                               validation_node.static_content_specification_id, python->second,
+                               validation_node.python_specification_id, python->second);
 }
 
 template <typename Node>
