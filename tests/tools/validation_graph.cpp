@@ -48,7 +48,7 @@ Status build(const std::string& version, Elements& elements, std::string_view in
   if (version == "8") {
     return v::v8::build_validation_node(elements, table, input, kConfig, s, 3, p, 7, true, false, true);
   }
-  using Shared = Status (*)(Elements&, std::string_view, std::string_view, v::shared::ValidationConfigArg,
+  using Shared = Status (*)(v::shared::ElementList, std::string_view, std::string_view, v::shared::ValidationConfigArg,
                             std::string_view, std::uint32_t, std::string_view, std::uint32_t, bool, bool, bool);
   const struct {
     const char* name;

@@ -26,7 +26,7 @@ struct Versions {
   static constexpr bool upgrade_built = false;
 };
 
-// Room compile and verify, commit compile and verify, and the upgrade step to
+// Room compile, commit compile and verify, and the upgrade step to
 // the next version, of namespace data_science::<ns> (version_compiler.h gives
 // the signatures).
 #define TAMRIC_DATA_SCIENCE_VERSION(index, ns, has_upgrade)                  \
@@ -39,10 +39,6 @@ struct Versions {
     template <typename... A>                                                 \
     static auto compile_room(A&&... a) {                                     \
       return ns::data_room::compile(std::forward<A>(a)...);                  \
-    }                                                                        \
-    template <typename... A>                                                 \
-    static auto verify_room(A&&... a) {                                      \
-      return ns::data_room::verify(std::forward<A>(a)...);                   \
     }                                                                        \
     template <typename R>                                                    \
     static auto upgrade(R&& room) {                                          \

@@ -46,11 +46,14 @@ Result<DataScienceDataRoomCompileResult> compile_data_science_data_room(DataScie
 // this build.
 Result<DataScienceDataRoom> upgrade_data_science_data_room_to_latest(DataScienceDataRoom room);
 
-// Decodes the length-delimited DataRoom ("failed to decode DataRoom: "), each
-// length-delimited commit ("failed to decode ConfigurationCommit: "), reads
-// the high-level JSON ("Failed to decode input: " + the reader's debug form),
-// then recompiles with the room's version and compares message by message.
-// On success gives back the room read from the JSON.
+// Reads the high-level JSON and recompiles it with the room's version; a
+// recompiled room (and commits) that encodes to exactly the given bytes is
+// verified. Otherwise fails, in this order, when the length-delimited DataRoom
+// does not decode ("failed to decode DataRoom: "), nor a length-delimited
+// commit ("failed to decode ConfigurationCommit: "), nor the JSON ("Failed to
+// decode input: " + the reader's debug form), when the compile fails, or when
+// the decoded messages differ from the recompiled ones. On success gives back
+// the room read from the JSON.
 Result<DataScienceDataRoom, VerificationError> verify_data_room(std::string_view low_level_data_room,
                                                                 std::vector<std::string> low_level_commits,
                                                                 std::string_view high_level);

@@ -3,8 +3,9 @@
 //
 // A table is a class template Table<I> over the version index with:
 //   documents      whether the room documents of index I are built;
-//   built          whether compile_room, verify_room, compile_commit and
-//                  verify_commit exist (version_compiler.h gives the shapes);
+//   built          whether compile_room, compile_commit and verify_commit
+//                  exist (version_compiler.h gives the shapes; a room is
+//                  verified by recompiling it with compile_room);
 //   upgrade_built  whether upgrade(room) gives the room of index I + 1.
 #pragma once
 
@@ -85,32 +86,35 @@ struct Dispatcher {
         room.value);
   }
 
+  // Verification recompiles the room first and compares the caller's bytes
+  // with the encoding of the result: a room verified as compiled needs no
+  // decoding at all. Our encoding is canonical and every text of a compiled
+  // room is UTF-8, so equal bytes decode to equal messages. Otherwise the
+  // given bytes are decoded and compared message by message, and the errors
+  // come in the order of the checks: the given room's and commits' decoding,
+  // the JSON, the compile, the comparison.
   static Result<DataScienceDataRoom, VerificationError> verify_data_room(std::string_view low_level_data_room,
                                                                          std::vector<std::string> low_level_commits,
                                                                          std::string_view high_level) {
-    auto data_room = proto::decode_length_delimited<proto::DataRoom>(low_level_data_room);
-    if (!data_room.has_value()) {
-      return VerificationError::message("failed to decode DataRoom: " + data_room.error().text());
-    }
-    std::vector<proto::ConfigurationCommit> commits;
-    commits.reserve(low_level_commits.size());
-    for (auto& bytes : low_level_commits) {
-      auto commit = proto::decode_length_delimited<proto::ConfigurationCommit>(bytes);
-      if (!commit.has_value()) {
-        return VerificationError::message("failed to decode ConfigurationCommit: " + commit.error().text());
-      }
-      commits.push_back(std::move(*commit));
-      std::string().swap(bytes);
-    }
     auto room = DataScienceDataRoom::from_json(high_level);
-    if (!room.has_value()) return VerificationError::message("Failed to decode input: " + room.error().debug());
+    if (!room.has_value()) {
+      TRY(decode_given_room(low_level_data_room, low_level_commits));
+      return VerificationError::message("Failed to decode input: " + room.error().debug());
+    }
     return std::visit(
         [&](auto& versioned) -> Result<DataScienceDataRoom, VerificationError> {
           constexpr std::size_t I = std::decay_t<decltype(versioned)>::version_index;
           if constexpr (!Table<I>::built) {
+            TRY(decode_given_room(low_level_data_room, low_level_commits));
             return VerificationError::message(unsupported_version_message(I));
           } else {
-            auto verified = TRY(Table<I>::verify_room(std::move(*data_room), std::move(commits), std::move(versioned)));
+            auto recompiled = Table<I>::compile_room(std::move(versioned));
+            if (recompiled.has_value() &&
+                encodes_to(recompiled->data_room, recompiled->commits, low_level_data_room, low_level_commits)) {
+              return wrap_room<I>(std::move(recompiled->room));
+            }
+            auto given = TRY(decode_given_room(low_level_data_room, low_level_commits));
+            auto verified = TRY(verify_recompiled_room(given.first, given.second, std::move(recompiled)));
             return wrap_room<I>(std::move(verified));
           }
         },

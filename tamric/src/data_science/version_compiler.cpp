@@ -29,4 +29,32 @@ bool same_room(const proto::DataRoom& given_room, const std::vector<proto::Confi
   return true;
 }
 
+Result<std::pair<proto::DataRoom, std::vector<proto::ConfigurationCommit>>, VerificationError> decode_given_room(
+    std::string_view low_level_data_room, const std::vector<std::string>& low_level_commits) {
+  auto data_room = proto::decode_length_delimited<proto::DataRoom>(low_level_data_room);
+  if (!data_room.has_value()) {
+    return VerificationError::message("failed to decode DataRoom: " + data_room.error().text());
+  }
+  std::vector<proto::ConfigurationCommit> commits;
+  commits.reserve(low_level_commits.size());
+  for (const std::string& bytes : low_level_commits) {
+    auto commit = proto::decode_length_delimited<proto::ConfigurationCommit>(bytes);
+    if (!commit.has_value()) {
+      return VerificationError::message("failed to decode ConfigurationCommit: " + commit.error().text());
+    }
+    commits.push_back(std::move(*commit));
+  }
+  return std::pair{std::move(*data_room), std::move(commits)};
+}
+
+bool encodes_to(const proto::DataRoom& room, const std::vector<proto::ConfigurationCommit>& commits,
+                std::string_view low_level_data_room, const std::vector<std::string>& low_level_commits) {
+  if (commits.size() != low_level_commits.size()) return false;
+  if (proto::encode_length_delimited(room) != low_level_data_room) return false;
+  for (std::size_t i = 0; i < commits.size(); ++i) {
+    if (proto::encode_length_delimited(commits[i]) != low_level_commits[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace tamric::data_science

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,16 @@ std::string commit_mismatch_text(const proto::ConfigurationCommit& given, const 
 
 bool same_room(const proto::DataRoom& given_room, const std::vector<proto::ConfigurationCommit>& given_commits,
                const proto::DataRoom& room, const std::vector<proto::ConfigurationCommit>& commits);
+
+// The low-level room and commits a caller hands verification, decoded
+// ("failed to decode DataRoom: ", "failed to decode ConfigurationCommit: ").
+Result<std::pair<proto::DataRoom, std::vector<proto::ConfigurationCommit>>, VerificationError> decode_given_room(
+    std::string_view low_level_data_room, const std::vector<std::string>& low_level_commits);
+
+// True when the room and the commits encode (length-delimited) to exactly
+// these bytes.
+bool encodes_to(const proto::DataRoom& room, const std::vector<proto::ConfigurationCommit>& commits,
+                std::string_view low_level_data_room, const std::vector<std::string>& low_level_commits);
 
 // The room verifier of every version, given the result of recompiling the
 // room: a failed compile becomes VerificationError::Compile, a difference in

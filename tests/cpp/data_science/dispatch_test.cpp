@@ -462,6 +462,60 @@ TEST(DataScienceDispatchRouting, VerifyDataRoomRecompilesAndCompares) {
   EXPECT_EQ(failing.error().text(), "encoding to encoded type failed: fake: configuration without id");
 }
 
+// Verification compares the given bytes with the recompiled room's encoding
+// first; bytes that differ yet decode to the same messages still verify, and
+// a recompilation that fails still reports undecodable bytes first.
+TEST(DataScienceDispatchRouting, VerifyDataRoomDecodesBytesThatDifferFromTheEncoding) {
+  const std::string p0 = p0_hex();
+  const std::string high_level = interactive_room("v16", {record_of(commit_json("v16", "c1", p0))});
+  auto compiled = Fake::compile_data_science_data_room(room_of(high_level));
+  ASSERT_TRUE(compiled.has_value());
+  const auto room = *proto::decode_length_delimited<proto::DataRoom>(compiled->data_room);
+  const auto commit = *proto::decode_length_delimited<proto::ConfigurationCommit>(compiled->commits[0]);
+  // The body followed by an unknown varint field 15, which decoding drops.
+  auto with_unknown_field = [](const auto& message) {
+    std::string body;
+    proto::encode(message, body);
+    body += "\x78\x01";
+    EXPECT_LT(body.size(), 128u);
+    return std::string(1, static_cast<char>(body.size())) + body;
+  };
+  struct Row {
+    std::string name, room;
+    std::vector<std::string> commits;
+  };
+  for (const Row& row : std::vector<Row>{
+           {"as compiled", compiled->data_room, compiled->commits},
+           {"bytes after the room", compiled->data_room + "junk", compiled->commits},
+           {"unknown field in the room", with_unknown_field(room), compiled->commits},
+           {"unknown field in the commit", compiled->data_room, {with_unknown_field(commit)}},
+       }) {
+    SCOPED_TRACE(row.name);
+    auto verified = Fake::verify_data_room(row.room, row.commits, compiled->high_level);
+    ASSERT_TRUE(verified.has_value()) << verified.error().text();
+    EXPECT_EQ(verified->to_json(), compiled->high_level);
+  }
+
+  const std::string bad_room = "\x05\x0a";
+  const std::string room_error =
+      "failed to decode DataRoom: " + proto::decode_length_delimited<proto::DataRoom>(bad_room).error().text();
+  auto failing = Fake::verify_data_room(bad_room, {}, static_room("v16", "{}"));
+  ASSERT_FALSE(failing.has_value());
+  EXPECT_EQ(failing.error().text(), room_error);
+  auto failing_commit = Fake::verify_data_room(compiled->data_room, {bad_room}, static_room("v16", "{}"));
+  ASSERT_FALSE(failing_commit.has_value());
+  EXPECT_TRUE(failing_commit.error().text().starts_with("failed to decode ConfigurationCommit: "));
+  // A differing room is reported with the decoded given messages.
+  proto::DataRoom renamed = room;
+  renamed.name += "x";
+  auto mismatch = Fake::verify_data_room(proto::encode_length_delimited(renamed), compiled->commits,
+                                         compiled->high_level);
+  ASSERT_FALSE(mismatch.has_value());
+  const std::vector<proto::ConfigurationCommit> commits = {commit};
+  EXPECT_EQ(mismatch.error().text(), "Expected: " + proto::debug_text(renamed, commits, proto::Layout::SingleLine) +
+                                         " but got: " + proto::debug_text(room, commits, proto::Layout::SingleLine));
+}
+
 TEST(DataScienceDispatchRouting, UpgradeRunsTheStepsInOrder) {
   const std::string p0 = p0_hex();
   auto v15 = room_of(interactive_room("v15", {record_of(commit_json("v15", "c1", p0)),

@@ -185,8 +185,9 @@ Node log_node(const std::string& id) {
 
 // --- versions 2 and 3 ---------------------------------------------------------
 
-using V2Builder = Status (*)(Elements&, std::string_view, std::string_view, validation::shared::ValidationConfigArg,
-                             std::string_view, std::uint32_t, std::string_view, std::uint32_t);
+using V2Builder = Status (*)(validation::shared::ElementList, std::string_view, std::string_view,
+                             validation::shared::ValidationConfigArg, std::string_view, std::uint32_t,
+                             std::string_view, std::uint32_t);
 
 std::vector<Node> v2_table(const std::string& id, const std::string& input) {
   return {
@@ -509,9 +510,9 @@ TEST(ValidationArguments, OnlyTheArgumentsFileChanges) {
 
 // --- versions 9 to 15 ---------------------------------------------------------
 
-using SharedBuilder = Status (*)(Elements&, std::string_view, std::string_view, validation::shared::ValidationConfigArg,
-                                 std::string_view, std::uint32_t, std::string_view, std::uint32_t, bool, bool,
-                                 bool);
+using SharedBuilder = Status (*)(validation::shared::ElementList, std::string_view, std::string_view,
+                                 validation::shared::ValidationConfigArg, std::string_view, std::uint32_t,
+                                 std::string_view, std::uint32_t, bool, bool, bool);
 
 struct SharedVersion {
   const char* name;

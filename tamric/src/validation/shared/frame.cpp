@@ -1,7 +1,8 @@
 #include "validation/shared/frame.h"
 
 #include <algorithm>
-#include <initializer_list>
+#include <iterator>
+#include <span>
 #include <utility>
 
 #include "data_science/v9/env/env.h"
@@ -18,22 +19,6 @@ std::string concat(std::string_view a, std::string_view b) {
   out.reserve(a.size() + b.size());
   out.append(a);
   out.append(b);
-  return out;
-}
-
-proto::ContainerMountPoint mount(std::string_view path, std::string_view node) {
-  proto::ContainerMountPoint point;
-  point.path = std::string(path);
-  point.dependency = std::string(node);
-  return point;
-}
-
-// Each word built once, in place (a braced list of std::string would build
-// every word and then copy it).
-std::vector<std::string> words(std::initializer_list<std::string_view> list) {
-  std::vector<std::string> out;
-  out.reserve(list.size());
-  for (std::string_view word : list) out.emplace_back(word);
   return out;
 }
 
@@ -77,15 +62,15 @@ std::string package_arguments_json(const PackageArguments& arguments) {
   return out;
 }
 
-Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const VersionTraits& traits,
-                       TableRequest request) {
+Status build_sub_graph(ElementList list, const VersionTraits& traits, const TableRequest& request) {
+  std::vector<proto::ConfigurationElement>& elements = list.elements;
   const Enclaves& enclaves = request.enclaves;
   const std::string config_name = concat(request.table_id, "_validation_config");
   const std::string validation_name = concat(request.table_id, "_validation");
   const std::string args_name = concat(request.table_id, "_validation_args");
 
   // The script node is looked for before a per-table environment is added.
-  bool has_script = contains_element(elements, kScriptNode);
+  bool has_script = list.contains(kScriptNode);
   std::string environment_id;
   switch (traits.environment) {
     case Environment::kNone:
@@ -93,17 +78,17 @@ Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const
     case Environment::kPerTable:
       // Only the activation script tells whether the environment is there.
       environment_id = validation_name;
-      if (!contains_element(elements, concat(environment_id, "_env_activation_script"))) {
+      if (!list.contains(concat(environment_id, "_env_activation_script"))) {
         add_environment(elements, environment_id, traits, enclaves);
       }
       break;
     case Environment::kShared: {
       environment_id = std::string(kSharedEnvironmentId);
-      const bool has_activation = contains_element(elements, concat(environment_id, "_env_activation_script"));
-      const bool has_creation = contains_element(elements, concat(environment_id, "_env_create"));
+      const bool has_activation = list.contains(concat(environment_id, "_env_activation_script"));
+      const bool has_creation = list.contains(concat(environment_id, "_env_create"));
       if (has_activation != has_creation) return fail(std::string(kBrokenEnvironment));
       if (!has_activation) add_environment(elements, environment_id, traits, enclaves);
-      has_script = contains_element(elements, kScriptNode);
+      has_script = list.contains(kScriptNode);
       break;
     }
   }
@@ -111,14 +96,14 @@ Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const
   if (!has_script) {
     const std::string_view script = templates::get(traits.script);
     if (traits.script_version.empty()) {
-      append_static_content(elements, std::string(kScriptNode), std::string(script), enclaves);
+      append_static_content(elements, std::string(kScriptNode), script, enclaves);
     } else {
       append_static_content(elements, std::string(kScriptNode),
                             templates::render(script, {{"version", traits.script_version}}), enclaves);
     }
   }
-  if (!contains_element(elements, kCheckNode)) {
-    append_static_content(elements, std::string(kCheckNode), std::string(templates::get(kCheckScript)), enclaves);
+  if (!list.contains(kCheckNode)) {
+    append_static_content(elements, std::string(kCheckNode), templates::get(kCheckScript), enclaves);
   }
   const bool with_environment = traits.environment != Environment::kNone;
   if (with_environment) {
@@ -126,56 +111,54 @@ Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const
   }
   append_static_content(elements, config_name, validation_config_file(request.validation_config), enclaves);
 
-  ContainerTask validation;
-  // Room for the environment's two mounts as well.
-  validation.mount_points.reserve(6);
-  validation.mount_points.push_back(mount("run_validation.py", kScriptNode));
-  validation.mount_points.push_back(mount("validation_config", config_name));
-  validation.mount_points.push_back(mount("input_data", request.input_node_id));
-  validation.dependencies.reserve(6);
-  validation.dependencies.emplace_back(request.input_node_id);
-  validation.dependencies.emplace_back(kScriptNode);
-  validation.dependencies.push_back(config_name);
+  // Room for the arguments' and the environment's mounts as well.
+  Mount mount_list[6] = {{"run_validation.py", kScriptNode},
+                         {"validation_config", config_name},
+                         {"input_data", request.input_node_id}};
+  std::size_t mount_count = 3;
+  std::vector<std::string> dependencies;
+  dependencies.reserve(6);
+  dependencies.emplace_back(request.input_node_id);
+  dependencies.emplace_back(kScriptNode);
+  dependencies.push_back(config_name);
   if (with_environment) {
-    validation.mount_points.push_back(mount("args.json", args_name));
-    validation.dependencies.push_back(args_name);
-    const std::size_t own = validation.mount_points.size();
-    validation.command =
-        env::activate_environment(environment_id, environment_id, "run_validation.py", validation.mount_points);
-    for (std::size_t i = own; i < validation.mount_points.size(); ++i) {
-      validation.dependencies.push_back(validation.mount_points[i].dependency);
+    mount_list[mount_count++] = {"args.json", args_name};
+    dependencies.push_back(args_name);
+    std::vector<proto::ContainerMountPoint> environment_mounts;
+    const std::vector<std::string> words =
+        env::activate_environment(environment_id, environment_id, "run_validation.py", environment_mounts);
+    for (const proto::ContainerMountPoint& point : environment_mounts) {
+      if (mount_count == std::size(mount_list)) panic("build_sub_graph: more environment mounts than expected");
+      mount_list[mount_count++] = {point.path, point.dependency};
+      dependencies.push_back(point.dependency);
     }
+    const std::vector<std::string_view> command(words.begin(), words.end());
+    append_container(elements, validation_name, command, std::span(mount_list, mount_count),
+                     std::move(dependencies), true, traits.log_node, enclaves);
   } else {
-    validation.command = std::move(request.validation_command);
+    append_container(elements, validation_name, request.validation_command, std::span(mount_list, mount_count),
+                     std::move(dependencies), true, traits.log_node, enclaves);
   }
-  validation.include_logs_on_success = traits.log_node;
-  append_container(elements, validation_name, std::move(validation), enclaves);
 
   // The nodes reading the validation's output each mount and depend on it.
-  const auto reader = [&validation_name](std::initializer_list<std::string_view> command) {
-    ContainerTask task;
-    task.command = words(command);
-    task.mount_points.reserve(2);
-    task.dependencies.reserve(2);
-    task.dependencies.push_back(validation_name);
-    return task;
-  };
   if (traits.log_node) {
-    ContainerTask log = reader({"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"});
-    log.mount_points.push_back(mount("upstream", validation_name));
-    log.include_logs_on_success = true;
-    append_container(elements, concat(request.table_id, "_validation_log"), std::move(log), enclaves);
+    static constexpr std::string_view kLog[] = {"sh", "-c",
+                                                "cp /input/upstream/container.log /output/ 2> /dev/null || :"};
+    const Mount log_mounts[] = {{"upstream", validation_name}};
+    append_container(elements, concat(request.table_id, "_validation_log"), kLog, log_mounts, {validation_name},
+                     true, true, enclaves);
   }
 
-  ContainerTask report = reader({"cp", "/input/validation/validation-report.json", "/output/validation-report.json"});
-  report.mount_points.push_back(mount("validation", validation_name));
-  append_container(elements, concat(request.table_id, "_validation_report"), std::move(report), enclaves);
+  static constexpr std::string_view kReport[] = {"cp", "/input/validation/validation-report.json",
+                                                 "/output/validation-report.json"};
+  const Mount report_mounts[] = {{"validation", validation_name}};
+  append_container(elements, concat(request.table_id, "_validation_report"), kReport, report_mounts,
+                   {validation_name}, true, false, enclaves);
 
-  ContainerTask check = reader({"python", "/input/check_validation.py"});
-  check.mount_points.push_back(mount("check_validation.py", kCheckNode));
-  check.mount_points.push_back(mount("validation", validation_name));
-  check.dependencies.emplace_back(kCheckNode);
-  append_container(elements, concat(request.table_id, "_validation_check"), std::move(check), enclaves);
+  static constexpr std::string_view kCheck[] = {"python", "/input/check_validation.py"};
+  const Mount check_mounts[] = {{"check_validation.py", kCheckNode}, {"validation", validation_name}};
+  append_container(elements, concat(request.table_id, "_validation_check"), kCheck, check_mounts,
+                   {validation_name, std::string(kCheckNode)}, true, false, enclaves);
   return ok();
 }
 

@@ -2,6 +2,7 @@
 // version: the versions differ only in the traits and arguments they pass.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,7 +67,7 @@ struct TableRequest {
   Enclaves enclaves;
   // Versions without an environment run this command in "{id}_validation";
   // the others run run_validation.py in their environment.
-  std::vector<std::string> validation_command;
+  std::span<const std::string_view> validation_command;
   PackageArguments arguments;          // versions with an environment
 };
 
@@ -75,7 +76,6 @@ std::string package_arguments_json(const PackageArguments& arguments);
 
 // Appends the table's sub-graph (and the shared nodes that are still missing)
 // to elements, in the order the enclave expects them.
-Status build_sub_graph(std::vector<proto::ConfigurationElement>& elements, const VersionTraits& traits,
-                       TableRequest request);
+Status build_sub_graph(ElementList elements, const VersionTraits& traits, const TableRequest& request);
 
 }  // namespace tamric::validation::shared

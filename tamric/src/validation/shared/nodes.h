@@ -2,13 +2,16 @@
 // configuration elements of a data room.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "proto/data_room.h"
 #include "proto/worker_configuration.h"
+#include "validation/shared/element_list.h"
 
 namespace tamric::validation::shared {
 
@@ -29,15 +32,25 @@ struct ContainerTask {
   bool include_logs_on_success = false;
 };
 
-// True when an element bears exactly this id, whatever it holds.
-bool contains_element(const std::vector<proto::ConfigurationElement>& elements, std::string_view id);
+// A mount point as the builders name it: the texts outlive the append.
+struct Mount {
+  std::string_view path;
+  std::string_view dependency;
+};
 
 // Appends a static content node serving content: no dependencies, output Raw.
 void append_static_content(std::vector<proto::ConfigurationElement>& elements, std::string name,
-                           std::string content, const Enclaves& enclaves);
+                           std::string_view content, const Enclaves& enclaves);
 
 // Appends a container node on the Python enclave writing "/output", output Zip.
 void append_container(std::vector<proto::ConfigurationElement>& elements, std::string name,
                       ContainerTask task, const Enclaves& enclaves);
+
+// The same, with the task's command and mounts as views: the configuration
+// is written from them directly.
+void append_container(std::vector<proto::ConfigurationElement>& elements, std::string name,
+                      std::span<const std::string_view> command, std::span<const Mount> mounts,
+                      std::vector<std::string> dependencies, bool include_logs_on_error,
+                      bool include_logs_on_success, const Enclaves& enclaves);
 
 }  // namespace tamric::validation::shared

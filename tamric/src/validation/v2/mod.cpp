@@ -2,17 +2,18 @@
 
 namespace tamric::validation::v2 {
 
-std::vector<std::string> validation_command() {
-  return {"python",   "/input/run_validation.py",
-          "--input",  "/input/input_data",
-          "--config", "/input/validation_config",
-          "--bin",    "/bin/validate",
-          "--output", "/output/dataset.csv",
-          "--report", "/output/validation-report.json",
-          "--types",  "/output/types"};
+std::span<const std::string_view> validation_command() {
+  static constexpr std::string_view kCommand[] = {"python",   "/input/run_validation.py",
+                                                  "--input",  "/input/input_data",
+                                                  "--config", "/input/validation_config",
+                                                  "--bin",    "/bin/validate",
+                                                  "--output", "/output/dataset.csv",
+                                                  "--report", "/output/validation-report.json",
+                                                  "--types",  "/output/types"};
+  return kCommand;
 }
 
-Status build_validation_node(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
+Status build_validation_node(shared::ElementList elements, std::string_view table_id,
                              std::string_view input_node_id, shared::ValidationConfigArg validation_config,
                              std::string_view static_content_specification_id,
                              std::uint32_t static_content_worker_protocol, std::string_view python_specification_id,

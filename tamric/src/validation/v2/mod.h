@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,12 +23,12 @@ inline constexpr shared::VersionTraits kTraits{
 };
 
 // The command of "{id}_validation".
-std::vector<std::string> validation_command();
+std::span<const std::string_view> validation_command();
 
 // Appends the table's validation sub-graph to elements: "__validation_script"
 // and "__validation_check" when missing, then "{id}_validation_config",
 // "{id}_validation", "{id}_validation_report" and "{id}_validation_check".
-Status build_validation_node(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
+Status build_validation_node(shared::ElementList elements, std::string_view table_id,
                              std::string_view input_node_id, shared::ValidationConfigArg validation_config,
                              std::string_view static_content_specification_id,
                              std::uint32_t static_content_worker_protocol, std::string_view python_specification_id,

@@ -6,9 +6,13 @@
 
 namespace tamric::validation::v4 {
 
-std::vector<std::string> validation_command(bool should_write_parquet, std::optional<bool> force_spark_validation) {
+std::vector<std::string_view> validation_command(bool should_write_parquet,
+                                                 std::optional<bool> force_spark_validation) {
   // Version 2's command, with the data set's path chosen by the caller.
-  std::vector<std::string> command = v2::validation_command();
+  const std::span<const std::string_view> base = v2::validation_command();
+  std::vector<std::string_view> command;
+  command.reserve(base.size() + 1);
+  command.assign(base.begin(), base.end());
   if (should_write_parquet) {
     *std::find(command.begin(), command.end(), "/output/dataset.csv") = "/output/dataset.parquet";
   }
@@ -16,7 +20,7 @@ std::vector<std::string> validation_command(bool should_write_parquet, std::opti
   return command;
 }
 
-Status build_subprocess_sub_graph(std::string_view script_version, std::vector<proto::ConfigurationElement>& elements,
+Status build_subprocess_sub_graph(std::string_view script_version, shared::ElementList elements,
                                   std::string_view table_id, std::string_view input_node_id,
                                   shared::ValidationConfigArg validation_config,
                                   std::string_view static_content_specification_id,
@@ -30,6 +34,7 @@ Status build_subprocess_sub_graph(std::string_view script_version, std::vector<p
       .requirements = {},
       .script_version = script_version,
   };
+  const std::vector<std::string_view> command = validation_command(should_write_parquet, force_spark_validation);
   return shared::build_sub_graph(
       elements, traits,
       {.table_id = table_id,
@@ -37,11 +42,11 @@ Status build_subprocess_sub_graph(std::string_view script_version, std::vector<p
        .validation_config = validation_config,
        .enclaves = {static_content_specification_id, static_content_worker_protocol, python_specification_id,
                     python_worker_protocol},
-       .validation_command = validation_command(should_write_parquet, force_spark_validation),
+       .validation_command = command,
        .arguments = {}});
 }
 
-Status build_validation_node(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
+Status build_validation_node(shared::ElementList elements, std::string_view table_id,
                              std::string_view input_node_id, shared::ValidationConfigArg validation_config,
                              std::string_view static_content_specification_id,
                              std::uint32_t static_content_worker_protocol, std::string_view python_specification_id,

@@ -22,11 +22,12 @@ inline constexpr std::string_view kScript = "validation/v4/run_validation.py";
 
 // The command of "{id}_validation": 14 elements, and "--force-spark" as the
 // fifteenth when force_spark_validation is set and true (versions 5 to 7).
-std::vector<std::string> validation_command(bool should_write_parquet, std::optional<bool> force_spark_validation);
+std::vector<std::string_view> validation_command(bool should_write_parquet,
+                                                 std::optional<bool> force_spark_validation);
 
 // The sub-graph of versions 4 to 7; script_version is the version's name
 // ("v4" to "v7"); force_spark_validation is absent for version 4.
-Status build_subprocess_sub_graph(std::string_view script_version, std::vector<proto::ConfigurationElement>& elements,
+Status build_subprocess_sub_graph(std::string_view script_version, shared::ElementList elements,
                                   std::string_view table_id, std::string_view input_node_id,
                                   shared::ValidationConfigArg validation_config,
                                   std::string_view static_content_specification_id,
@@ -38,7 +39,7 @@ Status build_subprocess_sub_graph(std::string_view script_version, std::vector<p
 // "{id}_validation_config", "{id}_validation", "{id}_validation_log",
 // "{id}_validation_report" and "{id}_validation_check". The validated data
 // set is written as Parquet when should_write_parquet, else as CSV.
-Status build_validation_node(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
+Status build_validation_node(shared::ElementList elements, std::string_view table_id,
                              std::string_view input_node_id, shared::ValidationConfigArg validation_config,
                              std::string_view static_content_specification_id,
                              std::uint32_t static_content_worker_protocol, std::string_view python_specification_id,

@@ -14,7 +14,7 @@ namespace tamric::validation::v6 {
 
 // As validation::v4::build_validation_node; when force_spark_validation is
 // true the validation command ends with "--force-spark".
-Status build_validation_node(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
+Status build_validation_node(shared::ElementList elements, std::string_view table_id,
                              std::string_view input_node_id, shared::ValidationConfigArg validation_config,
                              std::string_view static_content_specification_id,
                              std::uint32_t static_content_worker_protocol, std::string_view python_specification_id,

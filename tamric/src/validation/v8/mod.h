@@ -29,7 +29,7 @@ inline constexpr shared::VersionTraits kTraits{
 // "{id}_validation_args", "{id}_validation_config", "{id}_validation",
 // "{id}_validation_log", "{id}_validation_report" and "{id}_validation_check".
 // The three truth values only go into "args.json".
-Status build_validation_node(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
+Status build_validation_node(shared::ElementList elements, std::string_view table_id,
                              std::string_view input_node_id, shared::ValidationConfigArg validation_config,
                              std::string_view static_content_specification_id,
                              std::uint32_t static_content_worker_protocol, std::string_view python_specification_id,

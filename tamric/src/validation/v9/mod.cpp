@@ -5,7 +5,7 @@
 namespace tamric::validation::v9 {
 
 Status build_shared_environment_sub_graph(
-    std::string_view requirements, std::vector<proto::ConfigurationElement>& elements, std::string_view input_node_id,
+    std::string_view requirements, shared::ElementList elements, std::string_view input_node_id,
     std::string_view table_id, shared::ValidationConfigArg validation_config,
     std::string_view static_content_specification_id, std::uint32_t static_content_worker_protocol,
     std::string_view python_specification_id, std::uint32_t python_worker_protocol, bool should_write_parquet,
@@ -28,7 +28,7 @@ Status build_shared_environment_sub_graph(
        .arguments = {should_write_parquet, force_spark_validation, should_drop_invalid_rows}});
 }
 
-Status build_validation_node(std::vector<proto::ConfigurationElement>& elements, std::string_view input_node_id,
+Status build_validation_node(shared::ElementList elements, std::string_view input_node_id,
                              std::string_view table_id, shared::ValidationConfigArg validation_config,
                              std::string_view static_content_specification_id,
                              std::uint32_t static_content_worker_protocol, std::string_view python_specification_id,

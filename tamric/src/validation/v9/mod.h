@@ -17,14 +17,14 @@ namespace tamric::validation::v9 {
 // version's requirements text. Fails when the list holds only one of the
 // environment's creation and activation nodes.
 Status build_shared_environment_sub_graph(
-    std::string_view requirements, std::vector<proto::ConfigurationElement>& elements, std::string_view input_node_id,
+    std::string_view requirements, shared::ElementList elements, std::string_view input_node_id,
     std::string_view table_id, shared::ValidationConfigArg validation_config,
     std::string_view static_content_specification_id, std::uint32_t static_content_worker_protocol,
     std::string_view python_specification_id, std::uint32_t python_worker_protocol, bool should_write_parquet,
     bool force_spark_validation, bool should_drop_invalid_rows);
 
 // Unlike versions 2 to 8, the input node comes before the table id.
-Status build_validation_node(std::vector<proto::ConfigurationElement>& elements, std::string_view input_node_id,
+Status build_validation_node(shared::ElementList elements, std::string_view input_node_id,
                              std::string_view table_id, shared::ValidationConfigArg validation_config,
                              std::string_view static_content_specification_id,
                              std::uint32_t static_content_worker_protocol, std::string_view python_specification_id,

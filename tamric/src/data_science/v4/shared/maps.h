@@ -9,11 +9,15 @@
 #include "data_science/shared/node_map.h"
 #include "data_science/shared/participants.h"
 #include "proto/data_room.h"
+#include "validation/shared/element_list.h"
 
 namespace tamric::data_science::v4::shared {
 
-// Grows by appending only; its order is the compiled room's.
-using Elements = std::vector<proto::ConfigurationElement>;
+// Grows by appending only; its order is the compiled room's. The index of its
+// ids serves the table leaves' sub-graphs, which look up shared nodes.
+struct Elements : std::vector<proto::ConfigurationElement> {
+  validation::shared::ElementIndex ids;
+};
 // Node id -> node; a repeated id keeps the later node. Versions 4 and 5 hold
 // NodeV2, versions 6 and 7 NodeV6; one implementation serves both.
 template <typename Node>

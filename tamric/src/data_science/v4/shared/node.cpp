@@ -28,18 +28,27 @@ Result<std::uint32_t> worker_protocol(std::string_view id, const WorkerProtocols
   return it->second;
 }
 
-proto::ConfigurationElement leaf_element(std::string id, std::string name, bool is_required) {
-  proto::ComputeNode node{std::move(name), proto::ComputeNodeLeaf{is_required}, std::nullopt};
-  return proto::ConfigurationElement{std::move(id), std::move(node)};
+// Elements built in place at the end of the list.
+void append_leaf(Elements& elements, std::string id, std::string name, bool is_required) {
+  proto::ConfigurationElement& element = elements.emplace_back();
+  element.id = std::move(id);
+  element.element.emplace(std::in_place_type<proto::ComputeNode>,
+                          proto::ComputeNode{std::move(name), proto::ComputeNodeLeaf{is_required}, std::nullopt});
 }
 
-proto::ConfigurationElement branch_element(std::string id, std::string name, std::string config,
-                                           std::vector<std::string> dependencies, proto::ComputeNodeFormat format,
-                                           std::uint32_t protocol, std::string specification_id) {
-  proto::ComputeNodeBranch branch{std::move(config), std::move(dependencies), format,
-                                  proto::ComputeNodeProtocol{protocol}, std::move(specification_id)};
-  proto::ComputeNode node{std::move(name), std::move(branch), std::nullopt};
-  return proto::ConfigurationElement{std::move(id), std::move(node)};
+void append_branch(Elements& elements, std::string id, std::string name, std::string config,
+                   std::vector<std::string> dependencies, proto::ComputeNodeFormat format, std::uint32_t protocol,
+                   std::string specification_id) {
+  proto::ConfigurationElement& element = elements.emplace_back();
+  element.id = std::move(id);
+  auto& node = std::get<proto::ComputeNode>(element.element.emplace(std::in_place_type<proto::ComputeNode>));
+  node.node_name = std::move(name);
+  auto& branch = std::get<proto::ComputeNodeBranch>(node.node.emplace(std::in_place_type<proto::ComputeNodeBranch>));
+  branch.config = std::move(config);
+  branch.dependencies = std::move(dependencies);
+  branch.output_format = format;
+  branch.protocol = proto::ComputeNodeProtocol{protocol};
+  branch.attestation_specification_id = std::move(specification_id);
 }
 
 template <typename Node>
@@ -47,7 +56,7 @@ Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableL
                           Elements& elements, const WorkerProtocols& worker_protocols,
                           ValidationBuilder build_validation_node) {
   const std::string leaf_id = node.id + "_leaf";
-  elements.push_back(leaf_element(leaf_id, node.name + "_leaf", leaf.is_required));
+  append_leaf(elements, leaf_id, node.name + "_leaf", leaf.is_required);
   const auto& validation_node = table.validation_node;
   auto python = worker_protocols.find(validation_node.python_specification_id);
   if (python == worker_protocols.end()) {
@@ -59,8 +68,9 @@ Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableL
   const validation_config::ValidationConfigV0 config{std::move(columns), validation_node.validation};
   // Both enclaves run with the python specification's protocol; the static
   // content specification need not be known at all.
-  return build_validation_node(elements, node.id, leaf_id, config, validation_node.static_content_specification_id,
-                               python->second, validation_node.python_specification_id, python->second);
+  return build_validation_node({elements, elements.ids}, node.id, leaf_id, config,
+                               validation_node.static_content_specification_id, python->second,
+                               validation_node.python_specification_id, python->second);
 }
 
 template <typename Node>
@@ -80,9 +90,9 @@ Status compile_sql(const Node& node, const SqlComputationNode& sql, Elements& el
     computation.privacy_filter = proto::SqlPrivacyFilter{TRY(data_science::shared::minimum_rows_count(*sql.privacy_filter))};
   }
   const proto::SqlWorkerConfiguration configuration{std::move(computation)};
-  elements.push_back(branch_element(node.id, node.name, proto::encode_length_delimited(configuration),
+  append_branch(elements, node.id, node.name, proto::encode_length_delimited(configuration),
                                     std::move(dependencies), proto::ComputeNodeFormat::Zip, protocol,
-                                    sql.specification_id));
+                                    sql.specification_id);
   return ok();
 }
 
@@ -107,10 +117,10 @@ Status compile_sqlite(const Node& node, const SqliteComputationNode& sqlite, Ele
   const proto::SqlWorkerConfiguration sql_configuration{build_sqlite_worker_configuration(sqlite.statement, resolved)};
   const proto::StaticContentConfiguration static_content{
       proto::StaticContent{proto::encode_length_delimited(sql_configuration)}};
-  elements.push_back(branch_element(configuration_id, configuration_name,
+  append_branch(elements, configuration_id, configuration_name,
                                     proto::encode_length_delimited(static_content), {},
                                     proto::ComputeNodeFormat::Raw, static_protocol,
-                                    sqlite.static_content_specification_id));
+                                    sqlite.static_content_specification_id);
 
   const std::uint32_t sqlite_protocol = TRY(worker_protocol(sqlite.sqlite_specification_id, worker_protocols));
   proto::ContainerTaskConfiguration task;
@@ -134,9 +144,9 @@ Status compile_sqlite(const Node& node, const SqliteComputationNode& sqlite, Ele
   task.minimum_container_memory_size = 2147483648ULL;
   task.extra_chunk_cache_size_to_available_memory_ratio = 1.0F;
   const proto::ContainerWorkerConfiguration container{std::move(task)};
-  elements.push_back(branch_element(node.id + "_container", node.name, proto::encode_length_delimited(container),
+  append_branch(elements, node.id + "_container", node.name, proto::encode_length_delimited(container),
                                     std::move(dependencies), proto::ComputeNodeFormat::Zip, sqlite_protocol,
-                                    sqlite.sqlite_specification_id));
+                                    sqlite.sqlite_specification_id);
   return ok();
 }
 
@@ -224,7 +234,7 @@ Status compile_node_with(const Node& node, Elements& elements, const WorkerProto
                          const NodeMapOf<Node>& nodes, ValidationBuilder build_validation_node) {
   if (const auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value)) {
     if (std::holds_alternative<RawLeafNode>(leaf->kind.value)) {
-      elements.push_back(leaf_element(node.id, node.name, leaf->is_required));
+      append_leaf(elements, node.id, node.name, leaf->is_required);
       return ok();
     }
     return compile_table_leaf(node, *leaf, std::get<TableLeafNodeV2>(leaf->kind.value), elements, worker_protocols,

@@ -35,7 +35,8 @@ struct ResolvedTableMapping {
 };
 
 // The table validation builder of a validation format version.
-using ValidationBuilder = Status (*)(Elements& elements, std::string_view table_id, std::string_view input_node_id,
+using ValidationBuilder = Status (*)(validation::shared::ElementList elements, std::string_view table_id,
+                                     std::string_view input_node_id,
                                      const validation_config::ValidationConfigV0& validation_config,
                                      std::string_view static_content_specification_id,
                                      std::uint32_t static_content_worker_protocol,

@@ -49,6 +49,9 @@ void add_validation_permissions(const Participant& participant, Elements& elemen
     }
   }
   if (target == nullptr) return;
+  std::size_t owned = 0;
+  for (const auto& entry : participant.permissions) owned += std::holds_alternative<DataOwnerPermission>(entry.value);
+  target->permissions.reserve(target->permissions.size() + 4 * owned);
   for (const auto& entry : participant.permissions) {
     const auto* owner = std::get_if<DataOwnerPermission>(&entry.value);
     if (owner == nullptr) continue;
@@ -67,6 +70,7 @@ template <typename Node>
 Status compile_participant(const Participant& participant, std::vector<proto::Permission> base_permissions,
                            Elements& elements, const NodeMapOf<Node>& nodes) {
   std::vector<proto::Permission> permissions = std::move(base_permissions);
+  permissions.reserve(permissions.size() + 3 * participant.permissions.size());
   for (const auto& entry : participant.permissions) {
     if (const auto* owner = std::get_if<DataOwnerPermission>(&entry.value)) {
       auto leaf_id = resolve_leaf_node_id(owner->node_id, nodes);

@@ -8,7 +8,8 @@ namespace tamric::data_science::v7::shared {
 
 namespace {
 
-Status build_csv_validation_node(Elements& elements, std::string_view table_id, std::string_view input_node_id,
+Status build_csv_validation_node(validation::shared::ElementList elements, std::string_view table_id,
+                                 std::string_view input_node_id,
                                  const validation_config::ValidationConfigV0& validation_config,
                                  std::string_view static_content_specification_id,
                                  std::uint32_t static_content_worker_protocol,
