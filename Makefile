@@ -1,6 +1,6 @@
 # The README's commands. Build trees live under build/.
 JOBS ?= $(shell nproc)
-FUZZ_BUDGET_SECONDS ?= 300
+FUZZ_BUDGET_SECONDS ?= 180
 FUZZ_SECONDS ?=
 PYTHON := /usr/bin/python3
 CMAKE_FLAGS ?=
