@@ -1,6 +1,6 @@
 # The README's commands. Build trees live under build/.
 JOBS ?= $(shell nproc)
-FUZZ_BUDGET_SECONDS ?= 300
+FUZZ_BUDGET_SECONDS ?= 180
 FUZZ_SECONDS ?=
 PYTHON := /usr/bin/python3
 CMAKE_FLAGS ?=
@@ -28,9 +28,10 @@ demo: build
 # One clang tree for the sanitizer run and for fuzzing: the library, the
 # tests, the module and the fuzz programs, all with ASan+UBSan and the
 # fuzzer's coverage instrumentation; optimised lightly, line tables only, and
-# with assertions on. The test programs and tools are not optimised at all:
-# with the instrumentation, -O1 nearly doubles their compile time, and they
-# spend their run time in the library, which keeps -O1 (fuzzing speed).
+# with assertions on. The test programs and tools are not optimised, as in
+# every tree: with the instrumentation, -O1 nearly doubles their compile
+# time, and they spend their run time in the library, which keeps -O1
+# (fuzzing speed).
 CLANG_TREE := build/clang
 clang-tree: deps
 	@cmake -S . -B $(CLANG_TREE) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \

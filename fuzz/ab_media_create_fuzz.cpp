@@ -8,7 +8,10 @@
 #include <string_view>
 
 #include "ab_media/data_room/operations.h"
+#include "driver/target.h"
 #include "error.h"
+
+namespace ab_media_create_fuzz {
 
 namespace {
 
@@ -17,7 +20,7 @@ using namespace tamric::ab_media;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(ab_media_create_fuzz) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   auto request = CreateAbMedia::from_json(text);
   auto serialized = data_room::create_ab_media_dcr_serialized(text);
@@ -39,3 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!read_back.has_value() || !(read_back->inner() == *room)) panic("created room does not read back: " + *serialized);
   return 0;
 }
+
+}  // namespace ab_media_create_fuzz

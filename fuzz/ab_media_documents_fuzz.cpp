@@ -8,7 +8,10 @@
 #include <string_view>
 
 #include "ab_media/data_room/operations.h"
+#include "driver/target.h"
 #include "error.h"
+
+namespace ab_media_documents_fuzz {
 
 namespace {
 
@@ -25,7 +28,7 @@ void check_text_round_trip(const AbMediaDcr& room, std::string_view what) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(ab_media_documents_fuzz) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   auto room = AbMediaDcr::from_json(text);
   auto features = data_room::get_ab_media_dcr_features_serialized(text);
@@ -55,3 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace ab_media_documents_fuzz

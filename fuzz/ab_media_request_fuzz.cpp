@@ -10,12 +10,15 @@
 #include <string_view>
 
 #include "ab_media/data_room/request.h"
+#include "driver/target.h"
 #include "error.h"
 #include "proto/codec.h"
 #include "proto/gcg_request.h"
 #include "proto/identity.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace ab_media_request_fuzz {
+
+TAMRIC_FUZZ_TARGET(ab_media_request_fuzz) {
   using namespace tamric;
   using namespace tamric::ab_media;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -60,3 +63,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (proto::encode_length_delimited(*decoded) != *compiled) panic("a compiled request does not re-encode");
   return 0;
 }
+
+}  // namespace ab_media_request_fuzz

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "ab_media/data_room/request.h"
+#include "driver/target.h"
 #include "media_response_fuzz.h"
+
+namespace ab_media_response_fuzz {
 
 namespace {
 
@@ -17,7 +20,7 @@ const std::string kAudience =
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(ab_media_response_fuzz) {
   using namespace tamric;
   // One readable request per tag, found by trying each member set's array form.
   static const std::vector<std::string> requests = fuzz::sample_requests<ab_media::AbMediaRequest>({
@@ -27,3 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check_response(requests, data, size, ab_media::data_room::decompile_ab_media_response_serialized);
   return 0;
 }
+
+}  // namespace ab_media_response_fuzz

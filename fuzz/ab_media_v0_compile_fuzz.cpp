@@ -5,9 +5,12 @@
 #include <string>
 
 #include "ab_media/data_room/operations.h"
+#include "driver/target.h"
 #include "error.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace ab_media_v0_compile_fuzz {
+
+TAMRIC_FUZZ_TARGET(ab_media_v0_compile_fuzz) {
   using namespace tamric;
   const std::string text(reinterpret_cast<const char*>(data), size);
   auto first = ab_media::data_room::compile_ab_media_dcr_serialized(text);
@@ -20,3 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace ab_media_v0_compile_fuzz

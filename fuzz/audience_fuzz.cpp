@@ -13,8 +13,11 @@
 #include "ab_media/audience/dependencies.h"
 #include "ab_media/audience/parameter_payloads.h"
 #include "ab_media/requested_audience_payload.h"
+#include "driver/target.h"
 #include "error.h"
 #include "json/json.h"
+
+namespace audience_fuzz {
 
 namespace {
 
@@ -73,7 +76,7 @@ void operations(const std::string& target, const std::vector<Audience>& list) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(audience_fuzz) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   auto newline = input.find('\n');
   std::string target(input.substr(0, newline));
@@ -88,3 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   operations(target, *list);
   return 0;
 }
+
+}  // namespace audience_fuzz

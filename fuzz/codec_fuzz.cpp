@@ -7,9 +7,12 @@
 
 #include "codec/base64.h"
 #include "codec/hex.h"
+#include "driver/target.h"
 #include "error.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace codec_fuzz {
+
+TAMRIC_FUZZ_TARGET(codec_fuzz) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   if (auto hex = tamric::codec::hex_decode(text); hex.has_value()) {
     auto again = tamric::codec::hex_decode(tamric::codec::hex_encode(*hex));
@@ -21,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace codec_fuzz

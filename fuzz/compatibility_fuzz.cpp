@@ -10,9 +10,12 @@
 
 #include "ab_media/data_room/dcr.h"
 #include "data_lab/document.h"
+#include "driver/target.h"
 #include "error.h"
 #include "feature/compatibility.h"
 #include "lookalike_media/compiler/document.h"
+
+namespace compatibility_fuzz {
 
 namespace {
 
@@ -22,7 +25,7 @@ std::string error_text(const Result<bool>& result) { return result.has_value() ?
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(compatibility_fuzz) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\n');
   const std::string lab_text(input.substr(0, split));
@@ -57,3 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace compatibility_fuzz

@@ -7,11 +7,14 @@
 #include <string_view>
 
 #include "data_lab/compiler/compile.h"
+#include "driver/target.h"
 #include "error.h"
 #include "proto/codec.h"
 #include "proto/data_room.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace data_lab_compile_fuzz {
+
+TAMRIC_FUZZ_TARGET(data_lab_compile_fuzz) {
   using namespace tamric;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto first = data_lab::compiler::compile_data_lab_serialized(text);
@@ -27,3 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (proto::encode_length_delimited(*room) != *first) panic("the room encodes differently");
   return 0;
 }
+
+}  // namespace data_lab_compile_fuzz

@@ -10,9 +10,12 @@
 #include "data_lab/compiler/maintenance.h"
 #include "data_lab/create_request.h"
 #include "data_lab/document.h"
+#include "driver/target.h"
 #include "error.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace data_lab_create_fuzz {
+
+TAMRIC_FUZZ_TARGET(data_lab_create_fuzz) {
   using namespace tamric;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto request = data_lab::CreateDataLabCompute::from_json(text);
@@ -36,3 +39,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!features.has_value() || *features != lab->v0().features) panic("features differ");
   return 0;
 }
+
+}  // namespace data_lab_create_fuzz

@@ -12,7 +12,10 @@
 #include "data_lab/compiler/compile.h"
 #include "data_lab/compiler/maintenance.h"
 #include "data_lab/document.h"
+#include "driver/target.h"
 #include "error.h"
+
+namespace data_lab_document_fuzz {
 
 namespace {
 
@@ -48,7 +51,7 @@ void check_update(const data_lab::DataLab& lab, std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(data_lab_document_fuzz) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto lab = data_lab::DataLab::from_json(text);
   auto features = data_lab::compiler::get_data_lab_features_serialized(text);
@@ -65,3 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)data_lab::compiler::compile_data_lab_serialized(text);
   return 0;
 }
+
+}  // namespace data_lab_document_fuzz

@@ -7,8 +7,11 @@
 #include <string_view>
 
 #include "data_science_fuzz.h"
+#include "driver/target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace data_science_compile_commit_fuzz {
+
+TAMRIC_FUZZ_TARGET(data_science_compile_commit_fuzz) {
   namespace ds = tamric::data_science;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto commit = ds::DataScienceCommit::from_json(text);
@@ -28,3 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace data_science_compile_commit_fuzz

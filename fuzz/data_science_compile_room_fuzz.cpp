@@ -8,9 +8,12 @@
 
 #include "data_science/dispatch.h"
 #include "data_science/documents.h"
+#include "driver/target.h"
 #include "error.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace data_science_compile_room_fuzz {
+
+TAMRIC_FUZZ_TARGET(data_science_compile_room_fuzz) {
   namespace ds = tamric::data_science;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto read = ds::DataScienceDataRoom::from_json(text);
@@ -32,3 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!verified.has_value()) tamric::panic("compiled room does not verify: " + verified.error().text());
   return 0;
 }
+
+}  // namespace data_science_compile_room_fuzz

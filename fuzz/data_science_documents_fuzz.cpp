@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "data_science/dispatch.h"
+#include "driver/target.h"
 #include "error.h"
+
+namespace data_science_documents_fuzz {
 
 namespace {
 
@@ -79,7 +82,7 @@ void commits(std::string_view text, std::size_t context_index) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(data_science_documents_fuzz) {
   if (size == 0) return 0;
   const std::uint8_t mode = data[0];
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -110,3 +113,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace data_science_documents_fuzz

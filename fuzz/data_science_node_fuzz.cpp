@@ -11,8 +11,11 @@
 #include "data_science/node.h"
 #include "data_science/participant.h"
 #include "data_science/shared/matching_config.h"
+#include "driver/target.h"
 #include "error.h"
 #include "json/json.h"
+
+namespace data_science_node_fuzz {
 
 namespace {
 
@@ -32,7 +35,7 @@ void round_trip(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(data_science_node_fuzz) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   round_trip<tamric::data_science::NodeV2>(text);
   round_trip<tamric::data_science::NodeV6>(text);
@@ -48,3 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace data_science_node_fuzz

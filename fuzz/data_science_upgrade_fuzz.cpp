@@ -9,9 +9,12 @@
 #include "data_science/dispatch.h"
 #include "data_science/documents.h"
 #include "data_science/version.h"
+#include "driver/target.h"
 #include "error.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace data_science_upgrade_fuzz {
+
+TAMRIC_FUZZ_TARGET(data_science_upgrade_fuzz) {
   namespace ds = tamric::data_science;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   auto read = ds::DataScienceDataRoom::from_json(text);
@@ -30,3 +33,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!again.has_value() || !(*again == *upgraded)) tamric::panic("upgrading the latest version changed it");
   return 0;
 }
+
+}  // namespace data_science_upgrade_fuzz

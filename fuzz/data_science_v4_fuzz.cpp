@@ -11,8 +11,11 @@
 #include "data_science/v5/data_room.h"
 #include "data_science/v6/data_room.h"
 #include "data_science/v7/data_room.h"
+#include "driver/target.h"
 #include "error.h"
 #include "json/json.h"
+
+namespace data_science_v4_fuzz {
 
 namespace {
 
@@ -43,7 +46,7 @@ constexpr std::string_view kSparkFlag = ",\"enableForceSparkValidation\":false";
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(data_science_v4_fuzz) {
   namespace ds = tamric::data_science;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   check<ds::v4::DataScienceDataRoomV4>(text, ds::v4::data_room::compile, ds::v4::data_room::verify);
@@ -66,3 +69,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace data_science_v4_fuzz

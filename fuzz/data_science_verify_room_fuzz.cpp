@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "data_science_fuzz.h"
+#include "driver/target.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace data_science_verify_room_fuzz {
+
+TAMRIC_FUZZ_TARGET(data_science_verify_room_fuzz) {
   namespace ds = tamric::data_science;
   std::string_view input(reinterpret_cast<const char*>(data), size);
   for (const auto& fixture : ds::fuzz::fixtures()) {
@@ -25,3 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace data_science_verify_room_fuzz

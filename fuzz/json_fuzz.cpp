@@ -7,8 +7,11 @@
 #include <string_view>
 
 #include "../tests/cpp/json/demo_types.h"
+#include "driver/target.h"
 #include "error.h"
 #include "json/json.h"
+
+namespace json_fuzz {
 
 namespace {
 
@@ -40,7 +43,7 @@ void check_from_value(const json::Value& v) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(json_fuzz) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   namespace demo = tamric::json_demo;
 
@@ -68,3 +71,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   typed<demo::ComputeOrUnknown>(text);
   return 0;
 }
+
+}  // namespace json_fuzz

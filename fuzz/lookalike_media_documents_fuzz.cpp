@@ -8,9 +8,12 @@
 #include <string_view>
 #include <variant>
 
+#include "driver/target.h"
 #include "error.h"
 #include "lookalike_media/compiler/create.h"
 #include "lookalike_media/compiler/operations.h"
+
+namespace lookalike_media_documents_fuzz {
 
 namespace {
 
@@ -55,9 +58,11 @@ void check_creation(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(lookalike_media_documents_fuzz) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   check_room(text);
   check_creation(text);
   return 0;
 }
+
+}  // namespace lookalike_media_documents_fuzz

@@ -7,10 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "driver/target.h"
 #include "error.h"
 #include "lookalike_media/compiler/request.h"
 #include "proto/codec.h"
 #include "proto/gcg_request.h"
+
+namespace lookalike_media_request_fuzz {
 
 namespace {
 
@@ -22,7 +25,7 @@ const std::string kEmptyAuth("\x00", 1);
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(lookalike_media_request_fuzz) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   auto compiled = lm::compile_lookalike_media_request_serialized(text, kEmptyAuth);
   auto request = LookalikeMediaRequest::from_json(text);
@@ -47,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (proto::encode_length_delimited(*decoded) != *compiled) panic("the driver request does not re-encode");
   return 0;
 }
+
+}  // namespace lookalike_media_request_fuzz

@@ -7,9 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "driver/target.h"
 #include "error.h"
 #include "json/json.h"
 #include "lookalike_media/compiler/request.h"
+
+namespace lookalike_media_response_fuzz {
 
 namespace {
 
@@ -31,7 +34,7 @@ const std::array<std::string_view, 7> kRequests = {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(lookalike_media_response_fuzz) {
   if (size == 0) return 0;
   const std::string_view request = kRequests[data[0] % kRequests.size()];
   const std::string_view response(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -43,3 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace lookalike_media_response_fuzz

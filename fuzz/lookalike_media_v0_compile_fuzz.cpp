@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "driver/target.h"
 #include "error.h"
 #include "lookalike_media/compiler/document.h"
 #include "lookalike_media/compiler/operations.h"
@@ -17,6 +18,8 @@
 #include "proto/codec.h"
 #include "proto/data_room.h"
 #include "proto/gcg_response.h"
+
+namespace lookalike_media_v0_compile_fuzz {
 
 namespace {
 
@@ -44,7 +47,7 @@ void check_v0_room(const proto::DataRoom& room, const LookalikeMediaDataRoomV0& 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(lookalike_media_v0_compile_fuzz) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   auto room = LookalikeMediaDcr::from_json(text);
   if (!room.has_value()) return 0;
@@ -70,3 +73,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const auto* record = std::get_if<LookalikeMediaDataRoomV0>(&room->value)) check_v0_room(*compiled, *record);
   return 0;
 }
+
+}  // namespace lookalike_media_v0_compile_fuzz

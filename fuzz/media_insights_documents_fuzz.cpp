@@ -7,8 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "driver/target.h"
 #include "error.h"
 #include "media_insights/data_room/operations.h"
+
+namespace media_insights_documents_fuzz {
 
 namespace {
 
@@ -55,9 +58,11 @@ void check_creation(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(media_insights_documents_fuzz) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   check_room(text);
   check_creation(text);
   return 0;
 }
+
+}  // namespace media_insights_documents_fuzz

@@ -7,11 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "driver/target.h"
 #include "error.h"
 #include "media_insights/data_room/request.h"
 #include "proto/gcg_request.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace media_insights_request_fuzz {
+
+TAMRIC_FUZZ_TARGET(media_insights_request_fuzz) {
   using namespace tamric;
   using namespace tamric::media_insights;
   const std::string text(reinterpret_cast<const char*>(data), size);
@@ -36,3 +39,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (empty.has_value() || empty.error().message != "gcg_response not set") panic("an empty answer was accepted");
   return 0;
 }
+
+}  // namespace media_insights_request_fuzz

@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/target.h"
 #include "media_insights/data_room/request.h"
 #include "media_response_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace media_insights_response_fuzz {
+
+TAMRIC_FUZZ_TARGET(media_insights_response_fuzz) {
   using namespace tamric;
   // One readable request per tag, found by trying each member set's array form.
   static const std::vector<std::string> requests = fuzz::sample_requests<media_insights::MediaInsightsRequest>({
@@ -18,3 +21,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check_response(requests, data, size, media_insights::data_room::decompile_media_insights_response_serialized);
   return 0;
 }
+
+}  // namespace media_insights_response_fuzz

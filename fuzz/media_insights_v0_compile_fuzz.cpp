@@ -19,11 +19,14 @@
 #include <utility>
 #include <vector>
 
+#include "driver/target.h"
 #include "error.h"
 #include "media_insights/data_room/operations.h"
 #include "media_insights/v0/compile.h"
 #include "proto/codec.h"
 #include "proto/data_room.h"
+
+namespace media_insights_v0_compile_fuzz {
 
 namespace {
 
@@ -129,7 +132,7 @@ void compile_built(std::string_view data) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(media_insights_v0_compile_fuzz) {
   if (size == 0) return 0;
   std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   if ((data[0] & 1) == 0) {
@@ -139,3 +142,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   return 0;
 }
+
+}  // namespace media_insights_v0_compile_fuzz

@@ -2,10 +2,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "driver/target.h"
 #include "proto/data_room.h"
 #include "proto_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace proto_data_room_fuzz {
+
+TAMRIC_FUZZ_TARGET(proto_data_room_fuzz) {
   tamric::proto::fuzz::check_decoder<tamric::proto::DataRoom>(data, size);
   return 0;
 }
+
+}  // namespace proto_data_room_fuzz

@@ -3,10 +3,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "driver/target.h"
 #include "proto/identity.h"
 #include "proto_fuzz.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace proto_user_auth_fuzz {
+
+TAMRIC_FUZZ_TARGET(proto_user_auth_fuzz) {
   tamric::proto::fuzz::check_decoder<tamric::proto::UserAuth>(data, size);
   return 0;
 }
+
+}  // namespace proto_user_auth_fuzz

@@ -12,12 +12,15 @@
 #include <string_view>
 
 #include "compiler/enclave_specification.h"
+#include "driver/target.h"
 #include "error.h"
 #include "feature/requirements.h"
 #include "json/json.h"
 #include "media_common/model_evaluation.h"
 #include "media_insights/compatibility/consumer_requirements.h"
 #include "validation_config/validation_config.h"
+
+namespace shared_definitions_fuzz {
 
 namespace {
 
@@ -47,7 +50,7 @@ void evaluate(std::string_view text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(shared_definitions_fuzz) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   check<validation_config::ColumnValidationV0>(text);
   check<validation_config::TableValidationV0>(text);
@@ -58,3 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   evaluate(text);
   return 0;
 }
+
+}  // namespace shared_definitions_fuzz

@@ -6,9 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "driver/target.h"
 #include "error.h"
 #include "proto/debug_writer.h"
 #include "proto/text_escape.h"
+
+namespace text_escape_fuzz {
 
 namespace {
 
@@ -48,7 +51,7 @@ bool valid_utf8(std::string_view s) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+TAMRIC_FUZZ_TARGET(text_escape_fuzz) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string out = tamric::proto::escaped_text(input);
   if (out.size() < 2 || out.front() != '"' || out.back() != '"') tamric::panic("not quoted");
@@ -62,3 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (multi != "CompileError(\n    " + out + ",\n)") tamric::panic("multi-line error form");
   return 0;
 }
+
+}  // namespace text_escape_fuzz

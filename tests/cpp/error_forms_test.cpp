@@ -6,6 +6,7 @@
 #include "proto/debug_writer.h"
 
 namespace tamric {
+namespace error_forms_test {
 namespace {
 
 using proto::Layout;
@@ -57,4 +58,5 @@ TEST(CompileErrorForms, PanicOnErrorUsesTheSingleLineDebugForm) {
 }
 
 }  // namespace
+}  // namespace error_forms_test
 }  // namespace tamric

@@ -8,6 +8,7 @@
 #include "json/json.h"
 
 namespace tamric::ab_media::audience {
+namespace ab_media_audience_test {
 namespace {
 
 // The written form, or "error: " and the reader's message without its position.
@@ -218,4 +219,5 @@ TEST(Audience, ReadsFromValuesAndStripsMutableData) {
 }
 
 }  // namespace
+}  // namespace ab_media_audience_test
 }  // namespace tamric::ab_media::audience

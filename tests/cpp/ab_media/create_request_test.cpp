@@ -8,6 +8,7 @@
 #include "ab_media/data_room/create_request.h"
 
 namespace tamric::ab_media {
+namespace ab_media_create_request_test {
 namespace {
 
 using namespace test;
@@ -124,4 +125,5 @@ TEST(CreateAbMedia, VersionsAndShapes) {
 }
 
 }  // namespace
+}  // namespace ab_media_create_request_test
 }  // namespace tamric::ab_media

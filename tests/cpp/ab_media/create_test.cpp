@@ -8,6 +8,7 @@
 #include "ab_media/data_room/operations.h"
 
 namespace tamric::ab_media {
+namespace ab_media_create_test {
 namespace {
 
 using namespace test;
@@ -138,4 +139,5 @@ TEST(AbMediaV0Create, LaterVersionsAndReaderFailures) {
 }
 
 }  // namespace
+}  // namespace ab_media_create_test
 }  // namespace tamric::ab_media

@@ -11,6 +11,7 @@
 #include "json/json.h"
 
 namespace tamric::ab_media::audience {
+namespace ab_media_dependencies_test {
 namespace {
 
 Audience advertiser(const std::string& id) { return {Audience::Advertiser{id, "type", std::nullopt, std::nullopt}}; }
@@ -273,4 +274,5 @@ TEST(RequestedAudiencePayload, Reading) {
 }
 
 }  // namespace
+}  // namespace ab_media_dependencies_test
 }  // namespace tamric::ab_media::audience

@@ -10,6 +10,7 @@
 #include "proto/codec.h"
 
 namespace tamric::ab_media::v0 {
+namespace ab_media_graph_builder_test {
 namespace {
 
 AbMediaComputeV1 payload() {
@@ -140,4 +141,5 @@ TEST(AbMediaV1Features, Predicates) {
 }
 
 }  // namespace
+}  // namespace ab_media_graph_builder_test
 }  // namespace tamric::ab_media::v0

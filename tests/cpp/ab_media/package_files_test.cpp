@@ -9,6 +9,7 @@
 #include "templates/embedded.h"
 
 namespace tamric::ab_media::v0 {
+namespace ab_media_package_files_test {
 namespace {
 
 std::string config_text(const feature::FeatureList& features,
@@ -76,4 +77,5 @@ TEST(AbMediaPackageScript, PrologueOfEachHeader) {
 }
 
 }  // namespace
+}  // namespace ab_media_package_files_test
 }  // namespace tamric::ab_media::v0

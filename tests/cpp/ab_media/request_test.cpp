@@ -15,6 +15,7 @@
 #include "support/gcg_bytes.h"
 
 namespace tamric::ab_media {
+namespace ab_media_request_test {
 namespace {
 
 using namespace test;
@@ -384,4 +385,5 @@ TEST(AbMediaRequestCompiler, PublishDataRoomCarriesRoomTextAndMetadata) {
 }
 
 }  // namespace
+}  // namespace ab_media_request_test
 }  // namespace tamric::ab_media

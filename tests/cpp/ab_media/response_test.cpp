@@ -15,6 +15,7 @@
 #include "support/gcg_bytes.h"
 
 namespace tamric::ab_media {
+namespace ab_media_response_test {
 namespace {
 
 using namespace test;
@@ -160,4 +161,5 @@ TEST(AbMediaResponseReader, RetrievedRoomIsRecompiledAndMustReproduce) {
 }
 
 }  // namespace
+}  // namespace ab_media_response_test
 }  // namespace tamric::ab_media

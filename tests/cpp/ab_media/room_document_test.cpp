@@ -8,6 +8,7 @@
 #include "media_insights/fixtures.h"  // the compute payload is the media rooms' shared record
 
 namespace tamric::ab_media {
+namespace ab_media_room_document_test {
 namespace {
 
 using media_insights::test::compute_payload;
@@ -120,4 +121,5 @@ TEST(AbMediaComputeRecords, EveryVersionNamesItselfInReaderTexts) {
 }
 
 }  // namespace
+}  // namespace ab_media_room_document_test
 }  // namespace tamric::ab_media

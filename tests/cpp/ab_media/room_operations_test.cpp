@@ -9,6 +9,7 @@
 #include "media_insights/fixtures.h"
 
 namespace tamric::ab_media {
+namespace ab_media_room_operations_test {
 namespace {
 
 using media_insights::test::compute_payload;
@@ -81,4 +82,5 @@ TEST(AbMediaOperations, UpgradeMovesEveryPayloadToV7Unchanged) {
 }
 
 }  // namespace
+}  // namespace ab_media_room_operations_test
 }  // namespace tamric::ab_media

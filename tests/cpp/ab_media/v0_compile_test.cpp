@@ -19,6 +19,7 @@
 #include "templates/embedded.h"
 
 namespace tamric::ab_media::v0 {
+namespace ab_media_v0_compile_test {
 namespace {
 
 using namespace media_common::test;
@@ -479,4 +480,5 @@ TEST(AbMediaV0Compile, EqualInputsGiveEqualBytesThroughTheRoomLayer) {
 }
 
 }  // namespace
+}  // namespace ab_media_v0_compile_test
 }  // namespace tamric::ab_media::v0

@@ -7,6 +7,7 @@
 #include "codec/sha256.h"
 
 namespace tamric::codec {
+namespace codec_codec_test {
 namespace {
 
 struct DecodeCase {
@@ -142,4 +143,5 @@ TEST(Sha256, KnownDigests) {
 }
 
 }  // namespace
+}  // namespace codec_codec_test
 }  // namespace tamric::codec

@@ -9,6 +9,7 @@
 #include "proto/wire.h"
 
 namespace tamric {
+namespace codec_utf8_test {
 namespace {
 
 TEST(Utf8, SequenceBoundaries) {
@@ -54,4 +55,5 @@ TEST(Utf8, AppendWritesTheShortestForm) {
 }
 
 }  // namespace
+}  // namespace codec_utf8_test
 }  // namespace tamric

@@ -9,6 +9,7 @@
 #include "proto/codec.h"
 
 namespace tamric::compiler {
+namespace compiler_attestation_element_test {
 namespace {
 
 constexpr std::string_view kPrefix = "Failed to decode attestation specification: ";
@@ -90,4 +91,5 @@ TEST(AttestationElement, FailureKinds) {
 }
 
 }  // namespace
+}  // namespace compiler_attestation_element_test
 }  // namespace tamric::compiler

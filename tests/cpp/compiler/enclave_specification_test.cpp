@@ -8,6 +8,7 @@
 #include "support/json_round_trip.h"
 
 namespace tamric::compiler {
+namespace compiler_enclave_specification_test {
 namespace {
 
 using test_support::round_trip;
@@ -82,4 +83,5 @@ TEST(EnclaveSpecification, WholeTextMustEndAfterTheRecord) {
 }
 
 }  // namespace
+}  // namespace compiler_enclave_specification_test
 }  // namespace tamric::compiler

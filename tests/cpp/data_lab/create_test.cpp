@@ -11,6 +11,7 @@
 #include "json/json.h"
 
 namespace tamric::data_lab::compiler {
+namespace data_lab_create_test {
 namespace {
 
 constexpr const char* kSpec = R"({"id":"d","attestationProtoBase64":"","workerProtocol":0})";
@@ -322,4 +323,5 @@ TEST(CreateDataLab, CreatedDocumentsReadBackWithTheirPayload) {
 }
 
 }  // namespace
+}  // namespace data_lab_create_test
 }  // namespace tamric::data_lab::compiler

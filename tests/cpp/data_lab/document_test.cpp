@@ -10,6 +10,7 @@
 #include "support/json_round_trip.h"
 
 namespace tamric::data_lab {
+namespace data_lab_document_test {
 namespace {
 
 using Case = test_support::RoundTripCase;
@@ -242,4 +243,5 @@ TEST(DataLabDocument, WrittenTextReadsBackToTheSameText) {
 }
 
 }  // namespace
+}  // namespace data_lab_document_test
 }  // namespace tamric::data_lab

@@ -10,6 +10,7 @@
 #include "data_lab/document.h"
 
 namespace tamric::data_lab::compiler {
+namespace data_lab_operations_test {
 namespace {
 
 constexpr const char* kUnknown =
@@ -132,4 +133,5 @@ TEST(DataLabUpdate, FailuresInTheirOrder) {
 }
 
 }  // namespace
+}  // namespace data_lab_operations_test
 }  // namespace tamric::data_lab::compiler

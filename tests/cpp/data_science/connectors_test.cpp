@@ -6,6 +6,7 @@
 #include "json_cases.h"
 
 namespace tamric::data_science {
+namespace data_science_connectors_test {
 namespace {
 
 using testing::check_cases;
@@ -176,4 +177,5 @@ TEST(ConnectorsV9, ExportRefuses) {
 }
 
 }  // namespace
+}  // namespace data_science_connectors_test
 }  // namespace tamric::data_science

@@ -14,6 +14,7 @@
 #include "proto/text_form.h"
 
 namespace tamric::data_science {
+namespace data_science_dispatch_test {
 namespace {
 
 const std::string kRoomIdHex = "0011";
@@ -535,4 +536,5 @@ TEST(DataScienceDispatchRouting, UpgradeRunsTheStepsInOrder) {
 }
 
 }  // namespace
+}  // namespace data_science_dispatch_test
 }  // namespace tamric::data_science

@@ -6,6 +6,7 @@
 #include "json_cases.h"
 
 namespace tamric::data_science {
+namespace data_science_documents_test {
 namespace {
 
 using testing::check_cases;
@@ -121,4 +122,5 @@ TEST(DataScienceDocuments, NestingLimitHoldsForEveryVersion) {
 }
 
 }  // namespace
+}  // namespace data_science_documents_test
 }  // namespace tamric::data_science

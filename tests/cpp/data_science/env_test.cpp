@@ -9,6 +9,7 @@
 #include "templates/embedded.h"
 
 namespace tamric::data_science::v9::env {
+namespace data_science_env_test {
 namespace {
 
 // The two scripts come from their own template files; the builders need
@@ -207,4 +208,5 @@ TEST(EnvironmentScripts, ExactSizesWithoutFinalNewline) {
 }
 
 }  // namespace
+}  // namespace data_science_env_test
 }  // namespace tamric::data_science::v9::env

@@ -12,6 +12,7 @@
 #include "proto/codec.h"
 
 namespace tamric::data_science {
+namespace data_science_history_pin_test {
 namespace {
 
 const std::string kRoom("\x00\x11", 2);
@@ -162,4 +163,5 @@ TEST(HistoryPin, KeptAndLengthDelimitedDigestsMatchTheEncoding) {
 }
 
 }  // namespace
+}  // namespace data_science_history_pin_test
 }  // namespace tamric::data_science

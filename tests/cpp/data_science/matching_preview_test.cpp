@@ -8,6 +8,7 @@
 #include "json_cases.h"
 
 namespace tamric::data_science {
+namespace data_science_matching_preview_test {
 namespace {
 
 using testing::check_cases;
@@ -130,4 +131,5 @@ TEST(PostComputationNode, ReadsWritesAndRefuses) {
 }
 
 }  // namespace
+}  // namespace data_science_matching_preview_test
 }  // namespace tamric::data_science

@@ -9,6 +9,7 @@
 #include "json_cases.h"
 
 namespace tamric::data_science {
+namespace data_science_node_test {
 namespace {
 
 using testing::check_cases;
@@ -311,4 +312,5 @@ TEST(DataScienceCommitKind, ReadsWritesAndRefusesInEveryGeneration) {
 }
 
 }  // namespace
+}  // namespace data_science_node_test
 }  // namespace tamric::data_science

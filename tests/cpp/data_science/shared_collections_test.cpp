@@ -13,6 +13,7 @@
 #include "data_science/shared/shared_list.h"
 
 namespace tamric::data_science {
+namespace data_science_shared_collections_test {
 namespace {
 
 // Hashes that collide on purpose: in every bit, or in all but the top four
@@ -117,4 +118,5 @@ TEST(ParticipantsByUser, SharesTheListsParticipants) {
 }
 
 }  // namespace
+}  // namespace data_science_shared_collections_test
 }  // namespace tamric::data_science

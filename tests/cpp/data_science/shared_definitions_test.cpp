@@ -8,6 +8,7 @@
 #include "validation_config/validation_config.h"
 
 namespace tamric {
+namespace data_science_shared_definitions_test {
 namespace {
 
 using data_science::testing::check_cases;
@@ -77,4 +78,5 @@ TEST(MinimumRowsCount, RefusesNegativeCounts) {
 }
 
 }  // namespace
+}  // namespace data_science_shared_definitions_test
 }  // namespace tamric

@@ -15,6 +15,7 @@
 #include "proto/codec.h"
 
 namespace tamric::data_science {
+namespace data_science_shared_helpers_test {
 namespace {
 
 // The permission kinds by their position in proto::Permission (case number - 1).
@@ -173,4 +174,5 @@ TEST(NodeLookups, NotFoundTexts) {
 }
 
 }  // namespace
+}  // namespace data_science_shared_helpers_test
 }  // namespace tamric::data_science

@@ -7,6 +7,7 @@
 #include "templates/embedded.h"
 
 namespace tamric::templates {
+namespace data_science_shared_scripts_test {
 namespace {
 
 struct ScriptCase {
@@ -42,4 +43,5 @@ TEST(SharedDataScienceScripts, AreEmbeddedWhole) {
 }
 
 }  // namespace
+}  // namespace data_science_shared_scripts_test
 }  // namespace tamric::templates

@@ -7,6 +7,7 @@
 #include "json_cases.h"
 
 namespace tamric::data_science {
+namespace data_science_sink_environment_test {
 namespace {
 
 using testing::check_cases;
@@ -132,4 +133,5 @@ TEST(EnvironmentComputationNode, RatioBeyondSinglePrecisionBecomesNotSet) {
 }
 
 }  // namespace
+}  // namespace data_science_sink_environment_test
 }  // namespace tamric::data_science

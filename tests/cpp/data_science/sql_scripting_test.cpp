@@ -5,6 +5,7 @@
 #include "json_cases.h"
 
 namespace tamric::data_science {
+namespace data_science_sql_scripting_test {
 namespace {
 
 using testing::check_cases;
@@ -207,4 +208,5 @@ TEST(ScriptingComputationNode, RatioBeyondSinglePrecisionBecomesNotSet) {
 }
 
 }  // namespace
+}  // namespace data_science_sql_scripting_test
 }  // namespace tamric::data_science

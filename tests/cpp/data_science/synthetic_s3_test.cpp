@@ -5,6 +5,7 @@
 #include "json_cases.h"
 
 namespace tamric::data_science {
+namespace data_science_synthetic_s3_test {
 namespace {
 
 using testing::check_cases;
@@ -138,4 +139,5 @@ TEST(S3SinkComputationNode, Refuses) {
 }
 
 }  // namespace
+}  // namespace data_science_synthetic_s3_test
 }  // namespace tamric::data_science

@@ -7,6 +7,7 @@
 #include "json/json.h"
 
 namespace tamric::data_science {
+namespace data_science_upgrade_node_test {
 namespace {
 
 struct Row {
@@ -65,4 +66,5 @@ TEST(UpgradeNode, ListsKeepTheirOrder) {
 }
 
 }  // namespace
+}  // namespace data_science_upgrade_node_test
 }  // namespace tamric::data_science

@@ -18,6 +18,7 @@
 #include "v4/fixtures.h"
 
 namespace tamric::data_science {
+namespace data_science_v4_nodes_test {
 namespace {
 
 using namespace testing;  // NOLINT
@@ -422,4 +423,5 @@ TEST(DataScienceV4Nodes, CommitAddsMatchingNode) {
 }
 
 }  // namespace
+}  // namespace data_science_v4_nodes_test
 }  // namespace tamric::data_science

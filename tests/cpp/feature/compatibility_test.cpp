@@ -8,6 +8,7 @@
 #include "lookalike_media/fixtures.h"
 
 namespace tamric::feature {
+namespace feature_compatibility_test {
 namespace {
 
 std::string flag(const std::string& name, const std::string& details = R"({"type":"DATASET"})") {
@@ -167,4 +168,5 @@ TEST(LookalikeCompatibility, ReadFailures) {
 }
 
 }  // namespace
+}  // namespace feature_compatibility_test
 }  // namespace tamric::feature

@@ -6,6 +6,7 @@
 #include "feature/flags.h"
 
 namespace tamric::feature {
+namespace feature_flags_test {
 namespace {
 
 struct SimpleTest {
@@ -71,4 +72,5 @@ TEST(FeatureFlags, GeneralTest) {
 }
 
 }  // namespace
+}  // namespace feature_flags_test
 }  // namespace tamric::feature

@@ -3,6 +3,7 @@
 #include "feature/matching_id.h"
 
 namespace tamric::feature {
+namespace feature_matching_id_test {
 namespace {
 
 using validation_config::FormatType;
@@ -40,4 +41,5 @@ TEST(MatchingIdFlags, LegacyLookalikeRequirementsInOrder) {
 }
 
 }  // namespace
+}  // namespace feature_matching_id_test
 }  // namespace tamric::feature

@@ -8,6 +8,7 @@
 #include "support/json_round_trip.h"
 
 namespace tamric::feature {
+namespace feature_requirements_test {
 namespace {
 
 using test_support::round_trip;
@@ -115,4 +116,5 @@ TEST(Requirements, Membership) {
 }
 
 }  // namespace
+}  // namespace feature_requirements_test
 }  // namespace tamric::feature

@@ -58,6 +58,7 @@ constexpr auto json_schema(json::Tag<Settings>) {
       json::member("extra", &Settings::extra));
 }
 
+namespace json_doc_example_test {
 namespace {
 
 TEST(DocExample, ReadsAndWrites) {
@@ -81,4 +82,5 @@ TEST(DocExample, ReadsAndWrites) {
 }
 
 }  // namespace
+}  // namespace json_doc_example_test
 }  // namespace tamric::json_doc_example

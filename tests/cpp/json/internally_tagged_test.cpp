@@ -10,6 +10,7 @@
 #include "json/json.h"
 
 namespace tamric::json_demo {
+namespace json_internally_tagged_test {
 namespace {
 
 struct Circle {
@@ -138,4 +139,5 @@ TEST(EmptyObjectEnumerations, Read) {
 }
 
 }  // namespace
+}  // namespace json_internally_tagged_test
 }  // namespace tamric::json_demo

@@ -13,6 +13,7 @@
 #include "demo_types.h"
 
 namespace tamric::json_demo {
+namespace json_reader_test {
 namespace {
 
 // "OK" or the error's display text.
@@ -353,4 +354,5 @@ TEST(Reader, ErrorForms) {
 }
 
 }  // namespace
+}  // namespace json_reader_test
 }  // namespace tamric::json_demo

@@ -8,6 +8,7 @@
 #include "demo_types.h"
 
 namespace tamric::json_demo {
+namespace json_schema_test {
 namespace {
 
 struct P {
@@ -373,4 +374,5 @@ TEST(Values, KeepDocumentOrderAndDuplicates) {
 }
 
 }  // namespace
+}  // namespace json_schema_test
 }  // namespace tamric::json_demo

@@ -11,6 +11,7 @@
 #include "json/json.h"
 
 namespace tamric::json_demo {
+namespace json_struct_variant_test {
 namespace {
 
 // Two shapes; the first is shared by two cases.
@@ -137,4 +138,5 @@ TEST(OptionalF32, AbsentNullOrLeftOutAtTheEndIsNoneAndWrittenAsNull) {
 }
 
 }  // namespace
+}  // namespace json_struct_variant_test
 }  // namespace tamric::json_demo

@@ -11,6 +11,7 @@
 #include "demo_types.h"
 
 namespace tamric::json_demo {
+namespace json_test_suite_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -66,4 +67,5 @@ TEST(JsonTestSuite, EveryFile) {
 }
 
 }  // namespace
+}  // namespace json_test_suite_test
 }  // namespace tamric::json_demo

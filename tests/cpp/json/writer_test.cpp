@@ -11,6 +11,7 @@
 #include "demo_types.h"
 
 namespace tamric::json_demo {
+namespace json_writer_test {
 namespace {
 
 TEST(Writer, StringEscapes) {
@@ -186,4 +187,5 @@ TEST(Writer, RoundTrips) {
 }
 
 }  // namespace
+}  // namespace json_writer_test
 }  // namespace tamric::json_demo

@@ -10,6 +10,7 @@
 #include "lookalike_media/fixtures.h"
 
 namespace tamric::lookalike_media {
+namespace lookalike_media_create_test {
 namespace {
 
 using namespace test;
@@ -141,4 +142,5 @@ TEST(CreateLookalikeMedia, CreatedRoomsReadBack) {
 }
 
 }  // namespace
+}  // namespace lookalike_media_create_test
 }  // namespace tamric::lookalike_media

@@ -12,6 +12,7 @@
 #include "lookalike_media/v3/compute/v1/lm_dcr_config.h"
 
 namespace tamric::lookalike_media {
+namespace lookalike_media_document_test {
 namespace {
 
 using namespace test;
@@ -395,4 +396,5 @@ TEST(CreateLookalikeMediaDcrCompute, RecordsV0ToV3) {
 }
 
 }  // namespace
+}  // namespace lookalike_media_document_test
 }  // namespace tamric::lookalike_media

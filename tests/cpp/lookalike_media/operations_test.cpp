@@ -10,6 +10,7 @@
 #include "lookalike_media/fixtures.h"
 
 namespace tamric::lookalike_media {
+namespace lookalike_media_operations_test {
 namespace {
 
 using namespace test;
@@ -97,4 +98,5 @@ TEST(LookalikeMediaOperations, CompileRoutesByFormatAndComputeVersion) {
 }
 
 }  // namespace
+}  // namespace lookalike_media_operations_test
 }  // namespace tamric::lookalike_media

@@ -14,6 +14,7 @@
 #include "support/gcg_bytes.h"
 
 namespace tamric::lookalike_media {
+namespace lookalike_media_request_test {
 namespace {
 
 using namespace test;
@@ -364,4 +365,5 @@ TEST(LookalikeMediaResponseReader, RetrievedRoomChecks) {
 }
 
 }  // namespace
+}  // namespace lookalike_media_request_test
 }  // namespace tamric::lookalike_media

@@ -18,6 +18,7 @@
 #include "templates/embedded.h"
 
 namespace tamric::lookalike_media::v0 {
+namespace lookalike_media_v0_compile_test {
 namespace {
 
 using namespace test;
@@ -445,4 +446,5 @@ TEST(LookalikeMediaV0Builders, IngestNodesAndGrants) {
 }
 
 }  // namespace
+}  // namespace lookalike_media_v0_compile_test
 }  // namespace tamric::lookalike_media::v0

@@ -14,6 +14,7 @@
 #include "support/gcg_bytes.h"
 
 namespace tamric::lookalike_media {
+namespace lookalike_media_v0_requests_test {
 namespace {
 
 using namespace test;
@@ -112,4 +113,5 @@ TEST(LookalikeMediaV0Requests, RetrievedRoomVerifies) {
 }
 
 }  // namespace
+}  // namespace lookalike_media_v0_requests_test
 }  // namespace tamric::lookalike_media

@@ -7,6 +7,7 @@
 #include "media_common/compute_members.h"
 
 namespace tamric::media_common {
+namespace media_common_compute_members_test {
 namespace {
 
 TEST(ComputeMembers, MatchesExactNames) {
@@ -45,4 +46,5 @@ TEST(ComputeMembers, FieldWriters) {
 }
 
 }  // namespace
+}  // namespace media_common_compute_members_test
 }  // namespace tamric::media_common

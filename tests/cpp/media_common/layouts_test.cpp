@@ -7,6 +7,7 @@
 #include "media_common/layouts.h"
 
 namespace tamric::media_common {
+namespace media_common_layouts_test {
 namespace {
 
 constexpr auto kSha = HashingAlgorithm::Sha256Hex;
@@ -60,4 +61,5 @@ TEST(MediaLayouts, FormsDifferByFamilyVersion) {
 }
 
 }  // namespace
+}  // namespace media_common_layouts_test
 }  // namespace tamric::media_common

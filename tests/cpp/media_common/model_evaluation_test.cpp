@@ -9,6 +9,7 @@
 #include "media_common/model_evaluation.h"
 
 namespace tamric::media_common {
+namespace media_common_model_evaluation_test {
 namespace {
 
 // A holder of the member as the media records declare it.
@@ -107,4 +108,5 @@ TEST(ModelEvaluationConfig, FieldWriter) {
 }
 
 }  // namespace
+}  // namespace media_common_model_evaluation_test
 }  // namespace tamric::media_common

@@ -5,6 +5,7 @@
 #include "media_common/node_names.h"
 
 namespace tamric::media_common {
+namespace media_common_node_names_test {
 namespace {
 
 TEST(MediaNodeNames, SuffixesAreAppendedAsIs) {
@@ -18,9 +19,11 @@ TEST(MediaNodeNames, SuffixesAreAppendedAsIs) {
 }
 
 }  // namespace
+}  // namespace media_common_node_names_test
 }  // namespace tamric::media_common
 
 namespace tamric::media_common {
+namespace media_common_node_names_test {
 namespace {
 
 // "execute:<id>" or "retrieve:<id>" for the two per-node permissions.
@@ -53,4 +56,5 @@ TEST(MediaNodeNames, LogAndTimerReportGrants) {
 }
 
 }  // namespace
+}  // namespace media_common_node_names_test
 }  // namespace tamric::media_common

@@ -10,6 +10,7 @@
 #include "proto/codec.h"
 
 namespace tamric::media_common {
+namespace media_common_participants_test {
 namespace {
 
 struct Lists {
@@ -164,4 +165,5 @@ TEST(MediaNodes, ElementShapes) {
 }
 
 }  // namespace
+}  // namespace media_common_participants_test
 }  // namespace tamric::media_common

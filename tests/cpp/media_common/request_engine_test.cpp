@@ -12,6 +12,7 @@
 #include "proto/text_form.h"
 
 namespace tamric::media_common::request {
+namespace media_common_request_engine_test {
 namespace {
 
 // A room whose compilation is its id and name (or fails for the id "bad").
@@ -212,4 +213,5 @@ TEST(MediaRequestEngine, RequiredReachTakesAnyNumber) {
 }
 
 }  // namespace
+}  // namespace media_common_request_engine_test
 }  // namespace tamric::media_common::request

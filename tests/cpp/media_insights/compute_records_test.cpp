@@ -9,6 +9,7 @@
 #include "media_insights/fixtures.h"
 
 namespace tamric::media_insights {
+namespace media_insights_compute_records_test {
 namespace {
 
 using namespace test;
@@ -146,4 +147,5 @@ TEST(MediaInsightsComputeRecords, RecordsOfEqualMembersWriteTheSameText) {
 }
 
 }  // namespace
+}  // namespace media_insights_compute_records_test
 }  // namespace tamric::media_insights

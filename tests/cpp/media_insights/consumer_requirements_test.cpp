@@ -8,6 +8,7 @@
 #include "media_insights/compatibility/consumer_requirements.h"
 
 namespace tamric::media_insights::compatibility {
+namespace media_insights_consumer_requirements_test {
 namespace {
 
 using feature::RequirementFlag;
@@ -100,4 +101,5 @@ TEST(RequirementExpression, Evaluation) {
 }
 
 }  // namespace
+}  // namespace media_insights_consumer_requirements_test
 }  // namespace tamric::media_insights::compatibility

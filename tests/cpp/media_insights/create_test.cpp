@@ -8,6 +8,7 @@
 #include "media_insights/fixtures.h"
 
 namespace tamric::media_insights {
+namespace media_insights_create_test {
 namespace {
 
 using namespace test;
@@ -169,4 +170,5 @@ TEST(MediaInsightsCreateV0, ArrayFormAndRoundTrip) {
 }
 
 }  // namespace
+}  // namespace media_insights_create_test
 }  // namespace tamric::media_insights

@@ -9,6 +9,7 @@
 #include "media_insights/fixtures.h"
 
 namespace tamric::media_insights {
+namespace media_insights_dcr_test {
 namespace {
 
 using namespace test;
@@ -158,4 +159,5 @@ TEST(CreateMediaInsights, VersionTags) {
 }
 
 }  // namespace
+}  // namespace media_insights_dcr_test
 }  // namespace tamric::media_insights

@@ -10,6 +10,7 @@
 #include "media_insights/v2/upgrade.h"
 
 namespace tamric::media_insights {
+namespace media_insights_operations_test {
 namespace {
 
 using namespace test;
@@ -155,4 +156,5 @@ TEST(MediaInsightsOperations, StepsMoveMembersUnchanged) {
 }
 
 }  // namespace
+}  // namespace media_insights_operations_test
 }  // namespace tamric::media_insights

@@ -13,6 +13,7 @@
 #include "proto/gcg_response.h"
 
 namespace tamric::media_insights {
+namespace media_insights_request_test {
 namespace {
 
 using namespace test;
@@ -397,4 +398,5 @@ TEST(MediaInsightsResponseReader, RetrievedRoomChecks) {
 }
 
 }  // namespace
+}  // namespace media_insights_request_test
 }  // namespace tamric::media_insights

@@ -22,6 +22,7 @@
 #include "templates/embedded.h"
 
 namespace tamric::media_insights::v0 {
+namespace media_insights_v0_compile_test {
 namespace {
 
 using namespace test;
@@ -530,4 +531,5 @@ TEST(MediaInsightsV0Builders, RolePermissionsAndIngestNodes) {
 }
 
 }  // namespace
+}  // namespace media_insights_v0_compile_test
 }  // namespace tamric::media_insights::v0

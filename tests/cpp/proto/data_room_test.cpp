@@ -8,6 +8,7 @@
 #include "proto_test_util.h"
 
 namespace tamric::proto {
+namespace proto_data_room_test {
 namespace {
 
 DataRoom static_room_r() {
@@ -218,4 +219,5 @@ TEST(DataRoom, EqualityFollowsPresenceAndOrder) {
 }
 
 }  // namespace
+}  // namespace proto_data_room_test
 }  // namespace tamric::proto

@@ -9,6 +9,7 @@
 #include "error.h"
 
 namespace tamric::proto {
+namespace proto_debug_writer_test {
 namespace {
 
 using L = Layout;
@@ -342,4 +343,5 @@ TEST(DebugWriter, MisuseIsAPanic) {
 }
 
 }  // namespace
+}  // namespace proto_debug_writer_test
 }  // namespace tamric::proto

@@ -9,6 +9,7 @@
 #include "proto_test_util.h"
 
 namespace tamric::proto {
+namespace proto_gcg_request_test {
 namespace {
 
 GcgRequest request_of(GcgRequest::Request r, std::optional<UserAuth> auth = std::nullopt) {
@@ -224,4 +225,5 @@ TEST(UserAuth, DecodeErrors) {
 }
 
 }  // namespace
+}  // namespace proto_gcg_request_test
 }  // namespace tamric::proto

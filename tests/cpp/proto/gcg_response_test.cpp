@@ -9,6 +9,7 @@
 #include "proto_test_util.h"
 
 namespace tamric::proto {
+namespace proto_gcg_response_test {
 namespace {
 
 GcgResponse decoded(std::string_view spaced) {
@@ -205,4 +206,5 @@ TEST(DataRoomValidationError, Describe) {
 }
 
 }  // namespace
+}  // namespace proto_gcg_response_test
 }  // namespace tamric::proto

@@ -82,6 +82,7 @@ template <>
 inline constexpr auto schema<KindsNest> =
     message_schema<KindsNest>("KindsNest", message(1, "child", &KindsNest::child));
 
+namespace proto_kinds_test {
 namespace {
 
 template <typename Set>
@@ -267,4 +268,5 @@ TEST(Tables, EntriesComeInTextOrderWithTheirNames) {
 }
 
 }  // namespace
+}  // namespace proto_kinds_test
 }  // namespace tamric::proto

@@ -10,6 +10,7 @@
 #include "proto_test_util.h"
 
 namespace tamric::proto {
+namespace proto_messages_test {
 namespace {
 
 ConfigurationElement element_of(ConfigurationElement::Element e) {
@@ -311,4 +312,5 @@ TEST(AttestationSpecification, EveryVariantRoundTrips) {
 }
 
 }  // namespace
+}  // namespace proto_messages_test
 }  // namespace tamric::proto

@@ -9,6 +9,7 @@
 #include "proto_test_util.h"
 
 namespace tamric::proto {
+namespace proto_sink_configuration_test {
 namespace {
 
 template <typename M>
@@ -180,4 +181,5 @@ TEST(DatasetSinkWorkerConfiguration, Bodies) {
 }
 
 }  // namespace
+}  // namespace proto_sink_configuration_test
 }  // namespace tamric::proto

@@ -5,6 +5,7 @@
 #include <string>
 
 namespace tamric::proto {
+namespace proto_text_escape_test {
 namespace {
 
 struct Case {
@@ -93,4 +94,5 @@ TEST(UnicodeTables, SortedDisjointAndWithinRange) {
 }
 
 }  // namespace
+}  // namespace proto_text_escape_test
 }  // namespace tamric::proto

@@ -32,6 +32,7 @@ static_assert(HasTextForm<WindowRateLimitingConfig>);
 static_assert(!HasTextForm<TextFormOutsider>);
 static_assert(!HasTextForm<std::string>);
 
+namespace proto_text_form_test {
 namespace {
 
 using L = Layout;
@@ -508,4 +509,5 @@ TEST(TextForm, TextsAreEscapedInBothLayouts) {
 }
 
 }  // namespace
+}  // namespace proto_text_form_test
 }  // namespace tamric::proto

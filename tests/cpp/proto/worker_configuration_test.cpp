@@ -11,6 +11,7 @@
 #include "proto_test_util.h"
 
 namespace tamric::proto {
+namespace proto_worker_configuration_test {
 namespace {
 
 template <HasSchema M>
@@ -211,4 +212,5 @@ TEST(SyntheticDataWorkerConfiguration, ColumnsFlagAndEpsilon) {
 }
 
 }  // namespace
+}  // namespace proto_worker_configuration_test
 }  // namespace tamric::proto

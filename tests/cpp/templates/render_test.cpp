@@ -4,6 +4,7 @@
 #include "templates/embedded.h"
 
 namespace tamric::templates {
+namespace templates_render_test {
 namespace {
 
 TEST(Render, ReplacesPlaceholders) {
@@ -19,4 +20,5 @@ TEST(Render, MissingOrUnusedValuesAreBuildFaults) {
 }
 
 }  // namespace
+}  // namespace templates_render_test
 }  // namespace tamric::templates

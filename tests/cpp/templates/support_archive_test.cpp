@@ -6,6 +6,7 @@
 #include "support/archive.h"
 
 namespace tamric::support {
+namespace templates_support_archive_test {
 namespace {
 
 // The archives data lab rooms carry; the Python tests look inside them.
@@ -27,4 +28,5 @@ TEST(SupportArchive, AnUnknownNameIsABuildFault) {
 }
 
 }  // namespace
+}  // namespace templates_support_archive_test
 }  // namespace tamric::support

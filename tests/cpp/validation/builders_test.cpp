@@ -33,6 +33,7 @@
 #include "validation_config/validation_config.h"
 
 namespace tamric {
+namespace validation_builders_test {
 namespace {
 
 using Elements = std::vector<proto::ConfigurationElement>;
@@ -582,4 +583,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SharedVersion>& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace validation_builders_test
 }  // namespace tamric

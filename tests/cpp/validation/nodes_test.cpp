@@ -14,6 +14,7 @@
 #include "validation/shared/nodes.h"
 
 namespace tamric {
+namespace validation_nodes_test {
 namespace {
 
 using validation::shared::ContainerTask;
@@ -110,4 +111,5 @@ TEST(ValidationNodes, ElementIndexAnswersAsTheListDoes) {
 }
 
 }  // namespace
+}  // namespace validation_nodes_test
 }  // namespace tamric

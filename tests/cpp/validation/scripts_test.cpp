@@ -8,6 +8,7 @@
 #include "templates/embedded.h"
 
 namespace tamric {
+namespace validation_scripts_test {
 namespace {
 
 TEST(EnvironmentScripts, EmbeddedByteExact) {
@@ -39,4 +40,5 @@ TEST(ValidationScripts, RequirementsTexts) {
 }
 
 }  // namespace
+}  // namespace validation_scripts_test
 }  // namespace tamric

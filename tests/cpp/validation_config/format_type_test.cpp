@@ -7,6 +7,7 @@
 #include "validation_config/format_type.h"
 
 namespace tamric::validation_config {
+namespace validation_config_format_type_test {
 namespace {
 
 struct ErrorCase {
@@ -124,4 +125,5 @@ TEST(HashingAlgorithm, OptionalFieldWriter) {
 }
 
 }  // namespace
+}  // namespace validation_config_format_type_test
 }  // namespace tamric::validation_config

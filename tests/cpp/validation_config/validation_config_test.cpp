@@ -9,6 +9,7 @@
 #include "validation_config/validation_config.h"
 
 namespace tamric::validation_config {
+namespace validation_config_validation_config_test {
 namespace {
 
 using test_support::round_trip;
@@ -150,4 +151,5 @@ TEST(ValidationConfig, WritesTheFileText) {
 }
 
 }  // namespace
+}  // namespace validation_config_validation_config_test
 }  // namespace tamric::validation_config

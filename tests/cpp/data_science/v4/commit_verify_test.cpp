@@ -13,6 +13,7 @@
 #include "proto/text_form.h"
 
 namespace tamric::data_science {
+namespace data_science_v4_commit_verify_test {
 namespace {
 
 using namespace testing;  // NOLINT
@@ -341,4 +342,5 @@ TEST(DataScienceUpgrade, V4ToV5ToV6) {
 }
 
 }  // namespace
+}  // namespace data_science_v4_commit_verify_test
 }  // namespace tamric::data_science

@@ -9,6 +9,7 @@
 #include "fixtures.h"
 
 namespace tamric::data_science {
+namespace data_science_v4_dispatch_v4_test {
 namespace {
 
 using namespace testing;  // NOLINT
@@ -88,4 +89,5 @@ TEST(DataScienceV4Dispatch, UpgradeStopsAfterVersion8ForNow) {
 }
 
 }  // namespace
+}  // namespace data_science_v4_dispatch_v4_test
 }  // namespace tamric::data_science

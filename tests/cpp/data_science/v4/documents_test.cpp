@@ -8,6 +8,7 @@
 #include "data_science/v5/documents.h"
 
 namespace tamric::data_science {
+namespace data_science_v4_documents_test {
 namespace {
 
 using testing::check_cases;
@@ -132,4 +133,5 @@ TEST(DataScienceV5Documents, RoomAndCommitNames) {
 }
 
 }  // namespace
+}  // namespace data_science_v4_documents_test
 }  // namespace tamric::data_science

@@ -12,6 +12,7 @@
 #include "proto/worker_configuration.h"
 
 namespace tamric::data_science {
+namespace data_science_v4_room_compile_test {
 namespace {
 
 using namespace testing;  // NOLINT
@@ -380,4 +381,5 @@ TEST(DataScienceV5Compile, SameRoomAsV4WithTheV3Builder) {
 }
 
 }  // namespace
+}  // namespace data_science_v4_room_compile_test
 }  // namespace tamric::data_science

@@ -13,6 +13,7 @@
 #include "proto/text_form.h"
 
 namespace tamric::data_science {
+namespace data_science_v6_commit_verify_test {
 namespace {
 
 using namespace testing;  // NOLINT
@@ -310,4 +311,5 @@ TEST(DataScienceV6Upgrade, PinsStayAsWrittenSoTableCommitsMayNotCarryOver) {
 }
 
 }  // namespace
+}  // namespace data_science_v6_commit_verify_test
 }  // namespace tamric::data_science

@@ -14,6 +14,7 @@
 #include "proto/sink_configuration.h"
 
 namespace tamric::data_science {
+namespace data_science_v6_nodes_test {
 namespace {
 
 using namespace testing;  // NOLINT
@@ -359,4 +360,5 @@ TEST(DataScienceV6Nodes, ResolveDependencyDropsTheExtras) {
 }
 
 }  // namespace
+}  // namespace data_science_v6_nodes_test
 }  // namespace tamric::data_science

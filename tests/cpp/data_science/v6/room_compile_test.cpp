@@ -20,6 +20,7 @@
 #include "templates/embedded.h"
 
 namespace tamric::data_science {
+namespace data_science_v6_room_compile_test {
 namespace {
 
 using namespace testing;  // NOLINT
@@ -325,4 +326,5 @@ TEST(DataScienceV6Compile, RoomShapes) {
 }
 
 }  // namespace
+}  // namespace data_science_v6_room_compile_test
 }  // namespace tamric::data_science
