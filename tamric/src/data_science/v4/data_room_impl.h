@@ -82,7 +82,11 @@ Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(
         participant, data_science::shared::base_user_permissions(configuration.enable_development, interactive), elements,
         context.nodes));
   }
-  context.participants = data_science::shared::ParticipantList(configuration.participants);
+  if (use == RoomUse::consumed) {
+    context.participants = data_science::shared::ParticipantList(std::move(configuration.participants));
+  } else {
+    context.participants = data_science::shared::ParticipantList(configuration.participants);
+  }
   data_science::shared::index_participants_by_user(context.participants, context.participants_by_user);
   context.enable_development = configuration.enable_development;
   context.interactive = interactive;

@@ -356,6 +356,8 @@ TEST(DataScienceV4Compile, ConsumedRoomCompilesAsAHandedBackOne) {
     EXPECT_EQ(kept->room, read<DataScienceDataRoomV5>(text));
     ASSERT_EQ(consumed->context.nodes.size(), kept->context.nodes.size());
     for (const char* id : {"t", "n"}) EXPECT_EQ(consumed->context.nodes.at(id), kept->context.nodes.at(id)) << id;
+    ASSERT_EQ(consumed->context.participants.size(), 1u);
+    EXPECT_EQ(consumed->context.participants_by_user.at("a@x").permissions.size(), 2u);
   }
 }
 
