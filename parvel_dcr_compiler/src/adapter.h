@@ -134,6 +134,7 @@ using TextAndTextsToStrList = StrList(Text, Texts);
 using TextAndTextsToBool = Bool(Text, Texts);
 using NodeAndTextsToStr = Str(Node, Texts);
 using TextToDataRoomOutput = DataRoomOutput(Text);
+using TextViewToDataRoomOutput = DataRoomOutput(TextView);
 using TextAndContextToCommitOutput = CommitOutput(Text, Context);
 using DataRoomVerifyShape = Str(ByteSequence, ByteSequences, ByteSequence);
 using CommitVerifyShape = Str(ByteSequence, ByteSequence, Context);

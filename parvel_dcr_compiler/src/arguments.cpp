@@ -45,13 +45,6 @@ bool sequence_precheck(PyObject* object) {
   return true;
 }
 
-std::optional<std::string> utf8_of(PyObject* text) {
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(text, &size);
-  if (data == nullptr) return std::nullopt;
-  return std::string(data, static_cast<std::size_t>(size));
-}
-
 }  // namespace
 
 bool bind_arguments(const char* function, const char* const* parameters, Py_ssize_t count,
@@ -95,11 +88,20 @@ bool bind_arguments(const char* function, const char* const* parameters, Py_ssiz
 }
 
 std::optional<std::string> Text::convert(PyObject* object) {
+  auto view = TextView::convert(object);
+  if (!view) return std::nullopt;
+  return std::string(*view);
+}
+
+std::optional<std::string_view> TextView::convert(PyObject* object) {
   if (!PyUnicode_Check(object)) {
     type_mismatch(object, "str");
     return std::nullopt;
   }
-  return utf8_of(object);
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(object, &size);
+  if (data == nullptr) return std::nullopt;
+  return std::string_view(data, static_cast<std::size_t>(size));
 }
 
 std::optional<std::string_view> BytesObject::convert(PyObject* object) {

@@ -29,6 +29,15 @@ struct Text {
   static std::optional<type> convert(PyObject* object);
 };
 
+// The same, read in place: a view of the str's UTF-8 form, which the str
+// holds (its own bytes when ASCII, else a cached copy) as long as it lives,
+// and the caller holds the argument for the whole call. For large inputs
+// that a core only reads.
+struct TextView {
+  using type = std::string_view;
+  static std::optional<type> convert(PyObject* object);
+};
+
 // A bytes object (or subclass), read in place: the view lives as long as
 // the call, since the caller holds the argument. bytearray is refused.
 struct BytesObject {

@@ -28,7 +28,7 @@ OsError with_prefix(std::string_view prefix, std::string_view text) {
 // so "Failed to encode result: " never occurs here.
 
 Result<data_science::DataScienceDataRoomCompileResult, OsError> compile_data_science_data_room(
-    const std::string& input) {
+    std::string_view input) {
   auto room = data_science::DataScienceDataRoom::from_json(input);
   if (!room.has_value()) return with_prefix(kDecodeInput, room.error().debug());
   auto compiled = data_science::compile_data_science_data_room(std::move(*room));

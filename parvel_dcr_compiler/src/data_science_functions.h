@@ -14,7 +14,7 @@ namespace tamric::python::data_science_functions {
 
 // "Failed to decode input: " + the reader's debug form, "Failed to compile: ".
 Result<data_science::DataScienceDataRoomCompileResult, OsError> compile_data_science_data_room(
-    const std::string& input);
+    std::string_view input);
 
 // "Failed to decode input: "; the JSON of the room raised to the latest
 // format version.

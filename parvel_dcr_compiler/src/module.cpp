@@ -37,7 +37,7 @@ namespace lm = lookalike_media::compiler;
 PyMethodDef g_functions[] = {
     function<"compile_data_science_commit", TextAndContextToCommitOutput,
              &ds::compile_data_science_commit, "", "input", "context">(),
-    function<"compile_data_science_data_room", TextToDataRoomOutput,
+    function<"compile_data_science_data_room", TextViewToDataRoomOutput,
              &ds::compile_data_science_data_room, "", "input">(),
     function<"upgrade_data_science_data_room_to_latest", TextToStr,
              &ds::upgrade_data_science_data_room_to_latest, "", "input">(),

@@ -41,6 +41,10 @@ struct Versions {
       return ns::data_room::compile(std::forward<A>(a)...);                  \
     }                                                                        \
     template <typename R>                                                    \
+    static auto compile_consumed_room(R&& room) {                            \
+      return ns::data_room::compile_consumed(std::forward<R>(room));         \
+    }                                                                        \
+    template <typename R>                                                    \
     static auto upgrade(R&& room) {                                          \
       return ns::data_room::upgrade(std::forward<R>(room));                  \
     }                                                                        \

@@ -6,7 +6,10 @@
 //   built          whether compile_room, compile_commit and verify_commit
 //                  exist (version_compiler.h gives the shapes; a room is
 //                  verified by recompiling it with compile_room);
-//   upgrade_built  whether upgrade(room) gives the room of index I + 1.
+//   upgrade_built  whether upgrade(room) gives the room of index I + 1;
+//   and, optionally, compile_consumed_room: compile_room for a caller that
+//                  keeps only the outputs (the room's nodes may move into the
+//                  context); a table without it compiles with compile_room.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +43,15 @@ DataScienceCommit wrap_commit(T&& commit) {
 template <template <std::size_t> class Table>
 struct Dispatcher {
   template <std::size_t I, typename Room>
+  static auto compile_consumed(Room room) {
+    if constexpr (requires { Table<I>::compile_consumed_room(std::move(room)); }) {
+      return Table<I>::compile_consumed_room(std::move(room));
+    } else {
+      return Table<I>::compile_room(std::move(room));
+    }
+  }
+
+  template <std::size_t I, typename Room>
   static Result<DataScienceDataRoom> upgrade_from(Room room) {
     if constexpr (I == kLatestVersionIndex) {
       if constexpr (Table<I>::documents) {
@@ -64,7 +76,7 @@ struct Dispatcher {
           if constexpr (!Table<I>::built) {
             return fail(unsupported_version_message(I));
           } else {
-            auto output = TRY(Table<I>::compile_room(std::move(versioned)));
+            auto output = TRY(compile_consumed<I>(std::move(versioned)));
             DataScienceDataRoomCompileResult result;
             result.data_room = proto::encode_length_delimited(output.data_room);
             result.commits.reserve(output.commits.size());

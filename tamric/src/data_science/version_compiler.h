@@ -5,7 +5,7 @@
 // data_science::vN::commit (Room, Commit, Context = the version's
 // DataScienceDataRoomVn, DataScienceCommitVn, CommitCompileContextVn):
 //
-//   Result<RoomCompileOutputOf<Room, Context>> data_room::compile(Room room);
+//   Result<RoomCompileOutputOf<Room, Context>> data_room::compile(Room room, RoomUse use);
 //   Result<Room, VerificationError> data_room::verify(proto::DataRoom, std::vector<proto::ConfigurationCommit>, Room);
 //   DataScienceDataRoomV(N+1) data_room::upgrade(Room room);
 //   Result<CommitCompileOutputOf<Commit, Context>> commit::compile(Commit commit, Context context);
@@ -28,6 +28,11 @@
 #include "proto/text_form.h"
 
 namespace tamric::data_science {
+
+// What becomes of the room once compiled: handed back (verification returns
+// it), or consumed (a compile keeps only its outputs), so that its nodes may
+// move into the context instead of being copied there.
+enum class RoomUse { handed_back, consumed };
 
 // A room compile: the low-level room, one configuration commit per commit of
 // an interactive room (in order), the room handed back, and the context after

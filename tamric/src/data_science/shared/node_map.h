@@ -78,8 +78,9 @@ class NodeMap {
     return {put(std::move(id), std::move(node)), true};
   }
 
-  // Adds the node, replacing the node of the same id.
-  void insert_or_assign(std::string id, Node node) { put(std::move(id), std::move(node)); }
+  // Adds the node, replacing the node of the same id; gives the entry, which
+  // stays where it is until it is replaced or the last map holding it goes.
+  const value_type* insert_or_assign(std::string id, Node node) { return put(std::move(id), std::move(node)); }
 
  private:
   static constexpr unsigned kBits = 5;

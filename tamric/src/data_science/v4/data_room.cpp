@@ -22,11 +22,15 @@ v5::DataScienceDataRoomConfigurationV5 upgrade_configuration(DataScienceDataRoom
 
 Result<std::pair<proto::DataRoom, CommitCompileContextV4>> compile_configuration(
     DataScienceDataRoomConfigurationV4 configuration, bool interactive) {
-  return compile_configuration_with<CommitCompileContextV4>(std::move(configuration), interactive, kVersion);
+  return compile_configuration_with<CommitCompileContextV4>(configuration, interactive, kVersion, RoomUse::consumed);
 }
 
 Result<DataRoomCompileOutputV4> compile(DataScienceDataRoomV4 room) {
-  return compile_with<DataScienceDataRoomV4, CommitCompileContextV4>(std::move(room), kVersion);
+  return compile_with<DataScienceDataRoomV4, CommitCompileContextV4>(std::move(room), kVersion, RoomUse::handed_back);
+}
+
+Result<DataRoomCompileOutputV4> compile_consumed(DataScienceDataRoomV4 room) {
+  return compile_with<DataScienceDataRoomV4, CommitCompileContextV4>(std::move(room), kVersion, RoomUse::consumed);
 }
 
 Result<DataScienceDataRoomV4, VerificationError> verify(proto::DataRoom given_room,

@@ -22,6 +22,9 @@ Result<std::pair<proto::DataRoom, CommitCompileContextV4>> compile_configuration
     DataScienceDataRoomConfigurationV4 configuration, bool interactive);
 
 Result<DataRoomCompileOutputV4> compile(DataScienceDataRoomV4 room);
+// The same, for a caller that keeps only the outputs: the room's nodes move
+// into the context, and the output's room is left without them.
+Result<DataRoomCompileOutputV4> compile_consumed(DataScienceDataRoomV4 room);
 
 // Compiles the room again and compares; on success the room comes back.
 Result<DataScienceDataRoomV4, VerificationError> verify(proto::DataRoom given_room,

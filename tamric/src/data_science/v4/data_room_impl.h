@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "codec/base64.h"
 #include "data_science/v4/commit_impl.h"
@@ -14,13 +15,41 @@
 
 namespace tamric::data_science::v4::data_room {
 
+// The context's node map, filled with the configuration's nodes; gives each
+// node's entry in the map, in the configuration's order. A room handed back
+// keeps its nodes and the map gets copies; a consumed room's nodes move into
+// the map, unless two share an id (the map keeps the last of them, and each
+// is compiled from its own data), which is found before the second moves:
+// the nodes moved so far are then copied back and all are copied.
+template <typename Context, typename Configuration>
+std::vector<const typename Context::node_type*> fill_node_map(Configuration& configuration, RoomUse use,
+                                                              Context& context) {
+  std::vector<const typename Context::node_type*> nodes;
+  nodes.reserve(configuration.nodes.size());
+  if (use == RoomUse::consumed) {
+    for (auto& node : configuration.nodes) {
+      if (context.nodes.contains(node.id)) {
+        for (std::size_t i = 0; i < nodes.size(); ++i) configuration.nodes[i] = *nodes[i];
+        nodes.clear();
+        context.nodes = {};
+        break;
+      }
+      std::string id = node.id;
+      nodes.push_back(&context.nodes.insert_or_assign(std::move(id), std::move(node))->second);
+    }
+    if (nodes.size() == configuration.nodes.size()) return nodes;
+  }
+  for (const auto& node : configuration.nodes) {
+    context.nodes.insert_or_assign(node.id, node);
+    nodes.push_back(&node);
+  }
+  return nodes;
+}
+
 template <typename Context, typename Configuration>
 Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(
-    const Configuration& configuration, bool interactive,
-    const VersionCompilersOf<typename Context::node_type>& version) {
-  // The room is handed back after compiling (verification returns it), so
-  // the configuration is read, never taken apart: each node is copied once,
-  // into the context.
+    Configuration& configuration, bool interactive, const VersionCompilersOf<typename Context::node_type>& version,
+    RoomUse use) {
   shared::Elements elements;
   // At least one element per node, specification and participant, and the
   // authentication method; more for the node kinds that make sub-graphs:
@@ -33,12 +62,12 @@ Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(
   elements.reserve(2 * configuration.nodes.size() + 6 * table_leaves + configuration.enclave_specifications.size() +
                    configuration.participants.size() + 8);
   Context context;
-  for (const auto& node : configuration.nodes) context.nodes.insert_or_assign(node.id, node);
+  const auto nodes = fill_node_map(configuration, use, context);
   for (const auto& specification : configuration.enclave_specifications) {
     TRY(data_science::shared::add_enclave_specification(specification, elements, context.worker_protocols));
   }
-  for (const auto& node : configuration.nodes) {
-    TRY(version.compile_node(node, elements, context.worker_protocols, context.nodes));
+  for (const auto* node : nodes) {
+    TRY(version.compile_node(*node, elements, context.worker_protocols, context.nodes));
   }
   proto::AuthenticationMethod authentication;
   authentication.pv_pki = proto::PkiPolicy{configuration.enclave_root_certificate_pem};
@@ -53,7 +82,11 @@ Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(
         participant, data_science::shared::base_user_permissions(configuration.enable_development, interactive), elements,
         context.nodes));
   }
-  context.participants = data_science::shared::ParticipantList(configuration.participants);
+  if (use == RoomUse::consumed) {
+    context.participants = data_science::shared::ParticipantList(std::move(configuration.participants));
+  } else {
+    context.participants = data_science::shared::ParticipantList(configuration.participants);
+  }
   data_science::shared::index_participants_by_user(context.participants, context.participants_by_user);
   context.enable_development = configuration.enable_development;
   context.interactive = interactive;
@@ -71,16 +104,17 @@ Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(
 
 template <typename Room, typename Context>
 Result<RoomCompileOutputOf<Room, Context>> compile_with(Room room,
-                                                        const VersionCompilersOf<typename Context::node_type>& version) {
+                                                        const VersionCompilersOf<typename Context::node_type>& version,
+                                                        RoomUse use) {
   RoomCompileOutputOf<Room, Context> out;
-  if (const auto* configuration = std::get_if<0>(&room.value)) {
-    auto [data_room, context] = TRY(compile_configuration_with<Context>(*configuration, false, version));
+  if (auto* configuration = std::get_if<0>(&room.value)) {
+    auto [data_room, context] = TRY(compile_configuration_with<Context>(*configuration, false, version, use));
     out.data_room = std::move(data_room);
     out.context = std::move(context);
   } else {
-    const auto& interactive = std::get<1>(room.value);
+    auto& interactive = std::get<1>(room.value);
     auto [data_room, context] =
-        TRY(compile_configuration_with<Context>(interactive.initial_configuration, true, version));
+        TRY(compile_configuration_with<Context>(interactive.initial_configuration, true, version, use));
     out.data_room = std::move(data_room);
     for (const auto& commit : interactive.commits) {
       auto compiled = TRY(commit::compile_with(commit, std::move(context), version));
@@ -97,7 +131,8 @@ template <typename Room, typename Context>
 Result<Room, VerificationError> verify_with(const proto::DataRoom& given_room,
                                             const std::vector<proto::ConfigurationCommit>& given_commits, Room room,
                                             const VersionCompilersOf<typename Context::node_type>& version) {
-  return verify_recompiled_room(given_room, given_commits, compile_with<Room, Context>(std::move(room), version));
+  return verify_recompiled_room(given_room, given_commits,
+                                compile_with<Room, Context>(std::move(room), version, RoomUse::handed_back));
 }
 
 }  // namespace tamric::data_science::v4::data_room

@@ -55,12 +55,18 @@ DataScienceDataRoomConfigurationV6 upgrade_configuration(DataScienceDataRoomConf
 
 Result<std::pair<proto::DataRoom, CommitCompileContextV5>> compile_configuration(
     DataScienceDataRoomConfigurationV5 configuration, bool interactive) {
-  return v4::data_room::compile_configuration_with<CommitCompileContextV5>(std::move(configuration), interactive,
-                                                                       kVersion);
+  return v4::data_room::compile_configuration_with<CommitCompileContextV5>(configuration, interactive,
+                                                                       kVersion, RoomUse::consumed);
 }
 
 Result<DataRoomCompileOutputV5> compile(DataScienceDataRoomV5 room) {
-  return v4::data_room::compile_with<DataScienceDataRoomV5, CommitCompileContextV5>(std::move(room), kVersion);
+  return v4::data_room::compile_with<DataScienceDataRoomV5, CommitCompileContextV5>(std::move(room), kVersion,
+                                                                                    RoomUse::handed_back);
+}
+
+Result<DataRoomCompileOutputV5> compile_consumed(DataScienceDataRoomV5 room) {
+  return v4::data_room::compile_with<DataScienceDataRoomV5, CommitCompileContextV5>(std::move(room), kVersion,
+                                                                                    RoomUse::consumed);
 }
 
 Result<DataScienceDataRoomV5, VerificationError> verify(proto::DataRoom given_room,

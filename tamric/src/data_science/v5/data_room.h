@@ -17,6 +17,9 @@ Result<std::pair<proto::DataRoom, CommitCompileContextV5>> compile_configuration
     DataScienceDataRoomConfigurationV5 configuration, bool interactive);
 
 Result<DataRoomCompileOutputV5> compile(DataScienceDataRoomV5 room);
+// The same, for a caller that keeps only the outputs: the room's nodes move
+// into the context, and the output's room is left without them.
+Result<DataRoomCompileOutputV5> compile_consumed(DataScienceDataRoomV5 room);
 
 Result<DataScienceDataRoomV5, VerificationError> verify(proto::DataRoom given_room,
                                                         std::vector<proto::ConfigurationCommit> given_commits,

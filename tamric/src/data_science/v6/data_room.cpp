@@ -23,12 +23,18 @@ DataScienceDataRoomConfigurationV7 upgrade_configuration(DataScienceDataRoomConf
 
 Result<std::pair<proto::DataRoom, CommitCompileContextV6>> compile_configuration(
     DataScienceDataRoomConfigurationV6 configuration, bool interactive) {
-  return v4::data_room::compile_configuration_with<CommitCompileContextV6>(std::move(configuration), interactive,
-                                                                           kVersion);
+  return v4::data_room::compile_configuration_with<CommitCompileContextV6>(configuration, interactive,
+                                                                           kVersion, RoomUse::consumed);
 }
 
 Result<DataRoomCompileOutputV6> compile(DataScienceDataRoomV6 room) {
-  return v4::data_room::compile_with<DataScienceDataRoomV6, CommitCompileContextV6>(std::move(room), kVersion);
+  return v4::data_room::compile_with<DataScienceDataRoomV6, CommitCompileContextV6>(std::move(room), kVersion,
+                                                                                    RoomUse::handed_back);
+}
+
+Result<DataRoomCompileOutputV6> compile_consumed(DataScienceDataRoomV6 room) {
+  return v4::data_room::compile_with<DataScienceDataRoomV6, CommitCompileContextV6>(std::move(room), kVersion,
+                                                                                    RoomUse::consumed);
 }
 
 Result<DataScienceDataRoomV6, VerificationError> verify(proto::DataRoom given_room,

@@ -22,6 +22,9 @@ Result<std::pair<proto::DataRoom, CommitCompileContextV6>> compile_configuration
     DataScienceDataRoomConfigurationV6 configuration, bool interactive);
 
 Result<DataRoomCompileOutputV6> compile(DataScienceDataRoomV6 room);
+// The same, for a caller that keeps only the outputs: the room's nodes move
+// into the context, and the output's room is left without them.
+Result<DataRoomCompileOutputV6> compile_consumed(DataScienceDataRoomV6 room);
 
 // Compiles the room again and compares; on success the room comes back.
 Result<DataScienceDataRoomV6, VerificationError> verify(proto::DataRoom given_room,

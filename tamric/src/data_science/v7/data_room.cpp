@@ -24,12 +24,18 @@ DataScienceDataRoomConfigurationV8 upgrade_configuration(DataScienceDataRoomConf
 
 Result<std::pair<proto::DataRoom, CommitCompileContextV7>> compile_configuration(
     DataScienceDataRoomConfigurationV7 configuration, bool interactive) {
-  return v4::data_room::compile_configuration_with<CommitCompileContextV7>(std::move(configuration), interactive,
-                                                                           kVersion);
+  return v4::data_room::compile_configuration_with<CommitCompileContextV7>(configuration, interactive,
+                                                                           kVersion, RoomUse::consumed);
 }
 
 Result<DataRoomCompileOutputV7> compile(DataScienceDataRoomV7 room) {
-  return v4::data_room::compile_with<DataScienceDataRoomV7, CommitCompileContextV7>(std::move(room), kVersion);
+  return v4::data_room::compile_with<DataScienceDataRoomV7, CommitCompileContextV7>(std::move(room), kVersion,
+                                                                                    RoomUse::handed_back);
+}
+
+Result<DataRoomCompileOutputV7> compile_consumed(DataScienceDataRoomV7 room) {
+  return v4::data_room::compile_with<DataScienceDataRoomV7, CommitCompileContextV7>(std::move(room), kVersion,
+                                                                                    RoomUse::consumed);
 }
 
 Result<DataScienceDataRoomV7, VerificationError> verify(proto::DataRoom given_room,

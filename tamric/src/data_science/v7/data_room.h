@@ -22,6 +22,9 @@ Result<std::pair<proto::DataRoom, CommitCompileContextV7>> compile_configuration
     DataScienceDataRoomConfigurationV7 configuration, bool interactive);
 
 Result<DataRoomCompileOutputV7> compile(DataScienceDataRoomV7 room);
+// The same, for a caller that keeps only the outputs: the room's nodes move
+// into the context, and the output's room is left without them.
+Result<DataRoomCompileOutputV7> compile_consumed(DataScienceDataRoomV7 room);
 
 // Compiles the room again and compares; on success the room comes back.
 Result<DataScienceDataRoomV7, VerificationError> verify(proto::DataRoom given_room,

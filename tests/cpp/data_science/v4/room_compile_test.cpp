@@ -333,6 +333,35 @@ TEST(DataScienceV4Compile, DuplicatesAreKept) {
   EXPECT_EQ(out->context.participants.size(), 2u);
 }
 
+TEST(DataScienceV4Compile, ConsumedRoomCompilesAsAHandedBackOne) {
+  // A compile that keeps only its outputs moves the nodes into the context;
+  // with a repeated id (found after other nodes moved) it copies them all, so
+  // that each repeated node still compiles from its own data.
+  const std::string participants =
+      "[" + participant("a@x", R"([{"analyst":{"nodeId":"n"}},{"dataOwner":{"nodeId":"t"}}])") + "]";
+  const std::vector<std::string> node_lists = {
+      "[" + table_leaf("t", "T") + "," + sql_node("n", "N", {{"a", "t"}}) + "]",
+      "[" + table_leaf("t", "T") + "," + raw_leaf("n", "First") + "," + sql_node("n", "Second", {{"a", "t"}}) + "]",
+      "[" + raw_leaf("n", "First") + "," + table_leaf("t", "T") + "," + table_leaf("n", "Again") + "]",
+  };
+  for (const auto& nodes : node_lists) {
+    const std::string text =
+        R"({"interactive":{"initialConfiguration":)" +
+        configuration(nodes, participants, R"(,"enableAllowEmptyFilesInValidation":false)", kSpecs) +
+        R"(,"commits":[],"enableAutomergeFeature":true}})";
+    auto kept = v5::data_room::compile(read<DataScienceDataRoomV5>(text));
+    auto consumed = v5::data_room::compile_consumed(read<DataScienceDataRoomV5>(text));
+    ASSERT_TRUE(kept.has_value()) << kept.error().message;
+    ASSERT_TRUE(consumed.has_value()) << consumed.error().message;
+    EXPECT_TRUE(kept->data_room == consumed->data_room) << nodes;
+    EXPECT_EQ(kept->room, read<DataScienceDataRoomV5>(text));
+    ASSERT_EQ(consumed->context.nodes.size(), kept->context.nodes.size());
+    for (const char* id : {"t", "n"}) EXPECT_EQ(consumed->context.nodes.at(id), kept->context.nodes.at(id)) << id;
+    ASSERT_EQ(consumed->context.participants.size(), 1u);
+    EXPECT_EQ(consumed->context.participants_by_user.at("a@x").permissions.size(), 2u);
+  }
+}
+
 TEST(DataScienceV4Compile, FirstFailureInPhaseOrder) {
   const std::string bad_spec = R"([{"id":"bad","attestationProtoBase64":"!!","workerProtocol":1}])";
   const std::string bad_node = "[" + sql_node("s", "S", {{"t", "missing"}}) + "]";

@@ -1,5 +1,7 @@
 #include "data_science/v4/shared/participant.h"
 
+#include <string>
+#include <utility>
 #include <variant>
 
 #include "data_science/v4/shared/lookups.h"
@@ -14,9 +16,10 @@ bool is_table_leaf(const Node& node) {
   return leaf != nullptr && std::holds_alternative<TableLeafNodeV2>(leaf->kind.value);
 }
 
-void grant_compute(std::vector<proto::Permission>& permissions, const std::string& id) {
+// Each permission holds its own copy of the id: the second takes the given one.
+void grant_compute(std::vector<proto::Permission>& permissions, std::string id) {
   permissions.push_back(proto::Permission::execute_compute(id));
-  permissions.push_back(proto::Permission::retrieve_compute_result(id));
+  permissions.push_back(proto::Permission{proto::RetrieveComputeResultPermission{std::move(id)}});
 }
 
 }  // namespace
@@ -57,12 +60,12 @@ void add_validation_permissions(const Participant& participant, Elements& elemen
     if (owner == nullptr) continue;
     auto node = nodes.find(owner->node_id);
     if (node == nodes.end() || !is_table_leaf(node->second)) continue;
-    const std::string check = owner->node_id + "_validation_check";
-    const std::string report = owner->node_id + "_validation_report";
+    std::string check = owner->node_id + "_validation_check";
+    std::string report = owner->node_id + "_validation_report";
     target->permissions.push_back(proto::Permission::retrieve_compute_result(check));
-    target->permissions.push_back(proto::Permission::execute_compute(check));
+    target->permissions.push_back(proto::Permission{proto::ExecuteComputePermission{std::move(check)}});
     target->permissions.push_back(proto::Permission::retrieve_compute_result(report));
-    target->permissions.push_back(proto::Permission::execute_compute(report));
+    target->permissions.push_back(proto::Permission{proto::ExecuteComputePermission{std::move(report)}});
   }
 }
 
