@@ -1,4 +1,4 @@
-"""The published .proto files under api/, compiled once per test run with
+"""The published .proto files under api/, compiled once per test process with
 protoc for the tests that read our bytes with python3-protobuf."""
 
 import base64
@@ -6,9 +6,9 @@ import functools
 import glob
 import importlib
 import os
-import shutil
 import subprocess
 import sys
+import tempfile
 
 SOURCE_DIR = os.environ.get(
     "TAMRIC_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -23,16 +23,18 @@ def modules():
     .proto file of api/."""
     protos = sorted(glob.glob(os.path.join(API_DIR, "**", "*.proto"), recursive=True))
     assert protos, "no .proto files under api/"
-    out = os.path.join(BUILD_DIR, "proto_api")
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
-    subprocess.run(["protoc", "-I", API_DIR, "--python_out=" + out, *protos], check=True)
-    sys.path.insert(0, out)
-    try:
-        names = [os.path.relpath(p, API_DIR)[:-len(".proto")].replace(os.sep, ".") + "_pb2" for p in protos]
-        return {name: importlib.import_module(name) for name in names}
-    finally:
-        sys.path.remove(out)
+    # Test files run as concurrent processes: each generates into a folder of
+    # its own, which goes once the modules are loaded.
+    os.makedirs(BUILD_DIR, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix="proto_api-", dir=BUILD_DIR) as out:
+        subprocess.run(["protoc", "-I", API_DIR, "--python_out=" + out, *protos], check=True)
+        sys.path.insert(0, out)
+        try:
+            names = [os.path.relpath(p, API_DIR)[:-len(".proto")].replace(os.sep, ".") + "_pb2" for p in protos]
+            return {name: importlib.import_module(name) for name in names}
+        finally:
+            sys.path.remove(out)
+            importlib.invalidate_caches()
 
 
 @functools.lru_cache(maxsize=None)
