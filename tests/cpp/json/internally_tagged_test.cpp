@@ -70,7 +70,9 @@ std::string without_position(const std::string& text) {
 void check(const Case& c, std::string (*text_reader)(std::string_view), std::string (*value_reader)(std::string_view)) {
   SCOPED_TRACE(c.input);
   EXPECT_EQ(text_reader(c.input), c.text);
-  if (c.value != "-") EXPECT_EQ(value_reader(c.input), c.value.empty() ? without_position(c.text) : c.value);
+  if (c.value != "-") {
+    EXPECT_EQ(value_reader(c.input), c.value.empty() ? without_position(c.text) : c.value);
+  }
 }
 
 TEST(InternallyTagged, Read) {

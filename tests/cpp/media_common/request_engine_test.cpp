@@ -208,7 +208,9 @@ TEST(MediaRequestEngine, RequiredReachTakesAnyNumber) {
     EXPECT_EQ(r.has_value() ? json::to_string(*r) : r.error().display(), row.expected) << row.input;
     auto v = json::parse_value(row.input);
     auto from_value = json::from_value<FakeAudience>(*v);
-    if (r.has_value()) EXPECT_EQ(*from_value, *r) << row.input;
+    if (r.has_value()) {
+      EXPECT_EQ(*from_value, *r) << row.input;
+    }
   }
 }
 

@@ -11,8 +11,8 @@ namespace tamric::lookalike_media::v0 {
 
 Result<proto::DataRoom> compile(const LookalikeMediaDataRoomV0& room) {
   DataRoomBuilder builder{
-      .driver_attestation_id = compiler::attestation_element_id(room.driver_enclave_specification.id),
-      .python_attestation_id = compiler::attestation_element_id(room.python_enclave_specification.id),
+      .driver_attestation_id = tamric::compiler::attestation_element_id(room.driver_enclave_specification.id),
+      .python_attestation_id = tamric::compiler::attestation_element_id(room.python_enclave_specification.id),
       .elements = {},
       .permissions = {},
       .data_room = room,

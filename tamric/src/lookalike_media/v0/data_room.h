@@ -33,8 +33,8 @@ struct DataRoomMembers {
   bool enable_audit_log_retrieval = false;
   bool enable_dev_computations = false;
   std::string authentication_root_certificate_pem;
-  compiler::EnclaveSpecificationV0 driver_enclave_specification;
-  compiler::EnclaveSpecificationV0 python_enclave_specification;
+  tamric::compiler::EnclaveSpecificationV0 driver_enclave_specification;
+  tamric::compiler::EnclaveSpecificationV0 python_enclave_specification;
   validation_config::FormatType matching_id_format = validation_config::FormatType::String;
   std::optional<validation_config::HashingAlgorithm> hash_matching_id_with;
   bool operator==(const DataRoomMembers&) const = default;

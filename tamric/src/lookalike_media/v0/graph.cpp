@@ -124,9 +124,9 @@ Status build_nodes(DataRoomBuilder& builder) {
   const LookalikeMediaDataRoomV0& room = builder.data_room;
 
   // The driver specification first: of two bad ones, it is reported.
-  builder.elements.push_back(TRY(compiler::attestation_element(
+  builder.elements.push_back(TRY(tamric::compiler::attestation_element(
       builder.driver_attestation_id, room.driver_enclave_specification.attestation_proto_base64)));
-  builder.elements.push_back(TRY(compiler::attestation_element(
+  builder.elements.push_back(TRY(tamric::compiler::attestation_element(
       builder.python_attestation_id, room.python_enclave_specification.attestation_proto_base64)));
 
   // Data set leaves; the validation sub-graph of "audiences" follows its leaf.

@@ -32,8 +32,8 @@ struct ComputeMembers {
   validation_config::FormatType matching_id_format = validation_config::FormatType::String;
   std::optional<validation_config::HashingAlgorithm> hash_matching_id_with;
   std::string authentication_root_certificate_pem;
-  compiler::EnclaveSpecificationV0 driver_enclave_specification;
-  compiler::EnclaveSpecificationV0 python_enclave_specification;
+  tamric::compiler::EnclaveSpecificationV0 driver_enclave_specification;
+  tamric::compiler::EnclaveSpecificationV0 python_enclave_specification;
   std::uint32_t rate_limit_publish_data_window_seconds = media_common::kDefaultRateLimitPublishDataWindowSeconds;
   std::uint32_t rate_limit_publish_data_num_per_window = media_common::kDefaultRateLimitPublishDataNumPerWindow;
   bool operator==(const ComputeMembers&) const = default;
@@ -86,8 +86,8 @@ struct CreateMembers {
   std::optional<std::uint32_t> rate_limit_publish_data_window_seconds;
   std::optional<std::uint32_t> rate_limit_publish_data_num_per_window;
   std::string authentication_root_certificate_pem;
-  compiler::EnclaveSpecificationV0 driver_enclave_specification;
-  compiler::EnclaveSpecificationV0 python_enclave_specification;
+  tamric::compiler::EnclaveSpecificationV0 driver_enclave_specification;
+  tamric::compiler::EnclaveSpecificationV0 python_enclave_specification;
   validation_config::FormatType matching_id_format = validation_config::FormatType::String;
   std::optional<validation_config::HashingAlgorithm> hash_matching_id_with;
   bool operator==(const CreateMembers&) const = default;
