@@ -22,7 +22,7 @@
 
 set(TAMRIC_UNITY_UNIT_SECONDS 30 CACHE STRING
     "Estimated compile time (release, CPU seconds) a unity batch stays under")
-set(TAMRIC_UNITY_ALONE_SECONDS 14 CACHE STRING
+set(TAMRIC_UNITY_ALONE_SECONDS 13 CACHE STRING
     "Compile time (release, CPU seconds) from which a file is a unit of its own")
 set(TAMRIC_UNITY_SHARED_SECONDS 3 CACHE STRING
     "Compile time (release, CPU seconds) of the headers the files of a batch share")
