@@ -2,7 +2,7 @@
 // compile context keeps it.
 #pragma once
 
-#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tamric::data_science::shared {
 
@@ -22,11 +23,14 @@ namespace tamric::data_science::shared {
 // O(log n), whatever the room's size.
 //
 // A hash array mapped trie: each level takes five bits of the id's hash and
-// has a slot for each of their 32 values, holding an entry or the next level
-// (where two hashes share those bits). Ids of the same full hash end in an
-// ordered map below the last level. Levels are shared between copies and never
-// change while shared: an insertion copies the path from the root to its
-// slot, except where the path is held by this map alone, which it then
+// holds a slot for each of their 32 values that is in use, in the order of
+// the values (a bit set per value in use; the popcount of the bits below a
+// value gives its slot), each slot an entry or the next level (where two
+// hashes share those bits). Most levels below the first two hold two or
+// three slots, so a level holds only those. Ids of the same full hash end in
+// an ordered map below the last level. Levels are shared between copies and
+// never change while shared: an insertion copies the path from the root to
+// its slot, except where the path is held by this map alone, which it then
 // changes in place.
 //
 // The map has no iteration: no compiler output may depend on its order.
@@ -57,9 +61,10 @@ class NodeMap {
         auto found = level->same_hash.find(id);
         return found == level->same_hash.end() ? nullptr : found->second.get();
       }
-      const Slot& slot = level->slots[slot_of(hash, shift)];
-      if (slot.entry != nullptr) return slot.hash == hash && slot.entry->first == id ? slot.entry.get() : nullptr;
-      level = slot.next.get();
+      const Slot* slot = level->find(slot_of(hash, shift));
+      if (slot == nullptr) return nullptr;
+      if (slot->entry != nullptr) return slot->hash == hash && slot->entry->first == id ? slot->entry.get() : nullptr;
+      level = slot->next.get();
     }
     return nullptr;
   }
@@ -93,15 +98,32 @@ class NodeMap {
   struct Slot {
     std::size_t hash = 0;         // of entry's id
     Entry entry;                  // an entry, or
-    std::shared_ptr<Level> next;  // the level below, or neither
+    std::shared_ptr<Level> next;  // the level below
   };
   struct Level {
-    std::array<Slot, std::size_t{1} << kBits> slots;
+    std::uint32_t used = 0;   // bit b: the slot of value b is in slots
+    std::vector<Slot> slots;  // the slots in use, by value
     // Below the last level only: ids of one full hash, keyed by a view of
     // the entry's own id. Ordered, so that ids made to collide cost a
     // logarithm each, not a scan.
     std::map<std::string_view, Entry> same_hash;
+
+    // The position in slots of value b's slot, whether in use or not.
+    std::size_t position(unsigned b) const {
+      return static_cast<std::size_t>(std::popcount(used & ((std::uint32_t{1} << b) - 1)));
+    }
+    const Slot* find(unsigned b) const { return (used >> b & 1) != 0 ? &slots[position(b)] : nullptr; }
+    // Value b's slot, added empty where it was not in use.
+    Slot& slot(unsigned b) {
+      const std::size_t at = position(b);
+      if ((used >> b & 1) == 0) {
+        used |= std::uint32_t{1} << b;
+        return *slots.emplace(slots.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+      return slots[at];
+    }
   };
+  static_assert(kBits == 5, "a level's bits of use are 32");
   using LevelPtr = std::shared_ptr<Level>;
 
   static std::size_t hash_of(std::string_view id) { return Hash{}(id); }
@@ -127,7 +149,7 @@ class NodeMap {
       out->same_hash.emplace(id, std::move(entry));
       return out;
     }
-    Slot& slot = out->slots[slot_of(hash, shift)];
+    Slot& slot = out->slot(slot_of(hash, shift));
     if (slot.entry == nullptr && slot.next == nullptr) {
       added = true;
       slot.hash = hash;
@@ -145,7 +167,8 @@ class NodeMap {
         const std::string_view id = slot.entry->first;
         below->same_hash.emplace(id, std::move(slot.entry));
       } else {
-        Slot& moved = below->slots[slot_of(slot.hash, shift + kBits)];
+        below->slots.reserve(2);  // the moved entry and, mostly, the new one
+        Slot& moved = below->slot(slot_of(slot.hash, shift + kBits));
         moved.hash = slot.hash;
         moved.entry = std::move(slot.entry);
       }
