@@ -65,8 +65,9 @@ class Reader {
   // Arrays: begin at '[' (uses a nesting level); next_element gives 1 for
   // another element, 0 at ']', -1 on failure; end consumes ']' or reports
   // what stands in its place ("trailing characters", "trailing comma").
-  // Each first looks for what compact text holds right at the position,
-  // and otherwise takes the general way (whitespace, errors).
+  // Each first looks for what compact text holds right at the position, or
+  // text with one space after each comma (as Python's json.dumps writes by
+  // default), and otherwise takes the general way (whitespace, errors).
   bool begin_array();
   int next_element(bool& first) {
     if (pos_ + 1 < size_) {
@@ -77,9 +78,11 @@ class Reader {
           return 1;
         }
       } else if (c == ',') {
-        const char d = data_[pos_ + 1];
+        std::size_t at = pos_ + 1;
+        if (data_[at] == ' ' && at + 1 < size_) ++at;
+        const char d = data_[at];
         if (d != ']' && !is_space(d)) {
-          ++pos_;
+          pos_ = at;
           return 1;
         }
       }
@@ -104,20 +107,31 @@ class Reader {
           first = false;
           return parse_string(key) ? 1 : -1;
         }
-      } else if (data_[pos_] == ',' && data_[pos_ + 1] == '"') {
-        ++pos_;
-        return parse_string(key) ? 1 : -1;
+      } else if (data_[pos_] == ',') {
+        if (data_[pos_ + 1] == '"') {
+          ++pos_;
+          return parse_string(key) ? 1 : -1;
+        }
+        if (data_[pos_ + 1] == ' ' && pos_ + 2 < size_ && data_[pos_ + 2] == '"') {
+          pos_ += 2;
+          return parse_string(key) ? 1 : -1;
+        }
       }
     }
     return next_key_general(first, key);
   }
-  // Whether the next key (after a ',' unless it is the first) is `name`
-  // exactly, in plain bytes, for a name of ASCII that needs no escaping
-  // (is_plain_name); if so it is consumed as next_key would, else nothing is.
+  // Whether the next key (after a ',' and at most one space unless it is
+  // the first) is `name` exactly, in plain bytes, for a name of ASCII that
+  // needs no escaping (is_plain_name); if so it is consumed as next_key
+  // would, else nothing is.
   bool next_key_is(bool& first, std::string_view name) {
     if (pos_ >= size_) return false;
-    const std::size_t at = first ? pos_ : pos_ + 1;
-    if (!first && data_[pos_] != ',') return false;
+    std::size_t at = pos_;
+    if (!first) {
+      if (data_[pos_] != ',') return false;
+      ++at;
+      if (at < size_ && data_[at] == ' ') ++at;
+    }
     if (size_ - at < name.size() + 2 || data_[at] != '"' || data_[at + 1 + name.size()] != '"' ||
         !detail::same_name(std::string_view(data_ + at + 1, name.size()), name)) {
       return false;
