@@ -140,9 +140,12 @@ class Reader {
     first = false;
     return true;
   }
+  // Consumes one space after the colon too (every value's reader skips
+  // whitespace before it anyway).
   bool parse_colon() {
     if (pos_ < size_ && data_[pos_] == ':') {
       ++pos_;
+      if (pos_ < size_ && data_[pos_] == ' ') ++pos_;
       return true;
     }
     return parse_colon_general();

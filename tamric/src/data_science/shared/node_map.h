@@ -2,7 +2,6 @@
 // compile context keeps it.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -108,9 +107,15 @@ class NodeMap {
     // logarithm each, not a scan.
     std::map<std::string_view, Entry> same_hash;
 
-    // The position in slots of value b's slot, whether in use or not.
+    // The position in slots of value b's slot, whether in use or not: the
+    // bits set below b, counted in the word (std::popcount is a library
+    // call on x86-64 without the popcnt instruction).
     std::size_t position(unsigned b) const {
-      return static_cast<std::size_t>(std::popcount(used & ((std::uint32_t{1} << b) - 1)));
+      std::uint32_t x = used & ((std::uint32_t{1} << b) - 1);
+      x -= (x >> 1) & 0x55555555U;
+      x = (x & 0x33333333U) + ((x >> 2) & 0x33333333U);
+      x = (x + (x >> 4)) & 0x0F0F0F0FU;
+      return (x * 0x01010101U) >> 24;
     }
     const Slot* find(unsigned b) const { return (used >> b & 1) != 0 ? &slots[position(b)] : nullptr; }
     // Value b's slot, added empty where it was not in use.
