@@ -78,7 +78,7 @@ Status compile_participant(const Participant& participant, std::vector<proto::Pe
     if (const auto* owner = std::get_if<DataOwnerPermission>(&entry.value)) {
       auto leaf_id = resolve_leaf_node_id(owner->node_id, nodes);
       if (!leaf_id) return fail(format_no_node_found(owner->node_id));
-      permissions.push_back(proto::Permission::leaf_crud(*leaf_id));
+      permissions.push_back(proto::Permission{proto::LeafCrudPermission{std::move(*leaf_id)}});
       grant_compute(permissions, permission_compute_node_id(nodes.at(owner->node_id)));
     } else if (const auto* analyst = std::get_if<AnalystPermission>(&entry.value)) {
       auto node = nodes.find(analyst->node_id);
