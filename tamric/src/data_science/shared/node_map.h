@@ -77,14 +77,19 @@ class NodeMap {
   }
 
   // Adds the node unless the id is there; gives the entry and whether it was added.
-  std::pair<const value_type*, bool> emplace(std::string id, Node node) {
+  // The node is taken as given (copied or moved) straight into its entry.
+  template <typename N = Node>
+  std::pair<const value_type*, bool> emplace(std::string id, N&& node) {
     if (const value_type* existing = find(id)) return {existing, false};
-    return {put(std::move(id), std::move(node)), true};
+    return {put(std::move(id), std::forward<N>(node)), true};
   }
 
   // Adds the node, replacing the node of the same id; gives the entry, which
   // stays where it is until it is replaced or the last map holding it goes.
-  const value_type* insert_or_assign(std::string id, Node node) { return put(std::move(id), std::move(node)); }
+  template <typename N = Node>
+  const value_type* insert_or_assign(std::string id, N&& node) {
+    return put(std::move(id), std::forward<N>(node));
+  }
 
  private:
   static constexpr unsigned kBits = 5;
@@ -184,9 +189,10 @@ class NodeMap {
     return out;
   }
 
-  const value_type* put(std::string id, Node node) {
+  template <typename N>
+  const value_type* put(std::string id, N&& node) {
     const std::size_t hash = hash_of(id);
-    Entry entry = std::make_shared<const value_type>(std::move(id), std::move(node));
+    Entry entry = std::make_shared<const value_type>(std::move(id), std::forward<N>(node));
     const value_type* placed = entry.get();
     bool added = false;
     root_ = put_into(std::move(root_), 0, hash, entry, added);
