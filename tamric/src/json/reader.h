@@ -19,6 +19,14 @@
 
 namespace tamric::json {
 
+// The reader's steps on compact text are a few instructions each; record
+// readers are large functions the compiler would otherwise call them from.
+#if defined(__GNUC__)
+#define TAMRIC_JSON_STEP [[gnu::always_inline]] inline
+#else
+#define TAMRIC_JSON_STEP inline
+#endif
+
 // Each object and array uses one level; opening the 128th fails.
 inline constexpr int kMaxDepth = 128;
 
@@ -28,7 +36,7 @@ class Reader {
       : data_(text.data()), size_(text.size()), max_depth_(max_depth) {}
 
   // Skips whitespace; the next byte, or -1 at the end of input.
-  int peek() {
+  TAMRIC_JSON_STEP int peek() {
     while (pos_ < size_) {
       if (is_space(data_[pos_])) {
         ++pos_;
@@ -69,7 +77,7 @@ class Reader {
   // text with one space after each comma (as Python's json.dumps writes by
   // default), and otherwise takes the general way (whitespace, errors).
   bool begin_array();
-  int next_element(bool& first) {
+  TAMRIC_JSON_STEP int next_element(bool& first) {
     if (pos_ + 1 < size_) {
       const char c = data_[pos_];
       if (first) {
@@ -89,7 +97,7 @@ class Reader {
     }
     return next_element_general(first);
   }
-  bool end_array() {
+  TAMRIC_JSON_STEP bool end_array() {
     if (pos_ < size_ && data_[pos_] == ']') {
       ++pos_;
       leave();
@@ -100,7 +108,7 @@ class Reader {
   // Objects: begin at '{'; next_key reads the key (1), finds '}' (0) or
   // fails (-1); then parse_colon before the value; end consumes '}'.
   bool begin_object();
-  int next_key(bool& first, std::string_view& key) {
+  TAMRIC_JSON_STEP int next_key(bool& first, std::string_view& key) {
     if (pos_ + 1 < size_) {
       if (first) {
         if (data_[pos_] == '"') {
@@ -124,7 +132,7 @@ class Reader {
   // the first) is `name` exactly, in plain bytes, for a name of ASCII that
   // needs no escaping (is_plain_name); if so it is consumed as next_key
   // would, else nothing is.
-  bool next_key_is(bool& first, std::string_view name) {
+  TAMRIC_JSON_STEP bool next_key_is(bool& first, std::string_view name) {
     if (pos_ >= size_) return false;
     std::size_t at = pos_;
     if (!first) {
@@ -142,7 +150,7 @@ class Reader {
   }
   // Consumes one space after the colon too (every value's reader skips
   // whitespace before it anyway).
-  bool parse_colon() {
+  TAMRIC_JSON_STEP bool parse_colon() {
     if (pos_ < size_ && data_[pos_] == ':') {
       ++pos_;
       if (pos_ < size_ && data_[pos_] == ' ') ++pos_;
@@ -150,7 +158,7 @@ class Reader {
     }
     return parse_colon_general();
   }
-  bool end_object() {
+  TAMRIC_JSON_STEP bool end_object() {
     if (pos_ < size_ && data_[pos_] == '}') {
       ++pos_;
       leave();
