@@ -76,7 +76,11 @@ class Reader {
   // Each first looks for what compact text holds right at the position, or
   // text with one space after each comma (as Python's json.dumps writes by
   // default), and otherwise takes the general way (whitespace, errors).
-  bool begin_array();
+  TAMRIC_JSON_STEP bool begin_array() {
+    if (!enter()) return false;
+    ++pos_;
+    return true;
+  }
   TAMRIC_JSON_STEP int next_element(bool& first) {
     if (pos_ + 1 < size_) {
       const char c = data_[pos_];
@@ -107,7 +111,11 @@ class Reader {
   }
   // Objects: begin at '{'; next_key reads the key (1), finds '}' (0) or
   // fails (-1); then parse_colon before the value; end consumes '}'.
-  bool begin_object();
+  TAMRIC_JSON_STEP bool begin_object() {
+    if (!enter()) return false;
+    ++pos_;
+    return true;
+  }
   TAMRIC_JSON_STEP int next_key(bool& first, std::string_view& key) {
     if (pos_ + 1 < size_) {
       if (first) {
@@ -176,11 +184,12 @@ class Reader {
   // Nothing but whitespace may remain.
   bool finish();
 
-  bool enter();
+  TAMRIC_JSON_STEP bool enter() { return ++depth_ < max_depth_ || fail_too_deep(); }
   void leave() { --depth_; }
 
  private:
   static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+  bool fail_too_deep();
   int next_element_general(bool& first);
   bool end_array_general();
   int next_key_general(bool& first, std::string_view& key);
