@@ -73,7 +73,11 @@ template <typename Node>
 Status compile_participant(const Participant& participant, std::vector<proto::Permission> base_permissions,
                            Elements& elements, const NodeMapOf<Node>& nodes) {
   std::vector<proto::Permission> permissions = std::move(base_permissions);
-  permissions.reserve(permissions.size() + 3 * participant.permissions.size());
+  // Room for the validation permissions added below as well (four per
+  // table owned), so that the list is not moved again for them.
+  std::size_t owned = 0;
+  for (const auto& entry : participant.permissions) owned += std::holds_alternative<DataOwnerPermission>(entry.value);
+  permissions.reserve(permissions.size() + 3 * participant.permissions.size() + 4 * owned);
   for (const auto& entry : participant.permissions) {
     if (const auto* owner = std::get_if<DataOwnerPermission>(&entry.value)) {
       auto leaf_id = resolve_leaf_node_id(owner->node_id, nodes);
