@@ -78,7 +78,7 @@ struct Dispatcher {
           } else {
             auto output = TRY(compile_consumed<I>(std::move(versioned)));
             DataScienceDataRoomCompileResult result;
-            result.data_room = proto::encode_length_delimited(output.data_room);
+            result.data_room = proto::encode_length_delimited_freeing(std::move(output.data_room));
             result.commits.reserve(output.commits.size());
             for (const auto& commit : output.commits) result.commits.push_back(proto::encode_length_delimited(commit));
             result.high_level = std::move(high_level);

@@ -204,11 +204,9 @@ bool read(Reader& r, T& out) {
   } else if constexpr (detail::is_vector<T>::value) {
     out.clear();
     return read_sequence(r, [&] {
-      // Lists are mostly short: room for a few small elements at the first
-      // spares the first reallocations.
-      if constexpr (sizeof(typename T::value_type) <= 64) {
-        if (out.capacity() == 0) out.reserve(4);
-      }
+      // Lists are mostly short: room for a few small elements (two large
+      // ones) at the first spares the first reallocations.
+      if (out.capacity() == 0) out.reserve(sizeof(typename T::value_type) <= 64 ? 4 : 2);
       if constexpr (std::is_same_v<typename T::value_type, bool>) {
         bool item = false;
         if (!read(r, item)) return false;

@@ -31,10 +31,7 @@ bool Reader::fail_without_position(std::string message) {
   return false;
 }
 
-bool Reader::enter() {
-  if (++depth_ >= max_depth_) return fail_peek("recursion limit exceeded");
-  return true;
-}
+bool Reader::fail_too_deep() { return fail_peek("recursion limit exceeded"); }
 
 bool Reader::parse_ident(const char* rest) {
   for (; *rest != '\0'; ++rest) {
@@ -374,12 +371,6 @@ bool Reader::scan_number(Number* out) {
 
 bool Reader::parse_number(Number& out) { return scan_number<true>(&out); }
 
-bool Reader::begin_array() {
-  if (!enter()) return false;
-  ++pos_;
-  return true;
-}
-
 int Reader::next_element_general(bool& first) {
   int c = peek();
   if (c < 0) return fail_peek("EOF while parsing a list") ? 0 : -1;
@@ -410,12 +401,6 @@ bool Reader::end_array_general() {
   }
   if (c < 0) return fail_peek("EOF while parsing a list");
   return fail_peek("trailing characters");
-}
-
-bool Reader::begin_object() {
-  if (!enter()) return false;
-  ++pos_;
-  return true;
 }
 
 int Reader::next_key_general(bool& first, std::string_view& key) {

@@ -19,6 +19,14 @@
 
 namespace tamric::json {
 
+// The reader's steps on compact text are a few instructions each; record
+// readers are large functions the compiler would otherwise call them from.
+#if defined(__GNUC__)
+#define TAMRIC_JSON_STEP [[gnu::always_inline]] inline
+#else
+#define TAMRIC_JSON_STEP inline
+#endif
+
 // Each object and array uses one level; opening the 128th fails.
 inline constexpr int kMaxDepth = 128;
 
@@ -28,7 +36,7 @@ class Reader {
       : data_(text.data()), size_(text.size()), max_depth_(max_depth) {}
 
   // Skips whitespace; the next byte, or -1 at the end of input.
-  int peek() {
+  TAMRIC_JSON_STEP int peek() {
     while (pos_ < size_) {
       if (is_space(data_[pos_])) {
         ++pos_;
@@ -65,10 +73,15 @@ class Reader {
   // Arrays: begin at '[' (uses a nesting level); next_element gives 1 for
   // another element, 0 at ']', -1 on failure; end consumes ']' or reports
   // what stands in its place ("trailing characters", "trailing comma").
-  // Each first looks for what compact text holds right at the position,
-  // and otherwise takes the general way (whitespace, errors).
-  bool begin_array();
-  int next_element(bool& first) {
+  // Each first looks for what compact text holds right at the position, or
+  // text with one space after each comma (as Python's json.dumps writes by
+  // default), and otherwise takes the general way (whitespace, errors).
+  TAMRIC_JSON_STEP bool begin_array() {
+    if (!enter()) return false;
+    ++pos_;
+    return true;
+  }
+  TAMRIC_JSON_STEP int next_element(bool& first) {
     if (pos_ + 1 < size_) {
       const char c = data_[pos_];
       if (first) {
@@ -77,16 +90,18 @@ class Reader {
           return 1;
         }
       } else if (c == ',') {
-        const char d = data_[pos_ + 1];
+        std::size_t at = pos_ + 1;
+        if (data_[at] == ' ' && at + 1 < size_) ++at;
+        const char d = data_[at];
         if (d != ']' && !is_space(d)) {
-          ++pos_;
+          pos_ = at;
           return 1;
         }
       }
     }
     return next_element_general(first);
   }
-  bool end_array() {
+  TAMRIC_JSON_STEP bool end_array() {
     if (pos_ < size_ && data_[pos_] == ']') {
       ++pos_;
       leave();
@@ -96,28 +111,43 @@ class Reader {
   }
   // Objects: begin at '{'; next_key reads the key (1), finds '}' (0) or
   // fails (-1); then parse_colon before the value; end consumes '}'.
-  bool begin_object();
-  int next_key(bool& first, std::string_view& key) {
+  TAMRIC_JSON_STEP bool begin_object() {
+    if (!enter()) return false;
+    ++pos_;
+    return true;
+  }
+  TAMRIC_JSON_STEP int next_key(bool& first, std::string_view& key) {
     if (pos_ + 1 < size_) {
       if (first) {
         if (data_[pos_] == '"') {
           first = false;
           return parse_string(key) ? 1 : -1;
         }
-      } else if (data_[pos_] == ',' && data_[pos_ + 1] == '"') {
-        ++pos_;
-        return parse_string(key) ? 1 : -1;
+      } else if (data_[pos_] == ',') {
+        if (data_[pos_ + 1] == '"') {
+          ++pos_;
+          return parse_string(key) ? 1 : -1;
+        }
+        if (data_[pos_ + 1] == ' ' && pos_ + 2 < size_ && data_[pos_ + 2] == '"') {
+          pos_ += 2;
+          return parse_string(key) ? 1 : -1;
+        }
       }
     }
     return next_key_general(first, key);
   }
-  // Whether the next key (after a ',' unless it is the first) is `name`
-  // exactly, in plain bytes, for a name of ASCII that needs no escaping
-  // (is_plain_name); if so it is consumed as next_key would, else nothing is.
-  bool next_key_is(bool& first, std::string_view name) {
+  // Whether the next key (after a ',' and at most one space unless it is
+  // the first) is `name` exactly, in plain bytes, for a name of ASCII that
+  // needs no escaping (is_plain_name); if so it is consumed as next_key
+  // would, else nothing is.
+  TAMRIC_JSON_STEP bool next_key_is(bool& first, std::string_view name) {
     if (pos_ >= size_) return false;
-    const std::size_t at = first ? pos_ : pos_ + 1;
-    if (!first && data_[pos_] != ',') return false;
+    std::size_t at = pos_;
+    if (!first) {
+      if (data_[pos_] != ',') return false;
+      ++at;
+      if (at < size_ && data_[at] == ' ') ++at;
+    }
     if (size_ - at < name.size() + 2 || data_[at] != '"' || data_[at + 1 + name.size()] != '"' ||
         !detail::same_name(std::string_view(data_ + at + 1, name.size()), name)) {
       return false;
@@ -126,14 +156,17 @@ class Reader {
     first = false;
     return true;
   }
-  bool parse_colon() {
+  // Consumes one space after the colon too (every value's reader skips
+  // whitespace before it anyway).
+  TAMRIC_JSON_STEP bool parse_colon() {
     if (pos_ < size_ && data_[pos_] == ':') {
       ++pos_;
+      if (pos_ < size_ && data_[pos_] == ' ') ++pos_;
       return true;
     }
     return parse_colon_general();
   }
-  bool end_object() {
+  TAMRIC_JSON_STEP bool end_object() {
     if (pos_ < size_ && data_[pos_] == '}') {
       ++pos_;
       leave();
@@ -151,11 +184,12 @@ class Reader {
   // Nothing but whitespace may remain.
   bool finish();
 
-  bool enter();
+  TAMRIC_JSON_STEP bool enter() { return ++depth_ < max_depth_ || fail_too_deep(); }
   void leave() { --depth_; }
 
  private:
   static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+  bool fail_too_deep();
   int next_element_general(bool& first);
   bool end_array_general();
   int next_key_general(bool& first, std::string_view& key);

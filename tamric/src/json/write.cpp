@@ -93,11 +93,6 @@ class Staging {
 
 }  // namespace
 
-char* append_quotes(std::string& out, std::size_t n) {
-  out.append(n, '"');
-  return out.data() + (out.size() - n);
-}
-
 void append_string(std::string& out, std::string_view text) {
   if (swar::needs_escaping(text.data(), text.size())) {
     Staging staged(out);

@@ -51,7 +51,10 @@ inline void copy_bytes(char* to, const char* from, std::size_t n) {
 
 // Appends n double quotes and returns where they start, for the caller to
 // overwrite all but the quotes it keeps: a whole piece in one call.
-char* append_quotes(std::string& out, std::size_t n);
+inline char* append_quotes(std::string& out, std::size_t n) {
+  out.append(n, '"');
+  return out.data() + (out.size() - n);
+}
 
 // `"name":`, preceded by `lead` unless it is '\0' ('{' before the first
 // member of an object, ',' before the others), the name escaped as

@@ -79,4 +79,10 @@ inline constexpr auto schema<DataRoom> = message_schema<DataRoom>(
 // Encoded, decoded and compared by functions compiled once, in data_room.cpp.
 TAMRIC_PROTO_COMPILED_ONCE(DataRoom);
 
+// The bytes of encode_length_delimited(room), for a caller done with the
+// room: each configuration element is freed right after it is written, while
+// its memory is still in the cache, instead of in a walk of its own over the
+// whole room afterwards. The room is left without its initial configuration.
+std::string encode_length_delimited_freeing(DataRoom&& room);
+
 }  // namespace tamric::proto

@@ -92,7 +92,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"[,1]", "expected value at line 1 column 2"},
         Case{"{,}", "key must be a string at line 1 column 2"},
         Case{"{\"a\":1,,}", "key must be a string at line 1 column 8"},
-        Case{"[1\t,\t2]x", "trailing characters at line 1 column 8"}));
+        Case{"[1\t,\t2]x", "trailing characters at line 1 column 8"},
+        // One space after a comma, as Python writes by default, and what
+        // only looks like it.
+        Case{"[1, ]", "trailing comma at line 1 column 5"},
+        Case{"[1, 2, ,3]", "expected value at line 1 column 8"},
+        Case{"[1,  ]", "trailing comma at line 1 column 6"},
+        Case{"[1, ", "EOF while parsing a value at line 1 column 4"},
+        Case{"[1, 2] x", "trailing characters at line 1 column 8"},
+        Case{"{\"a\": 1, }", "trailing comma at line 1 column 10"},
+        Case{"{\"a\": 1, \"b\"}", "expected `:` at line 1 column 13"},
+        Case{"{\"a\": 1, 2}", "key must be a string at line 1 column 10"},
+        Case{"{\"a\": 1, ", "EOF while parsing a value at line 1 column 9"},
+        Case{"{\"a\": 1, \"", "EOF while parsing a string at line 1 column 10"}));
 
 TEST(Reader, IssueExamplesForRecord) {
   EXPECT_EQ(outcome<R>(""), "EOF while parsing a value at line 1 column 0");
@@ -104,6 +116,42 @@ TEST(Reader, IssueExamplesForRecord) {
   EXPECT_EQ(outcome<R>(R"({"a":1} x)"), "trailing characters at line 1 column 9");
   EXPECT_EQ(outcome<std::vector<std::uint32_t>>("[1,]"), "trailing comma at line 1 column 4");
   EXPECT_EQ(outcome<json::Value>(std::string(128, '[')), "recursion limit exceeded at line 1 column 128");
+}
+
+// Records read from text with one space after each comma and colon (the
+// form Python writes by default) give what the compact text gives, with the
+// members in any order, unknown or repeated; errors name the same thing, at
+// a place later by the spaces before it.
+TEST(Reader, RecordsWithSpacedSeparators) {
+  const auto read = [](std::string_view text) {
+    auto r = json::from_str<std::vector<Settings>>(text);
+    return r.has_value() ? json::to_string(*r) : r.error().display();
+  };
+  const auto compact = [](std::string text) {
+    for (const std::string_view separator : {", ", ": "}) {
+      for (std::size_t at; (at = text.find(separator)) != std::string::npos;) text.erase(at + 1, 1);
+    }
+    return text;
+  };
+  const std::string rest = R"("dependencies": [{"tableName": "t", "nodeId": "n"}, {"tableName": "u", "nodeId": "m"}], )"
+                           R"("color": "BLUE", "epsilon": 0.5)";
+  const std::string spaced[] = {
+      R"([{"name": "x", "limit": 3, "comment": "c", "dropInvalidRows": false, )" + rest + "}, {\"name\": \"y\", " +
+          rest + R"(, "scale": 2, "extra": [1, {"k": null}]}])",
+      R"([{"dropInvalidRows": false, )" + rest + R"(, "limit": 3, "name": "x"}])",
+      R"([{"name": "x", "nam": 1, "names": [2, 3], )" + rest + "}]",
+      R"([{"name": "x", "name": "y", )" + rest + "}]",
+      R"([{"limit": 3, )" + rest + "}]",
+      R"([{"name": "x", )" + rest + ", }]",
+  };
+  for (const std::string& text : spaced) {
+    const std::string expected = read(compact(text));
+    const std::string got = read(text);
+    const std::size_t place = expected.find(" at line ");
+    EXPECT_EQ(got.substr(0, got.find(" at line ")), expected.substr(0, place)) << text;
+  }
+  EXPECT_EQ(read(spaced[0]).substr(0, 9), R"([{"name":)");
+  EXPECT_EQ(read(spaced[3]), "duplicate field `name` at line 1 column 21");
 }
 
 TEST(Reader, NestingLimit) {

@@ -87,6 +87,42 @@ TEST(DataRoom, ConfigurationSizeSumsItsElements) {
   EXPECT_EQ(*back, room);
 }
 
+// The freeing encoder gives the plain encoder's bytes for rooms with and
+// without a configuration, empty and nested elements, and lengths over one
+// varint byte; the room is left without its configuration.
+TEST(DataRoom, FreeingEncodeGivesThePlainBytes) {
+  std::vector<DataRoom> rooms;
+  rooms.emplace_back();
+  rooms.push_back(static_room_r());
+  DataRoom full = static_room_r();
+  full.name = "name";
+  full.description = std::string(300, 'd');
+  auto& elements = full.initial_configuration->elements;
+  elements.emplace_back();
+  ConfigurationElement node;
+  node.id = std::string(200, 'n');
+  auto& branch = std::get<ComputeNodeBranch>(
+      std::get<ComputeNode>(node.element.emplace(std::in_place_type<ComputeNode>)).node.emplace(
+          std::in_place_type<ComputeNodeBranch>));
+  branch.config = "config";
+  branch.dependencies = {"a", "b"};
+  elements.push_back(node);
+  ConfigurationElement user;
+  user.id = "participant_u";
+  user.element.emplace(std::in_place_type<UserPermission>, UserPermission{"u", {}, "auth"});
+  elements.push_back(user);
+  rooms.push_back(full);
+  DataRoom without_configuration = full;
+  without_configuration.initial_configuration.reset();
+  rooms.push_back(without_configuration);
+
+  for (DataRoom& room : rooms) {
+    const std::string expected = encode_length_delimited(room);
+    EXPECT_EQ(spaced_hex(encode_length_delimited_freeing(std::move(room))), spaced_hex(expected));
+    EXPECT_FALSE(room.initial_configuration.has_value());  // NOLINT(bugprone-use-after-move): left defined
+  }
+}
+
 struct MergeCase {
   const char* what;
   const char* input;     // length-delimited

@@ -2,7 +2,6 @@
 // compile context keeps it.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tamric::data_science::shared {
 
@@ -22,11 +22,14 @@ namespace tamric::data_science::shared {
 // O(log n), whatever the room's size.
 //
 // A hash array mapped trie: each level takes five bits of the id's hash and
-// has a slot for each of their 32 values, holding an entry or the next level
-// (where two hashes share those bits). Ids of the same full hash end in an
-// ordered map below the last level. Levels are shared between copies and never
-// change while shared: an insertion copies the path from the root to its
-// slot, except where the path is held by this map alone, which it then
+// holds a slot for each of their 32 values that is in use, in the order of
+// the values (a bit set per value in use; the popcount of the bits below a
+// value gives its slot), each slot an entry or the next level (where two
+// hashes share those bits). Most levels below the first two hold two or
+// three slots, so a level holds only those. Ids of the same full hash end in
+// an ordered map below the last level. Levels are shared between copies and
+// never change while shared: an insertion copies the path from the root to
+// its slot, except where the path is held by this map alone, which it then
 // changes in place.
 //
 // The map has no iteration: no compiler output may depend on its order.
@@ -57,9 +60,10 @@ class NodeMap {
         auto found = level->same_hash.find(id);
         return found == level->same_hash.end() ? nullptr : found->second.get();
       }
-      const Slot& slot = level->slots[slot_of(hash, shift)];
-      if (slot.entry != nullptr) return slot.hash == hash && slot.entry->first == id ? slot.entry.get() : nullptr;
-      level = slot.next.get();
+      const Slot* slot = level->find(slot_of(hash, shift));
+      if (slot == nullptr) return nullptr;
+      if (slot->entry != nullptr) return slot->hash == hash && slot->entry->first == id ? slot->entry.get() : nullptr;
+      level = slot->next.get();
     }
     return nullptr;
   }
@@ -73,14 +77,19 @@ class NodeMap {
   }
 
   // Adds the node unless the id is there; gives the entry and whether it was added.
-  std::pair<const value_type*, bool> emplace(std::string id, Node node) {
+  // The node is taken as given (copied or moved) straight into its entry.
+  template <typename N = Node>
+  std::pair<const value_type*, bool> emplace(std::string id, N&& node) {
     if (const value_type* existing = find(id)) return {existing, false};
-    return {put(std::move(id), std::move(node)), true};
+    return {put(std::move(id), std::forward<N>(node)), true};
   }
 
   // Adds the node, replacing the node of the same id; gives the entry, which
   // stays where it is until it is replaced or the last map holding it goes.
-  const value_type* insert_or_assign(std::string id, Node node) { return put(std::move(id), std::move(node)); }
+  template <typename N = Node>
+  const value_type* insert_or_assign(std::string id, N&& node) {
+    return put(std::move(id), std::forward<N>(node));
+  }
 
  private:
   static constexpr unsigned kBits = 5;
@@ -93,15 +102,38 @@ class NodeMap {
   struct Slot {
     std::size_t hash = 0;         // of entry's id
     Entry entry;                  // an entry, or
-    std::shared_ptr<Level> next;  // the level below, or neither
+    std::shared_ptr<Level> next;  // the level below
   };
   struct Level {
-    std::array<Slot, std::size_t{1} << kBits> slots;
+    std::uint32_t used = 0;   // bit b: the slot of value b is in slots
+    std::vector<Slot> slots;  // the slots in use, by value
     // Below the last level only: ids of one full hash, keyed by a view of
     // the entry's own id. Ordered, so that ids made to collide cost a
     // logarithm each, not a scan.
     std::map<std::string_view, Entry> same_hash;
+
+    // The position in slots of value b's slot, whether in use or not: the
+    // bits set below b, counted in the word (std::popcount is a library
+    // call on x86-64 without the popcnt instruction).
+    std::size_t position(unsigned b) const {
+      std::uint32_t x = used & ((std::uint32_t{1} << b) - 1);
+      x -= (x >> 1) & 0x55555555U;
+      x = (x & 0x33333333U) + ((x >> 2) & 0x33333333U);
+      x = (x + (x >> 4)) & 0x0F0F0F0FU;
+      return (x * 0x01010101U) >> 24;
+    }
+    const Slot* find(unsigned b) const { return (used >> b & 1) != 0 ? &slots[position(b)] : nullptr; }
+    // Value b's slot, added empty where it was not in use.
+    Slot& slot(unsigned b) {
+      const std::size_t at = position(b);
+      if ((used >> b & 1) == 0) {
+        used |= std::uint32_t{1} << b;
+        return *slots.emplace(slots.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+      return slots[at];
+    }
   };
+  static_assert(kBits == 5, "a level's bits of use are 32");
   using LevelPtr = std::shared_ptr<Level>;
 
   static std::size_t hash_of(std::string_view id) { return Hash{}(id); }
@@ -127,7 +159,7 @@ class NodeMap {
       out->same_hash.emplace(id, std::move(entry));
       return out;
     }
-    Slot& slot = out->slots[slot_of(hash, shift)];
+    Slot& slot = out->slot(slot_of(hash, shift));
     if (slot.entry == nullptr && slot.next == nullptr) {
       added = true;
       slot.hash = hash;
@@ -145,7 +177,8 @@ class NodeMap {
         const std::string_view id = slot.entry->first;
         below->same_hash.emplace(id, std::move(slot.entry));
       } else {
-        Slot& moved = below->slots[slot_of(slot.hash, shift + kBits)];
+        below->slots.reserve(2);  // the moved entry and, mostly, the new one
+        Slot& moved = below->slot(slot_of(slot.hash, shift + kBits));
         moved.hash = slot.hash;
         moved.entry = std::move(slot.entry);
       }
@@ -156,9 +189,10 @@ class NodeMap {
     return out;
   }
 
-  const value_type* put(std::string id, Node node) {
+  template <typename N>
+  const value_type* put(std::string id, N&& node) {
     const std::size_t hash = hash_of(id);
-    Entry entry = std::make_shared<const value_type>(std::move(id), std::move(node));
+    Entry entry = std::make_shared<const value_type>(std::move(id), std::forward<N>(node));
     const value_type* placed = entry.get();
     bool added = false;
     root_ = put_into(std::move(root_), 0, hash, entry, added);

@@ -1,6 +1,7 @@
 #include "validation/shared/frame.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <span>
 #include <utility>
@@ -19,6 +20,15 @@ std::string concat(std::string_view a, std::string_view b) {
   out.reserve(a.size() + b.size());
   out.append(a);
   out.append(b);
+  return out;
+}
+
+// A list of strings made from views, each copied once (a braced list of
+// strings would be copied twice).
+std::vector<std::string> texts(std::initializer_list<std::string_view> views) {
+  std::vector<std::string> out;
+  out.reserve(views.size());
+  for (std::string_view view : views) out.emplace_back(view);
   return out;
 }
 
@@ -67,7 +77,8 @@ Status build_sub_graph(ElementList list, const VersionTraits& traits, const Tabl
   const Enclaves& enclaves = request.enclaves;
   const std::string config_name = concat(request.table_id, "_validation_config");
   const std::string validation_name = concat(request.table_id, "_validation");
-  const std::string args_name = concat(request.table_id, "_validation_args");
+  const bool with_environment = traits.environment != Environment::kNone;
+  const std::string args_name = with_environment ? concat(request.table_id, "_validation_args") : std::string();
 
   // The script node is looked for before a per-table environment is added.
   bool has_script = list.contains(kScriptNode);
@@ -105,7 +116,6 @@ Status build_sub_graph(ElementList list, const VersionTraits& traits, const Tabl
   if (!list.contains(kCheckNode)) {
     append_static_content(elements, std::string(kCheckNode), templates::get(kCheckScript), enclaves);
   }
-  const bool with_environment = traits.environment != Environment::kNone;
   if (with_environment) {
     append_static_content(elements, args_name, package_arguments_json(request.arguments), enclaves);
   }
@@ -145,20 +155,20 @@ Status build_sub_graph(ElementList list, const VersionTraits& traits, const Tabl
     static constexpr std::string_view kLog[] = {"sh", "-c",
                                                 "cp /input/upstream/container.log /output/ 2> /dev/null || :"};
     const Mount log_mounts[] = {{"upstream", validation_name}};
-    append_container(elements, concat(request.table_id, "_validation_log"), kLog, log_mounts, {validation_name},
-                     true, true, enclaves);
+    append_container(elements, concat(request.table_id, "_validation_log"), kLog, log_mounts,
+                     texts({validation_name}), true, true, enclaves);
   }
 
   static constexpr std::string_view kReport[] = {"cp", "/input/validation/validation-report.json",
                                                  "/output/validation-report.json"};
   const Mount report_mounts[] = {{"validation", validation_name}};
   append_container(elements, concat(request.table_id, "_validation_report"), kReport, report_mounts,
-                   {validation_name}, true, false, enclaves);
+                   texts({validation_name}), true, false, enclaves);
 
   static constexpr std::string_view kCheck[] = {"python", "/input/check_validation.py"};
   const Mount check_mounts[] = {{"check_validation.py", kCheckNode}, {"validation", validation_name}};
   append_container(elements, concat(request.table_id, "_validation_check"), kCheck, check_mounts,
-                   {validation_name, std::string(kCheckNode)}, true, false, enclaves);
+                   texts({validation_name, kCheckNode}), true, false, enclaves);
   return ok();
 }
 

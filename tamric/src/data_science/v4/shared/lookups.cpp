@@ -16,7 +16,7 @@ std::string format_no_node_found_for_item(const S3SinkComputationNode& item) {
 
 template <typename Node>
 std::optional<std::string> resolve_leaf_node_id(std::string_view id, const data_science::shared::NodeMap<Node>& nodes) {
-  auto found = nodes.find(std::string(id));
+  auto found = nodes.find(id);
   if (found == nodes.end()) return std::nullopt;
   const auto* leaf = std::get_if<LeafNodeV2>(&found->second.kind.value);
   if (leaf == nullptr) return std::nullopt;
@@ -26,7 +26,7 @@ std::optional<std::string> resolve_leaf_node_id(std::string_view id, const data_
 
 template <typename Node>
 Result<std::string> find_node(std::string_view id, const data_science::shared::NodeMap<Node>& nodes) {
-  auto found = nodes.find(std::string(id));
+  auto found = nodes.find(id);
   if (found == nodes.end()) return fail("Node not found");
   return found->second.name;
 }

@@ -158,7 +158,10 @@ NodeOutput node_output(const Node& node) {
       Overloaded{
           [&](const LeafNodeV2& leaf) -> NodeOutput {
             if (std::holds_alternative<RawLeafNode>(leaf.kind.value)) return {node.id, {}};
-            return {node.id + "_validation", {node.id + "_validation_check"}};
+            // The check's id moves into the list (a braced list would copy it).
+            std::vector<std::string> check;
+            check.push_back(node.id + "_validation_check");
+            return {node.id + "_validation", std::move(check)};
           },
           [&](const auto& computation) -> NodeOutput {
             switch (computation.kind.value.index()) {
@@ -178,7 +181,7 @@ NodeOutput node_output(const Node& node) {
 
 template <typename Node>
 std::optional<NodeOutput> find_node_output(std::string_view id, const NodeMapOf<Node>& nodes) {
-  auto it = nodes.find(std::string(id));
+  auto it = nodes.find(id);
   if (it == nodes.end()) return std::nullopt;
   return node_output(it->second);
 }

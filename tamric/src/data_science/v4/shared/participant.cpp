@@ -73,12 +73,16 @@ template <typename Node>
 Status compile_participant(const Participant& participant, std::vector<proto::Permission> base_permissions,
                            Elements& elements, const NodeMapOf<Node>& nodes) {
   std::vector<proto::Permission> permissions = std::move(base_permissions);
-  permissions.reserve(permissions.size() + 3 * participant.permissions.size());
+  // Room for the validation permissions added below as well (four per
+  // table owned), so that the list is not moved again for them.
+  std::size_t owned = 0;
+  for (const auto& entry : participant.permissions) owned += std::holds_alternative<DataOwnerPermission>(entry.value);
+  permissions.reserve(permissions.size() + 3 * participant.permissions.size() + 4 * owned);
   for (const auto& entry : participant.permissions) {
     if (const auto* owner = std::get_if<DataOwnerPermission>(&entry.value)) {
       auto leaf_id = resolve_leaf_node_id(owner->node_id, nodes);
       if (!leaf_id) return fail(format_no_node_found(owner->node_id));
-      permissions.push_back(proto::Permission::leaf_crud(*leaf_id));
+      permissions.push_back(proto::Permission{proto::LeafCrudPermission{std::move(*leaf_id)}});
       grant_compute(permissions, permission_compute_node_id(nodes.at(owner->node_id)));
     } else if (const auto* analyst = std::get_if<AnalystPermission>(&entry.value)) {
       auto node = nodes.find(analyst->node_id);
