@@ -31,12 +31,13 @@ demo: build
 # with assertions on. The test programs and tools are not optimised, as in
 # every tree: with the instrumentation, -O1 nearly doubles their compile
 # time, and they spend their run time in the library, which keeps -O1
-# (fuzzing speed).
+# (fuzzing speed). Its unity batches are the plain ones of 16 files: each
+# extra unit costs this tree about twice the release tree's header time.
 CLANG_TREE := build/clang
 clang-tree: deps
 	@cmake -S . -B $(CLANG_TREE) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" -DTAMRIC_TEST_OPTIMIZATION=-O0 \
-	  -DTAMRIC_SANITIZE=ON -DTAMRIC_FUZZ=ON -DTAMRIC_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	  -DTAMRIC_SANITIZE=ON -DTAMRIC_FUZZ=ON -DTAMRIC_BENCH=OFF -DTAMRIC_UNITY_BY_COST=OFF $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(CLANG_TREE) -j $(JOBS)
 
 # The Python tests run in the system interpreter with the sanitizer runtimes

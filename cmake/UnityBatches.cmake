@@ -20,6 +20,11 @@
 # TAMRIC_UNITY_UNKNOWN_SECONDS. A stale table only changes the shape of the
 # batches, never what is built.
 
+# Off: plain batches of TAMRIC_UNITY_BATCH files in glob order. The clang
+# tree (sanitizers and fuzzing) uses that: there every extra unit costs about
+# twice the release tree's seconds of headers, and its total matters more
+# than its longest unit.
+option(TAMRIC_UNITY_BY_COST "Cut unity batches by the files' measured costs" ON)
 set(TAMRIC_UNITY_UNIT_SECONDS 30 CACHE STRING
     "Estimated compile time (release, CPU seconds) a unity batch stays under")
 set(TAMRIC_UNITY_ALONE_SECONDS 13 CACHE STRING
@@ -71,7 +76,7 @@ function(_tamric_cost_key source out)
 endfunction()
 
 function(tamric_unity_batches target)
-  if(NOT TAMRIC_UNITY_BUILD)
+  if(NOT TAMRIC_UNITY_BUILD OR NOT TAMRIC_UNITY_BY_COST)
     return()
   endif()
   _tamric_tenths(${TAMRIC_UNITY_UNIT_SECONDS} cap)

@@ -21,7 +21,18 @@ namespace tamric::json {
 
 // The reader's steps on compact text are a few instructions each; record
 // readers are large functions the compiler would otherwise call them from.
-#if defined(__GNUC__)
+// Forcing them inline costs compile time too (a tenth of a JSON-heavy unit,
+// a sixth under the sanitizers), so the instrumented builds, whose speed is
+// not what is measured, leave the choice to the compiler.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAMRIC_JSON_INSTRUMENTED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TAMRIC_JSON_INSTRUMENTED 1
+#endif
+#if defined(__GNUC__) && !defined(TAMRIC_JSON_INSTRUMENTED)
 #define TAMRIC_JSON_STEP [[gnu::always_inline]] inline
 #else
 #define TAMRIC_JSON_STEP inline
