@@ -136,8 +136,8 @@ using NodeAndTextsToStr = Str(Node, Texts);
 using TextToDataRoomOutput = DataRoomOutput(Text);
 using TextViewToDataRoomOutput = DataRoomOutput(TextView);
 using TextAndContextToCommitOutput = CommitOutput(Text, Context);
-using DataRoomVerifyShape = Str(ByteSequence, ByteSequences, ByteSequence);
-using CommitVerifyShape = Str(ByteSequence, ByteSequence, Context);
+using DataRoomVerifyShape = Str(ByteSequenceView, ByteSequences, ByteSequenceView);
+using CommitVerifyShape = Str(ByteSequenceView, ByteSequenceView, Context);
 
 namespace detail {
 

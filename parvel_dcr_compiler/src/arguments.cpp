@@ -143,6 +143,16 @@ std::optional<std::string> ByteSequence::convert(PyObject* object) {
   return out;
 }
 
+std::optional<ByteArgument> ByteSequenceView::convert(PyObject* object) {
+  if (PyBytes_Check(object)) {
+    return ByteArgument(std::string_view(PyBytes_AS_STRING(object),
+                                         static_cast<std::size_t>(PyBytes_GET_SIZE(object))));
+  }
+  auto copied = ByteSequence::convert(object);
+  if (!copied) return std::nullopt;
+  return ByteArgument(std::move(*copied));
+}
+
 std::optional<std::vector<std::string>> ByteSequences::convert(PyObject* object) {
   if (!sequence_precheck(object)) return std::nullopt;
   Py_ssize_t size = PySequence_Size(object);

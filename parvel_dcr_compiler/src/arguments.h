@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "classes.h"
@@ -49,6 +50,29 @@ struct BytesObject {
 // bytearray, a list or tuple of integers.
 struct ByteSequence {
   using type = std::string;
+  static std::optional<type> convert(PyObject* object);
+};
+
+// Bytes that a core only reads, as ByteSequence takes them: a bytes object
+// is read in place (it is immutable, and the caller holds it for the whole
+// call), anything else is copied, since converting a later argument may run
+// Python code that changes a bytearray or a list.
+class ByteArgument {
+ public:
+  explicit ByteArgument(std::string_view borrowed) : borrowed_(borrowed) {}
+  explicit ByteArgument(std::string owned) : owned_(std::move(owned)), is_owned_(true) {}
+
+  std::string_view view() const { return is_owned_ ? std::string_view(owned_) : borrowed_; }
+  operator std::string_view() const { return view(); }  // NOLINT(google-explicit-constructor)
+
+ private:
+  std::string owned_;
+  std::string_view borrowed_;
+  bool is_owned_ = false;
+};
+
+struct ByteSequenceView {
+  using type = ByteArgument;
   static std::optional<type> convert(PyObject* object);
 };
 

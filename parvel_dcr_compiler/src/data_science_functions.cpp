@@ -44,9 +44,9 @@ Result<std::string, OsError> upgrade_data_science_data_room_to_latest(const std:
   return upgraded->to_json();
 }
 
-Result<std::string, OsError> verify_data_room(std::string low_level_data_room,
+Result<std::string, OsError> verify_data_room(std::string_view low_level_data_room,
                                               std::vector<std::string> low_level_commits,
-                                              std::string high_level) {
+                                              std::string_view high_level) {
   auto verified = data_science::verify_data_room(low_level_data_room, std::move(low_level_commits),
                                                  high_level);
   if (!verified.has_value()) return with_prefix(kVerify, verified.error().text());
@@ -62,8 +62,8 @@ Result<data_science::DataScienceCommitCompileResult, OsError> compile_data_scien
   return std::move(*compiled);
 }
 
-Result<std::string, OsError> verify_configuration_commit(std::string low_level,
-                                                         std::string high_level,
+Result<std::string, OsError> verify_configuration_commit(std::string_view low_level,
+                                                         std::string_view high_level,
                                                          data_science::CommitCompileContext context) {
   auto verified = data_science::verify_configuration_commit(low_level, high_level, std::move(context));
   if (!verified.has_value()) return with_prefix(kVerify, verified.error().text());

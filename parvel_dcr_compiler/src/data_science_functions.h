@@ -22,9 +22,9 @@ Result<std::string, OsError> upgrade_data_science_data_room_to_latest(const std:
 
 // "Failed to verify: " + the verification error's text; the caller's room
 // written again in compact form.
-Result<std::string, OsError> verify_data_room(std::string low_level_data_room,
+Result<std::string, OsError> verify_data_room(std::string_view low_level_data_room,
                                               std::vector<std::string> low_level_commits,
-                                              std::string high_level);
+                                              std::string_view high_level);
 
 // "Failed to decode input: ", "Failed to compile: ". The context is the
 // caller's copy.
@@ -32,8 +32,8 @@ Result<data_science::DataScienceCommitCompileResult, OsError> compile_data_scien
     const std::string& input, data_science::CommitCompileContext context);
 
 // "Failed to verify: "; the verified commit written again in compact form.
-Result<std::string, OsError> verify_configuration_commit(std::string low_level,
-                                                         std::string high_level,
+Result<std::string, OsError> verify_configuration_commit(std::string_view low_level,
+                                                         std::string_view high_level,
                                                          data_science::CommitCompileContext context);
 
 }  // namespace tamric::python::data_science_functions

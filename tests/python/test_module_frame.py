@@ -382,6 +382,26 @@ def test_accepted_arguments(call, value, result):
     assert call(value) == result
 
 
+def test_byte_arguments_are_taken_before_later_conversions_run_python_code():
+    # Converting the commits runs the sequence's own __getitem__, which here
+    # replaces the bytearray given before it: the call still sees the bytes
+    # as they were when that argument was taken.
+    room = bytearray(b"\x01\x02")
+
+    class Commits:
+        def __len__(self):
+            return 1
+
+        def __getitem__(self, index):
+            if index > 0:
+                raise IndexError(index)
+            room[:] = b"\xff" * 4096
+            return b"\x0a"
+
+    assert t.byte_sequences_to_str(room, Commits(), b"h") == "0102/0a/h"
+    assert t.byte_sequences_to_str(b"\x01\x02", Commits(), b"h") == "0102/0a/h"
+
+
 _NOT_SEQ = "cannot be converted to 'Sequence'"
 _STR_SEQ = "a 'str' cannot be extracted into a sequence"
 

@@ -83,14 +83,15 @@ Result<std::string> text_and_texts(std::string target, std::vector<std::string> 
   return out;
 }
 
-Result<std::string> byte_sequences(std::string room, std::vector<std::string> commits,
-                                   std::string high_level) {
+Result<std::string> byte_sequences(std::string_view room, std::vector<std::string> commits,
+                                   std::string_view high_level) {
   TRY(react(high_level));
   std::string out = codec::hex_encode(room) + "/";
   for (std::size_t i = 0; i < commits.size(); ++i) {
     out += (i > 0 ? "," : "") + codec::hex_encode(commits[i]);
   }
-  return out + "/" + high_level;
+  out += '/';
+  return out.append(high_level);
 }
 
 // A core result of its own type: the output conversion takes any struct with
@@ -125,10 +126,12 @@ std::string node_name(DataLabNode node, std::vector<std::string> flags) {
   return std::to_string(static_cast<int>(node)) + (short_names ? ":short" : ":long");
 }
 
-Result<std::string> verify_commit(std::string low_level, std::string high_level,
+Result<std::string> verify_commit(std::string_view low_level, std::string_view high_level,
                                   CommitCompileContext context) {
   TRY(react(high_level));
-  return codec::hex_encode(low_level) + "/" + high_level + "/" + state_of(context);
+  std::string out = codec::hex_encode(low_level) + "/";
+  out.append(high_level);
+  return out + "/" + state_of(context);
 }
 
 // A body with steps of their own prefixes, as the data science functions have.
