@@ -53,7 +53,7 @@ fuzz: clang-tree
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz $(CLANG_TREE)/fuzz fuzz/corpus $(FUZZ_BUDGET_SECONDS) $(JOBS)
 
 bench: build
-	@for b in build/release/bench/*; do echo "== $$b"; $$b; done
+	@echo "== build/release/bench/tamric_bench"; build/release/bench/tamric_bench
 	@echo "== bench/python_bench.py"; PYTHONPATH=build/release/python $(PYTHON) bench/python_bench.py
 
 clean:

@@ -8,6 +8,7 @@
 
 #include "ab_media/data_room/operations.h"
 
+namespace ab_media_v0_bench {
 namespace {
 
 using namespace tamric;
@@ -51,3 +52,4 @@ void BM_CompileAllFeatures(benchmark::State& state) {
 BENCHMARK(BM_CompileAllFeatures)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace ab_media_v0_bench

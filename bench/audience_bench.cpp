@@ -10,6 +10,7 @@
 #include "ab_media/audience/parameter_payloads.h"
 #include "json/json.h"
 
+namespace audience_bench {
 namespace {
 
 using namespace tamric::ab_media::audience;
@@ -83,3 +84,4 @@ void BM_ReadAudiences(benchmark::State& state) {
 BENCHMARK(BM_ReadAudiences);
 
 }  // namespace
+}  // namespace audience_bench

@@ -5,6 +5,7 @@
 #include "codec/base64.h"
 #include "codec/hex.h"
 
+namespace codec_bench {
 namespace {
 
 std::string megabyte() {
@@ -42,3 +43,4 @@ void BM_Base64Decode(benchmark::State& state) {
 BENCHMARK(BM_Base64Decode);
 
 }  // namespace
+}  // namespace codec_bench

@@ -11,6 +11,7 @@
 #include "data_science/v7/data_room.h"
 #include "error.h"
 
+namespace data_science_commit_bench {
 namespace {
 
 using namespace tamric;
@@ -84,3 +85,4 @@ void CompileV7CommitAfterHistory(benchmark::State& state) {
 BENCHMARK(CompileV7CommitAfterHistory)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace data_science_commit_bench

@@ -8,6 +8,7 @@
 #include "data_science/node.h"
 #include "json/json.h"
 
+namespace data_science_node_bench {
 namespace {
 
 using namespace tamric;
@@ -99,5 +100,5 @@ void WriteNodes(benchmark::State& state) {
 BENCHMARK(WriteNodes);
 
 }  // namespace
+}  // namespace data_science_node_bench
 
-BENCHMARK_MAIN();

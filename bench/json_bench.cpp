@@ -9,6 +9,7 @@
 #include "../tests/cpp/json/demo_types.h"
 #include "json/json.h"
 
+namespace json_bench {
 namespace {
 
 using namespace tamric;
@@ -100,9 +101,11 @@ void BM_ReadTypedLarge(benchmark::State& state) {
 BENCHMARK(BM_ReadTypedLarge);
 
 }  // namespace
+}  // namespace json_bench
 
 // Worst cases, each at two sizes: twice the input should take about twice
 // the time, so a quadratic path shows.
+namespace json_bench {
 namespace {
 
 // Arrays nested to just under the limit, repeated side by side.
@@ -175,3 +178,4 @@ void BM_WorstLongArray(benchmark::State& state) {
 BENCHMARK(BM_WorstLongArray)->Arg(200000)->Arg(400000);
 
 }  // namespace
+}  // namespace json_bench

@@ -10,6 +10,7 @@
 #include "proto/codec.h"
 #include "proto/gcg_response.h"
 
+namespace media_insights_request_bench {
 namespace {
 
 using namespace tamric;
@@ -75,3 +76,4 @@ void BM_CompileAudienceRequest(benchmark::State& state) {
 BENCHMARK(BM_CompileAudienceRequest);
 
 }  // namespace
+}  // namespace media_insights_request_bench

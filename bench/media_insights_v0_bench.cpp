@@ -10,6 +10,7 @@
 #include "media_insights/v0/compile.h"
 #include "proto/codec.h"
 
+namespace media_insights_v0_bench {
 namespace {
 
 using namespace tamric;
@@ -67,3 +68,4 @@ void BM_Compile(benchmark::State& state) {
 BENCHMARK(BM_Compile)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace media_insights_v0_bench

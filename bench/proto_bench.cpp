@@ -31,6 +31,7 @@ inline constexpr auto schema<BenchNumbers> =
 
 }  // namespace tamric::proto
 
+namespace proto_bench {
 namespace {
 
 using namespace tamric::proto;
@@ -187,3 +188,4 @@ void BM_DecodePackedNumbers(benchmark::State& state) {
 BENCHMARK(BM_DecodePackedNumbers)->Arg(100'000)->Arg(200'000);
 
 }  // namespace
+}  // namespace proto_bench

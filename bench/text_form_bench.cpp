@@ -5,6 +5,7 @@
 #include "proto/debug_writer.h"
 #include "proto/text_escape.h"
 
+namespace text_form_bench {
 namespace {
 
 void BM_EscapeAscii(benchmark::State& state) {
@@ -41,3 +42,4 @@ void BM_BytesMultiLine(benchmark::State& state) {
 BENCHMARK(BM_BytesMultiLine);
 
 }  // namespace
+}  // namespace text_form_bench

@@ -13,6 +13,7 @@
 #include "validation/v8/mod.h"
 #include "validation_config/validation_config.h"
 
+namespace validation_bench {
 namespace {
 
 using namespace tamric;
@@ -76,3 +77,4 @@ void BM_TablesAfterOtherNodes(benchmark::State& state) {
 BENCHMARK(BM_TablesAfterOtherNodes)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace validation_bench
