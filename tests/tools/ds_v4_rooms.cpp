@@ -16,6 +16,9 @@
 #include "json/json.h"
 #include "proto/codec.h"
 
+#include "driver/tool.h"
+
+namespace ds_v4_rooms {
 namespace {
 
 template <typename Room, typename Compile>
@@ -39,7 +42,7 @@ int run(const std::string& text, Compile compile) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+TAMRIC_TEST_TOOL(ds_v4_rooms) {
   if (argc != 3) {
     std::cerr << "usage: ds_v4_rooms v4|v5|v6|v7 FILE\n";
     return 2;
@@ -59,3 +62,5 @@ int main(int argc, char** argv) {
   }
   return run<tamric::data_science::v5::DataScienceDataRoomV5>(buffer.str(), tamric::data_science::v5::data_room::compile);
 }
+
+}  // namespace ds_v4_rooms

@@ -13,7 +13,11 @@
 #include "data_science/v9/env/env.h"
 #include "proto/codec.h"
 
-int main(int argc, char** argv) {
+#include "driver/tool.h"
+
+namespace env_nodes {
+
+TAMRIC_TEST_TOOL(env_nodes) {
   using namespace tamric;
   bool with_memory = argc > 1 && std::string(argv[1]) == "with-memory";
   std::vector<proto::ConfigurationElement> elements;
@@ -27,3 +31,5 @@ int main(int argc, char** argv) {
   }
   return 0;
 }
+
+}  // namespace env_nodes

@@ -7,7 +7,11 @@
 
 #include "support/archive.h"
 
-int main(int argc, char** argv) {
+#include "driver/tool.h"
+
+namespace support_archive {
+
+TAMRIC_TEST_TOOL(support_archive) {
   if (argc != 2) {
     std::fputs("usage: support_archive NAME\n", stderr);
     return 2;
@@ -20,3 +24,5 @@ int main(int argc, char** argv) {
   const std::string_view bytes = tamric::support::archive(name);
   return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? 0 : 1;
 }
+
+}  // namespace support_archive

@@ -18,6 +18,9 @@
 #include "proto/data_room.h"
 #include "proto/text_form.h"
 
+#include "driver/tool.h"
+
+namespace text_form {
 namespace {
 
 template <typename M>
@@ -33,7 +36,7 @@ int print(const std::string& bytes) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+TAMRIC_TEST_TOOL(text_form) {
   std::string_view kind = argc == 2 ? argv[1] : "";
   if (kind != "data_room" && kind != "commit") {
     std::cerr << "usage: text_form data_room|commit < message.bin\n";
@@ -43,3 +46,5 @@ int main(int argc, char** argv) {
   return kind == "data_room" ? print<tamric::proto::DataRoom>(bytes)
                              : print<tamric::proto::ConfigurationCommit>(bytes);
 }
+
+}  // namespace text_form

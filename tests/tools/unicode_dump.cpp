@@ -6,7 +6,11 @@
 
 #include "proto/text_escape.h"
 
-int main() {
+#include "driver/tool.h"
+
+namespace unicode_dump {
+
+TAMRIC_TEST_TOOL(unicode_dump) {
   using namespace tamric::proto::unicode;
   for (const CodePointRange& r : not_printable_ranges()) {
     std::printf("not_printable %X %X\n", static_cast<unsigned>(r.first), static_cast<unsigned>(r.last));
@@ -16,3 +20,5 @@ int main() {
   }
   return 0;
 }
+
+}  // namespace unicode_dump

@@ -29,6 +29,9 @@
 #include "validation/v9/mod.h"
 #include "validation_config/validation_config.h"
 
+#include "driver/tool.h"
+
+namespace validation_graph {
 namespace {
 
 using tamric::Status;
@@ -65,7 +68,7 @@ Status build(const std::string& version, Elements& elements, std::string_view in
 
 }  // namespace
 
-int main(int argc, char** argv) {
+TAMRIC_TEST_TOOL(validation_graph) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: validation_graph VERSION\n");
     return 2;
@@ -82,3 +85,5 @@ int main(int argc, char** argv) {
   std::printf("%s\n", hex.c_str());
   return 0;
 }
+
+}  // namespace validation_graph

@@ -14,6 +14,7 @@
 #include <iostream>
 #include <string>
 
+#include "driver/tool.h"
 #include "oracle.h"
 
 namespace tamric::proto::oracle {
@@ -80,4 +81,4 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace tamric::proto::oracle
 
-int main(int argc, char** argv) { return tamric::proto::oracle::run(argc, argv); }
+TAMRIC_TEST_TOOL(proto_oracle) { return tamric::proto::oracle::run(argc, argv); }
