@@ -129,6 +129,7 @@ class Reader {
   }
   TAMRIC_JSON_STEP int next_key(bool& first, std::string_view& key) {
     if (pos_ + 1 < size_) {
+      if (data_[pos_] == '}') return 0;
       if (first) {
         if (data_[pos_] == '"') {
           first = false;
