@@ -128,11 +128,27 @@ constexpr StringStops kStringStops;
 // checked, as for a value that is skipped.
 template <bool Keep>
 bool Reader::scan_string(std::string* buf, std::string_view* view) {
+  // Most strings are plain ASCII up to their closing quote: found here,
+  // without the general scanner's setup.
+  const std::size_t start = pos_ + 1;
+  const std::size_t end = swar::skip_plain_ascii(data_, start, size_);
+  if (end < size_ && data_[end] == '"') {
+    if constexpr (Keep) *view = std::string_view(data_ + start, end - start);
+    pos_ = end + 1;
+    return true;
+  }
+  return scan_string_from<Keep>(end, buf, view);
+}
+
+// The general scanner, from `from` on (the bytes before it, back to the
+// opening quote, are plain ASCII).
+template <bool Keep>
+bool Reader::scan_string_from(std::size_t from, std::string* buf, std::string_view* view) {
   const char* const data = data_;
   const std::size_t size = size_;
-  std::size_t pos = pos_ + 1;  // after the opening quote
-  const std::size_t start = pos;
-  std::size_t segment = pos;
+  const std::size_t start = pos_ + 1;  // after the opening quote
+  std::size_t pos = from;
+  std::size_t segment = start;
   bool escaped = false;
   const auto fail = [&](const char* message) {
     pos_ = pos;

@@ -209,6 +209,8 @@ class Reader {
   bool end_object_general();
   template <bool Keep>
   bool scan_string(std::string* buf, std::string_view* view);
+  template <bool Keep>
+  bool scan_string_from(std::size_t pos, std::string* buf, std::string_view* view);
   template <bool Convert>
   bool scan_number(Number* out);
   bool parse_ident(const char* rest);
