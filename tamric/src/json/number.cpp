@@ -68,17 +68,6 @@ Digits shortest_digits(F value) {
   return d;
 }
 
-// The shortest digits of the values most texts hold (whole numbers, short
-// decimals such as 0.25 or 12.3) without the general conversion: the
-// decimals m / 10^k for k = 0, 1, ... are tried against the value's rounding
-// interval in exact integer arithmetic, and the first k at which one lies
-// inside gives the fewest digits (a shorter digit string would have been
-// found at a smaller k); of two inside, the nearer is the one the general
-// conversion picks. Gives up (false) where that reasoning needs care it
-// does not take: a value on the boundary of the interval or halfway between
-// two decimals, values at or beyond 2^(mantissa bits) (whole numbers that
-// may print shorter than their digits), subnormals, and more digits than
-// the type's shortest forms reach.
 // The search over unsigned U: `whole` and `rem` are the value times 10^k
 // split at the point, `rem` in units of 2^-e (e below U's width by enough
 // for rem * 10 and the gaps to fit).
