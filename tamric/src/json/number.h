@@ -37,6 +37,17 @@ void append_f32(std::string& out, float value);
 std::string format_f64(double value);
 std::string format_f32(float value);
 
+namespace detail {
+// The two ways to those forms, apart: the short cut for whole numbers and
+// short decimals (false where it does not apply) and the general shortest
+// round-trip conversion. The writer takes the first that applies; the
+// tests hold the one against the other.
+bool format_short_f64(double value, std::string& out);
+bool format_short_f32(float value, std::string& out);
+std::string format_general_f64(double value);
+std::string format_general_f32(float value);
+}  // namespace detail
+
 // How a number is named in messages: "integer `5`", "floating point `1.5`".
 // Floating-point values are shown in plain notation with a decimal point.
 std::string describe_number(const Number& n);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include "codec/hex.h"
@@ -42,17 +44,44 @@ bool Reader::parse_ident(const char* rest) {
   return true;
 }
 
+namespace {
+
+// Whether the text at p holds the four bytes of `word`.
+bool holds4(const char* p, const char* word) {
+  std::uint32_t a, b;
+  std::memcpy(&a, p, 4);
+  std::memcpy(&b, word, 4);
+  return a == b;
+}
+
+}  // namespace
+
+// The whole literal in one comparison; byte by byte only to place an error.
 bool Reader::parse_null() {
+  if (size_ - pos_ >= 4 && holds4(data_ + pos_, "null")) {
+    pos_ += 4;
+    return true;
+  }
   ++pos_;
   return parse_ident("ull");
 }
 
 bool Reader::parse_bool(bool& out) {
-  if (data_[pos_++] == 't') {
+  if (data_[pos_] == 't') {
     out = true;
+    if (size_ - pos_ >= 4 && holds4(data_ + pos_, "true")) {
+      pos_ += 4;
+      return true;
+    }
+    ++pos_;
     return parse_ident("rue");
   }
   out = false;
+  if (size_ - pos_ >= 5 && holds4(data_ + pos_ + 1, "alse")) {
+    pos_ += 5;
+    return true;
+  }
+  ++pos_;
   return parse_ident("alse");
 }
 
@@ -99,11 +128,27 @@ constexpr StringStops kStringStops;
 // checked, as for a value that is skipped.
 template <bool Keep>
 bool Reader::scan_string(std::string* buf, std::string_view* view) {
+  // Most strings are plain ASCII up to their closing quote: found here,
+  // without the general scanner's setup.
+  const std::size_t start = pos_ + 1;
+  const std::size_t end = swar::skip_plain_ascii(data_, start, size_);
+  if (end < size_ && data_[end] == '"') {
+    if constexpr (Keep) *view = std::string_view(data_ + start, end - start);
+    pos_ = end + 1;
+    return true;
+  }
+  return scan_string_from<Keep>(end, buf, view);
+}
+
+// The general scanner, from `from` on (the bytes before it, back to the
+// opening quote, are plain ASCII).
+template <bool Keep>
+bool Reader::scan_string_from(std::size_t from, std::string* buf, std::string_view* view) {
   const char* const data = data_;
   const std::size_t size = size_;
-  std::size_t pos = pos_ + 1;  // after the opening quote
-  const std::size_t start = pos;
-  std::size_t segment = pos;
+  const std::size_t start = pos_ + 1;  // after the opening quote
+  std::size_t pos = from;
+  std::size_t segment = start;
   bool escaped = false;
   const auto fail = [&](const char* message) {
     pos_ = pos;
@@ -206,8 +251,13 @@ bool Reader::parse_string(std::string_view& out) { return scan_string<true>(&scr
 bool Reader::parse_string(std::string& out) {
   std::string_view view;
   if (!scan_string<true>(&out, &view)) return false;
-  // Built in place when it held an escape; otherwise copied once.
-  if (view.data() != out.data()) out.assign(view.data(), view.size());
+  // Built in place when it held an escape; otherwise copied once (appended:
+  // the text never lies inside the string, so assign's care for that is
+  // not needed).
+  if (view.data() != out.data()) {
+    out.clear();
+    out.append(view.data(), view.size());
+  }
   return true;
 }
 
@@ -254,6 +304,21 @@ bool literal_overflows(std::string_view lit) {
   return lead + (neg ? -exp : exp) > 0;
 }
 
+// All digits of a number literal (sign, point and exponent aside) as one
+// integer; false when they exceed 64 bits.
+bool gather_checked(std::string_view lit, std::uint64_t& digits) {
+  digits = 0;
+  for (char c : lit) {
+    if (c == 'e' || c == 'E') break;
+    if (!is_digit(c)) continue;
+    if (__builtin_mul_overflow(digits, 10u, &digits) ||
+        __builtin_add_overflow(digits, static_cast<unsigned>(c - '0'), &digits)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Powers of ten that a double holds exactly.
 constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -287,15 +352,15 @@ bool Reader::scan_number(Number* out) {
     pos_ = pos;
     return fail_peek(message);
   };
-  std::uint64_t digits = 0;  // all digits read, as one integer
-  bool overflow = false;     // ... when it exceeds 64 bits
-  long long fraction = 0;    // digits after the point
+  // All digits read, as one integer (modulo 2^64: up to 19 digits always
+  // fit, and longer runs are counted again from the text).
+  std::uint64_t digits = 0;
+  long long fraction = 0;  // digits after the point
   const auto gather = [&](char c) {
-    if constexpr (Convert) {
-      overflow |= __builtin_mul_overflow(digits, 10u, &digits);
-      overflow |= __builtin_add_overflow(digits, static_cast<unsigned>(c - '0'), &digits);
-    }
+    if constexpr (Convert) digits = digits * 10 + static_cast<unsigned>(c - '0');
   };
+  std::size_t int_start = pos;  // the integer part's digits (none for a leading 0)
+  std::size_t int_end = pos;
   bool negative = false;
   bool is_float = false;
   if (data[pos] == '-') {
@@ -308,7 +373,9 @@ bool Reader::scan_number(Number* out) {
     if (pos < size && is_digit(data[pos])) return fail_next("invalid number");
   } else if (c >= '1' && c <= '9') {
     gather(c);
+    int_start = pos - 1;
     while (pos < size && is_digit(data[pos])) gather(data[pos++]);
+    int_end = pos;
   } else {
     return fail("invalid number");
   }
@@ -341,6 +408,10 @@ bool Reader::scan_number(Number* out) {
   }
   pos_ = pos;
   if constexpr (Convert) {
+    bool overflow = false;  // the digits exceed 64 bits
+    if (static_cast<long long>(int_end - int_start) + fraction > 19) {
+      overflow = !gather_checked(std::string_view(data + start, pos - start), digits);
+    }
     if (!is_float && !overflow) {
       if (!negative) {
         *out = Number::from_u64(digits);

@@ -129,6 +129,7 @@ class Reader {
   }
   TAMRIC_JSON_STEP int next_key(bool& first, std::string_view& key) {
     if (pos_ + 1 < size_) {
+      if (data_[pos_] == '}') return 0;
       if (first) {
         if (data_[pos_] == '"') {
           first = false;
@@ -208,6 +209,8 @@ class Reader {
   bool end_object_general();
   template <bool Keep>
   bool scan_string(std::string* buf, std::string_view* view);
+  template <bool Keep>
+  bool scan_string_from(std::size_t pos, std::string* buf, std::string_view* view);
   template <bool Convert>
   bool scan_number(Number* out);
   bool parse_ident(const char* rest);

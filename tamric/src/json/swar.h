@@ -68,14 +68,22 @@ inline std::size_t skip_plain_ascii(const char* data, std::size_t i, std::size_t
   return i;
 }
 
-// As skip_plain_ascii, but bytes at or above 0x80 are plain: what a JSON
-// writer copies without escaping.
+// The position of the first byte from `i` on that a JSON writer must
+// escape ('"', '\\', below 0x20), or `size` when there is none: bytes at or
+// above 0x80 are copied as they are.
 inline std::size_t skip_unescaped(const char* data, std::size_t i, std::size_t size) {
 #if defined(__SSE2__)
   while (size - i >= 16) {
     const unsigned m = block_marks<false>(data + i);
     if (m != 0) return i + static_cast<std::size_t>(std::countr_zero(m));
     i += 16;
+  }
+  if (i < size && size >= 16) {
+    // The last block ends at the end, overlapping the one before; the bytes
+    // before i are shifted out (each byte's mark is its own).
+    const std::size_t at = size - 16;
+    const unsigned m = block_marks<false>(data + at) >> (i - at);
+    return m != 0 ? i + static_cast<std::size_t>(std::countr_zero(m)) : size;
   }
 #endif
   if constexpr (std::endian::native == std::endian::little) {
@@ -87,7 +95,11 @@ inline std::size_t skip_unescaped(const char* data, std::size_t i, std::size_t s
       i += 8;
     }
   }
-  return i;
+  for (; i < size; ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (c == '"' || c == '\\' || c < 0x20) return i;
+  }
+  return size;
 }
 
 // Whether any of the n bytes at p is '"', '\\' or below 0x20: a whole block

@@ -43,13 +43,7 @@ class Staging {
     buf_[size_++] = c;
   }
   void put(const char* p, std::size_t n) {
-    if (size_ + n > kSize) {
-      flush();
-      if (n > kSize / 2) {
-        out_.append(p, n);
-        return;
-      }
-    }
+    if (size_ + n > kSize) return put_flushing(p, n);
     copy_bytes(buf_ + size_, p, n);
     size_ += n;
   }
@@ -63,8 +57,7 @@ class Staging {
       const auto c = static_cast<unsigned char>(d[i]);
       const char e = kEscapes.entry[c];
       if (e == 0) {
-        std::size_t end = swar::skip_unescaped(d, i, n);
-        while (end < n && kEscapes.entry[static_cast<unsigned char>(d[end])] == 0) ++end;
+        const std::size_t end = swar::skip_unescaped(d, i, n);
         put(d + i, end - i);
         i = end;
         continue;
@@ -85,6 +78,16 @@ class Staging {
   }
 
  private:
+  [[gnu::noinline]] void put_flushing(const char* p, std::size_t n) {
+    flush();
+    if (n > kSize / 2) {
+      out_.append(p, n);
+    } else {
+      copy_bytes(buf_, p, n);
+      size_ = n;
+    }
+  }
+
   static constexpr std::size_t kSize = 256;
   std::string& out_;
   std::size_t size_ = 0;

@@ -301,6 +301,7 @@ TEST(Reader, IntegerRules) {
     EXPECT_EQ(outcome<std::uint64_t>(c.input), c.u64);
   }
   EXPECT_EQ(*json::from_str<std::uint64_t>("18446744073709551615"), UINT64_MAX);
+  EXPECT_EQ(*json::from_str<std::uint64_t>("10000000000000000000"), 10000000000000000000ULL);
   EXPECT_EQ(*json::from_str<std::int64_t>("-9223372036854775808"), INT64_MIN);
 }
 
