@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "compiler/text.h"
 #include "data_science/shared/file_name.h"
 #include "data_science/shared/privacy_filter.h"
 #include "data_science/v4/shared/lookups.h"
@@ -55,8 +56,8 @@ template <typename Node>
 Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableLeafNodeV2& table,
                           Elements& elements, const WorkerProtocols& worker_protocols,
                           ValidationBuilder build_validation_node) {
-  const std::string leaf_id = node.id + "_leaf";
-  append_leaf(elements, leaf_id, node.name + "_leaf", leaf.is_required);
+  const std::string leaf_id = compiler::concat(node.id, "_leaf");
+  append_leaf(elements, leaf_id, compiler::concat(node.name, "_leaf"), leaf.is_required);
   const auto& validation_node = table.validation_node;
   auto python = worker_protocols.find(validation_node.python_specification_id);
   if (python == worker_protocols.end()) {
@@ -160,17 +161,17 @@ NodeOutput node_output(const Node& node) {
             if (std::holds_alternative<RawLeafNode>(leaf.kind.value)) return {node.id, {}};
             // The check's id moves into the list (a braced list would copy it).
             std::vector<std::string> check;
-            check.push_back(node.id + "_validation_check");
-            return {node.id + "_validation", std::move(check)};
+            check.push_back(compiler::concat(node.id, "_validation_check"));
+            return {compiler::concat(node.id, "_validation"), std::move(check)};
           },
           [&](const auto& computation) -> NodeOutput {
             switch (computation.kind.value.index()) {
               case 1:  // sqlite
               case 2:  // scripting
               case 3:  // syntheticData
-                return {node.id + "_container", {}};
+                return {compiler::concat(node.id, "_container"), {}};
               case 5:  // match
-                return {node.id + "_match_node", {}};
+                return {compiler::concat(node.id, "_match_node"), {}};
               default:  // sql, s3Sink, post; preview and the connector and sink kinds of NodeV6
                 return {node.id, {}};
             }
