@@ -124,11 +124,14 @@ void append_static_content_framed(std::vector<proto::ConfigurationElement>& elem
   if (framed.size() < kStaticContentHeadroom) panic("append_static_content_framed: no room for the framing");
   const std::size_t content = framed.size() - kStaticContentHeadroom;
   const std::size_t head = static_content_head_size(content);
-  if (head > kStaticContentHeadroom) panic("append_static_content_framed: content too long for its framing");
-  write_static_content_head(framed.data() + kStaticContentHeadroom - head, content);
-  framed.erase(0, kStaticContentHeadroom - head);
   proto::ComputeNodeBranch& branch = append_branch(elements, std::move(name));
-  branch.config = std::move(framed);
+  if (head <= kStaticContentHeadroom) {
+    write_static_content_head(framed.data() + kStaticContentHeadroom - head, content);
+    framed.erase(0, kStaticContentHeadroom - head);
+    branch.config = std::move(framed);
+  } else {
+    branch.config = static_content_configuration(std::string_view(framed).substr(kStaticContentHeadroom));
+  }
   branch.output_format = proto::ComputeNodeFormat::Raw;
   branch.protocol = proto::ComputeNodeProtocol{enclaves.static_content_worker_protocol};
   branch.attestation_specification_id = enclaves.static_content_specification_id;

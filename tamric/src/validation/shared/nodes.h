@@ -85,9 +85,9 @@ constexpr Command encoded_command() {
 void append_static_content(std::vector<proto::ConfigurationElement>& elements, std::string name,
                            std::string_view content, const Enclaves& enclaves);
 
-// Room that framed content must leave before it: the configuration's own
-// fields, their lengths at their longest.
-inline constexpr std::size_t kStaticContentHeadroom = 32;
+// Room that framed content leaves before it for the configuration's own
+// fields: enough below 256 MB of content, and no allocation of its own.
+inline constexpr std::size_t kStaticContentHeadroom = 15;
 
 // The same, with content already written to `framed` after
 // kStaticContentHeadroom bytes of any value: the configuration is completed

@@ -63,10 +63,10 @@ Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableL
   if (python == worker_protocols.end()) {
     return fail("No python enclave specification found for '" + validation_node.python_specification_id + "'");
   }
-  std::vector<validation_config::ColumnValidationV0> columns;
-  columns.reserve(table.columns.size());
-  for (const auto& column : table.columns) columns.push_back(column.validation);
-  const validation_config::ValidationConfigV0 config{std::move(columns), validation_node.validation};
+  validation_config::ValidationConfigV0& config = elements.table_validation;
+  config.columns.resize(table.columns.size());
+  for (std::size_t i = 0; i < table.columns.size(); ++i) config.columns[i] = table.columns[i].validation;
+  config.table = validation_node.validation;
   // Both enclaves run with the python specification's protocol; the static
   // content specification need not be known at all.
   return build_validation_node({elements, elements.ids}, node.id, leaf_id, config,

@@ -18,20 +18,26 @@ bool is_table_leaf(const Node& node) {
   return leaf != nullptr && std::holds_alternative<TableLeafNodeV2>(leaf->kind.value);
 }
 
+// A permission on one node, built in place at the end of the list.
+template <typename Kind>
+void grant(std::vector<proto::Permission>& permissions, std::string id) {
+  permissions.emplace_back().permission.emplace(std::in_place_type<Kind>, Kind{std::move(id)});
+}
+
 // Each permission holds its own copy of the id: the second takes the given one.
 void grant_compute(std::vector<proto::Permission>& permissions, std::string id) {
-  permissions.push_back(proto::Permission::execute_compute(id));
-  permissions.push_back(proto::Permission{proto::RetrieveComputeResultPermission{std::move(id)}});
+  grant<proto::ExecuteComputePermission>(permissions, id);
+  grant<proto::RetrieveComputeResultPermission>(permissions, std::move(id));
 }
 
 // The grants on the validation nodes of a table leaf its owner holds.
 void grant_validation(std::vector<proto::Permission>& permissions, std::string_view node_id) {
   std::string check = compiler::concat(node_id, "_validation_check");
+  grant<proto::RetrieveComputeResultPermission>(permissions, check);
+  grant<proto::ExecuteComputePermission>(permissions, std::move(check));
   std::string report = compiler::concat(node_id, "_validation_report");
-  permissions.push_back(proto::Permission::retrieve_compute_result(check));
-  permissions.push_back(proto::Permission{proto::ExecuteComputePermission{std::move(check)}});
-  permissions.push_back(proto::Permission::retrieve_compute_result(report));
-  permissions.push_back(proto::Permission{proto::ExecuteComputePermission{std::move(report)}});
+  grant<proto::RetrieveComputeResultPermission>(permissions, report);
+  grant<proto::ExecuteComputePermission>(permissions, std::move(report));
 }
 
 }  // namespace
@@ -97,10 +103,10 @@ Status compile_participant(const Participant& participant, std::vector<proto::Pe
       if (std::holds_alternative<TableLeafNodeV2>(leaf->kind.value)) {
         if (tables.empty()) tables.reserve(owned);
         tables.push_back(id);
-        permissions.push_back(proto::Permission{proto::LeafCrudPermission{compiler::concat(id, "_leaf")}});
+        grant<proto::LeafCrudPermission>(permissions, compiler::concat(id, "_leaf"));
         grant_compute(permissions, compiler::concat(id, "_validation"));
       } else {
-        permissions.push_back(proto::Permission::leaf_crud(id));
+        grant<proto::LeafCrudPermission>(permissions, id);
         grant_compute(permissions, id);
       }
     } else if (const auto* analyst = std::get_if<AnalystPermission>(&entry.value)) {
