@@ -77,8 +77,11 @@ Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableL
 template <typename Node>
 Status compile_sql(const Node& node, const SqlComputationNode& sql, Elements& elements,
                    const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes) {
+  // A table leaf adds its validation check to the dependencies as well.
   std::vector<std::string> dependencies;
+  dependencies.reserve(2 * sql.dependencies.size());
   proto::SqlComputationConfiguration computation;
+  computation.table_dependency_mappings.reserve(sql.dependencies.size());
   for (const auto& mapping : sql.dependencies) {
     auto output = find_node_output(mapping.node_id, nodes);
     if (!output) return fail(format_no_node_found(mapping.node_id));
