@@ -81,8 +81,15 @@ std::string package_arguments_json(const PackageArguments& arguments) {
 Status build_sub_graph(ElementList list, const VersionTraits& traits, const TableRequest& request) {
   std::vector<proto::ConfigurationElement>& elements = list.elements;
   const Enclaves& enclaves = request.enclaves;
-  const std::string config_name = compiler::concat(request.table_id, "_validation_config");
-  const std::string validation_name = compiler::concat(request.table_id, "_validation");
+  // The validation node's dependencies. Its mounts view texts held here: the
+  // list is reserved for all of them, so they stay where they are, also when
+  // the list moves into the node.
+  std::vector<std::string> dependencies;
+  dependencies.reserve(6);
+  dependencies.emplace_back(request.input_node_id);
+  dependencies.emplace_back(kScriptNode);
+  const std::string& config_name = dependencies.emplace_back(compiler::concat(request.table_id, "_validation_config"));
+  std::string validation_name = compiler::concat(request.table_id, "_validation");
   const bool with_environment = traits.environment != Environment::kNone;
   const std::string args_name = with_environment ? compiler::concat(request.table_id, "_validation_args") : std::string();
 
@@ -137,11 +144,6 @@ Status build_sub_graph(ElementList list, const VersionTraits& traits, const Tabl
                          {"validation_config", config_name},
                          {"input_data", request.input_node_id}};
   std::size_t mount_count = 3;
-  std::vector<std::string> dependencies;
-  dependencies.reserve(6);
-  dependencies.emplace_back(request.input_node_id);
-  dependencies.emplace_back(kScriptNode);
-  dependencies.push_back(config_name);
   if (with_environment) {
     mount_list[mount_count++] = {"args.json", args_name};
     dependencies.push_back(args_name);
@@ -149,7 +151,9 @@ Status build_sub_graph(ElementList list, const VersionTraits& traits, const Tabl
     const std::vector<std::string> words =
         env::activate_environment(environment_id, environment_id, "run_validation.py", environment_mounts);
     for (const proto::ContainerMountPoint& point : environment_mounts) {
-      if (mount_count == std::size(mount_list)) panic("build_sub_graph: more environment mounts than expected");
+      if (mount_count == std::size(mount_list) || dependencies.size() == dependencies.capacity()) {
+        panic("build_sub_graph: more environment mounts than expected");
+      }
       mount_list[mount_count++] = {point.path, point.dependency};
       dependencies.push_back(point.dependency);
     }
@@ -172,9 +176,14 @@ Status build_sub_graph(ElementList list, const VersionTraits& traits, const Tabl
   append_container(elements, compiler::concat(request.table_id, "_validation_report"), encoded_command<kReportCommand>(),
                    report_mounts, texts({validation_name}), true, false, enclaves);
 
-  const Mount check_mounts[] = {{"check_validation.py", kCheckNode}, {"validation", validation_name}};
+  // The last reader takes the name itself, and its mount views it there.
+  std::vector<std::string> check_dependencies;
+  check_dependencies.reserve(2);
+  const std::string& validation_text = check_dependencies.emplace_back(std::move(validation_name));
+  check_dependencies.emplace_back(kCheckNode);
+  const Mount check_mounts[] = {{"check_validation.py", kCheckNode}, {"validation", validation_text}};
   append_container(elements, compiler::concat(request.table_id, "_validation_check"), encoded_command<kCheckCommand>(),
-                   check_mounts, texts({validation_name, kCheckNode}), true, false, enclaves);
+                   check_mounts, std::move(check_dependencies), true, false, enclaves);
   return ok();
 }
 
