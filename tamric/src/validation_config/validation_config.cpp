@@ -59,14 +59,18 @@ void write_column_positions(std::string& out, const std::vector<std::uint64_t>& 
 std::string ValidationConfig::to_json() const { return to_json(std::get<ValidationConfigV0>(value)); }
 
 std::string ValidationConfig::to_json(const ValidationConfigV0& config) {
+  std::string out;
+  append_json(out, config);
+  return out;
+}
+
+void ValidationConfig::append_json(std::string& out, const ValidationConfigV0& config) {
   // About the size of a column with a name and a table rule: one allocation
   // for most files.
-  std::string out;
-  out.reserve(96 + 96 * config.columns.size());
-  out = R"({"version":"v0","config":)";
+  out.reserve(out.size() + 96 + 96 * config.columns.size());
+  out += R"({"version":"v0","config":)";
   json::write(out, config);
   out += '}';
-  return out;
 }
 
 }  // namespace tamric::validation_config

@@ -124,6 +124,8 @@ struct ValidationConfig {
   std::string to_json() const;
   // The same bytes for a version "v0" configuration held elsewhere.
   static std::string to_json(const ValidationConfigV0& config);
+  // Those bytes appended to out.
+  static void append_json(std::string& out, const ValidationConfigV0& config);
 };
 
 }  // namespace tamric::validation_config

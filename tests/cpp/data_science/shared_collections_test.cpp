@@ -48,6 +48,23 @@ void exercise(const std::string& label) {
     expected.insert_or_assign(id, i);
   }
   expect_same(map, expected);
+  // Built by emplace, the same map; a second emplace of an id keeps the
+  // entry and leaves the node given as it was.
+  Map emplaced;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string id = "n" + std::to_string(i * 7919 % 2003);
+    auto [entry, added] = emplaced.emplace(id, i);
+    ASSERT_TRUE(added) << id;
+    EXPECT_EQ(entry, emplaced.find(id));
+  }
+  expect_same(emplaced, expected);
+  std::string node = "kept";
+  shared::NodeMap<std::string, typename Map::hasher> texts;
+  EXPECT_TRUE(texts.emplace("a", std::string("first")).second);
+  const auto [text, text_added] = texts.emplace("a", std::move(node));
+  EXPECT_FALSE(text_added);
+  EXPECT_EQ(text->second, "first");
+  EXPECT_EQ(node, "kept");
   EXPECT_EQ(map.find("absent"), map.end());
   EXPECT_FALSE(map.contains(""));
   EXPECT_THROW(map.at("absent"), std::out_of_range);

@@ -64,19 +64,71 @@ TEST(ValidationNodes, ContainerConfigurationIsTheCodecsEncoding) {
   }
 }
 
+// The static content nodes, given their content as a view or already written
+// after the framing's headroom: lengths around each varint boundary of the
+// content, the StaticContent and the configuration.
 TEST(ValidationNodes, StaticContentConfigurationIsTheCodecsEncoding) {
-  for (const std::string& content : {std::string(), std::string("x"), std::string(127, 'a'), std::string(128, 'b'),
-                                     std::string(70000, 'c')}) {
-    SCOPED_TRACE(content.size());
+  for (std::size_t size : {0, 1, 124, 125, 126, 127, 128, 16379, 16380, 16381, 16383, 16384, 70000}) {
+    SCOPED_TRACE(size);
+    const std::string content(size, 'c');
     Elements elements;
     validation::shared::append_static_content(elements, "file", content, kEnclaves);
+    std::string framed(validation::shared::kStaticContentHeadroom, '#');
+    framed += content;
+    validation::shared::append_static_content_framed(elements, "framed", std::move(framed), kEnclaves);
+    ASSERT_EQ(elements.size(), 2u);
     const proto::StaticContentConfiguration expected{proto::StaticContent{content}};
-    const proto::ComputeNodeBranch& branch = branch_of(elements.at(0));
-    EXPECT_EQ(branch.config, proto::encode_length_delimited(expected));
-    EXPECT_TRUE(branch.dependencies.empty());
-    EXPECT_EQ(branch.attestation_specification_id, "static-spec");
-    EXPECT_EQ(branch.protocol->version, 3u);
-    EXPECT_EQ(branch.output_format, proto::ComputeNodeFormat::Raw);
+    for (const proto::ConfigurationElement& element : elements) {
+      SCOPED_TRACE(element.id);
+      const proto::ComputeNodeBranch& branch = branch_of(element);
+      EXPECT_EQ(branch.config, proto::encode_length_delimited(expected));
+      EXPECT_TRUE(branch.dependencies.empty());
+      EXPECT_EQ(branch.attestation_specification_id, "static-spec");
+      EXPECT_EQ(branch.protocol->version, 3u);
+      EXPECT_EQ(branch.output_format, proto::ComputeNodeFormat::Raw);
+    }
+  }
+}
+
+#define TAMRIC_TEN "0123456789"
+constexpr std::string_view kEncodedWords[] = {
+    "python", "", TAMRIC_TEN TAMRIC_TEN TAMRIC_TEN TAMRIC_TEN TAMRIC_TEN TAMRIC_TEN TAMRIC_TEN TAMRIC_TEN TAMRIC_TEN
+    TAMRIC_TEN TAMRIC_TEN TAMRIC_TEN TAMRIC_TEN};  // 130 bytes: a two-byte length
+#undef TAMRIC_TEN
+constexpr std::string_view kNoWords[] = {""};
+
+// A command encoded at compile time is written as its words would be, also
+// with words after it.
+TEST(ValidationNodes, EncodedCommandsAreTheCodecsEncoding) {
+  using validation::shared::Command;
+  using validation::shared::Mount;
+  const std::vector<std::string_view> more{"--flag", "value"};
+  const Mount mounts[] = {{"input", "node"}};
+  struct Case {
+    const char* name;
+    Command command;
+    std::vector<std::string> words;
+  };
+  const std::vector<Case> cases{
+      {"encoded", validation::shared::encoded_command<kEncodedWords>(),
+       {kEncodedWords[0].data(), "", std::string(kEncodedWords[2])}},
+      {"encoded, then words",
+       {more, validation::shared::encoded_command<kEncodedWords>().encoded},
+       {kEncodedWords[0].data(), "", std::string(kEncodedWords[2]), "--flag", "value"}},
+      {"one empty word", validation::shared::encoded_command<kNoWords>(), {""}},
+      {"words only", {more, {}}, {"--flag", "value"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Elements elements;
+    validation::shared::append_container(elements, "node", c.command, mounts, {"node"}, true, false, kEnclaves);
+    proto::ContainerTaskConfiguration task;
+    task.command = c.words;
+    task.mount_points = {{"input", "node"}};
+    task.output_path = "/output";
+    task.include_logs_on_error = true;
+    const proto::ContainerWorkerConfiguration expected{task};
+    EXPECT_EQ(branch_of(elements.at(0)).config, proto::encode_length_delimited(expected));
   }
 }
 

@@ -40,6 +40,7 @@ class NodeMap {
   using key_type = std::string;
   using mapped_type = Node;
   using value_type = std::pair<const std::string, Node>;
+  using hasher = Hash;
   // Lookups give the entry or nullptr, which end() returns.
   using const_iterator = const value_type*;
 
@@ -80,15 +81,17 @@ class NodeMap {
   // The node is taken as given (copied or moved) straight into its entry.
   template <typename N = Node>
   std::pair<const value_type*, bool> emplace(std::string id, N&& node) {
-    if (const value_type* existing = find(id)) return {existing, false};
-    return {put(std::move(id), std::forward<N>(node)), true};
+    bool added = false;
+    const value_type* entry = put(std::move(id), std::forward<N>(node), false, added);
+    return {entry, added};
   }
 
   // Adds the node, replacing the node of the same id; gives the entry, which
   // stays where it is until it is replaced or the last map holding it goes.
   template <typename N = Node>
   const value_type* insert_or_assign(std::string id, N&& node) {
-    return put(std::move(id), std::forward<N>(node));
+    bool added = false;
+    return put(std::move(id), std::forward<N>(node), true, added);
   }
 
  private:
@@ -147,35 +150,52 @@ class NodeMap {
     return std::make_shared<Level>(*level);
   }
 
-  // Puts the entry into the level at this depth; gives the level to hold in
-  // its place and sets `added` when the id was new.
-  static LevelPtr put_into(LevelPtr level, unsigned shift, std::size_t hash, Entry& entry, bool& added) {
+  // Puts id's entry into the level at this depth: made by make() where id
+  // is new (then `added` is set), or where it is there and replace is set;
+  // `placed` is id's entry afterwards. Gives the level to hold in its place.
+  // id is only read before make() is called (which may move it away).
+  template <typename Make>
+  static LevelPtr put_into(LevelPtr level, unsigned shift, std::size_t hash, std::string_view id, Make& make,
+                           bool replace, const value_type*& placed, bool& added) {
     LevelPtr out = writable(level);
     level.reset();  // so that what lies below counts only the holders that remain
     if (shift >= kHashBits) {
-      // A replaced entry's key views the id it frees: erase it first.
-      if (out->same_hash.erase(entry->first) == 0) added = true;
-      const std::string_view id = entry->first;
-      out->same_hash.emplace(id, std::move(entry));
+      auto found = out->same_hash.find(id);
+      if (found != out->same_hash.end()) {
+        if (!replace) {
+          placed = found->second.get();
+          return out;
+        }
+        // A replaced entry's key views the id it frees: erase it first.
+        out->same_hash.erase(found);
+      } else {
+        added = true;
+      }
+      Entry entry = make();
+      placed = entry.get();
+      const std::string_view key = entry->first;
+      out->same_hash.emplace(key, std::move(entry));
       return out;
     }
     Slot& slot = out->slot(slot_of(hash, shift));
     if (slot.entry == nullptr && slot.next == nullptr) {
       added = true;
       slot.hash = hash;
-      slot.entry = std::move(entry);
+      slot.entry = make();
+      placed = slot.entry.get();
       return out;
     }
     if (slot.entry != nullptr) {
-      if (slot.hash == hash && slot.entry->first == entry->first) {
-        slot.entry = std::move(entry);
+      if (slot.hash == hash && slot.entry->first == id) {
+        if (replace) slot.entry = make();
+        placed = slot.entry.get();
         return out;
       }
       // The slot's entry moves one level down, beside the new one.
       auto below = std::make_shared<Level>();
       if (shift + kBits >= kHashBits) {
-        const std::string_view id = slot.entry->first;
-        below->same_hash.emplace(id, std::move(slot.entry));
+        const std::string_view key = slot.entry->first;
+        below->same_hash.emplace(key, std::move(slot.entry));
       } else {
         below->slots.reserve(2);  // the moved entry and, mostly, the new one
         Slot& moved = below->slot(slot_of(slot.hash, shift + kBits));
@@ -185,17 +205,19 @@ class NodeMap {
       slot.entry = nullptr;
       slot.next = std::move(below);
     }
-    slot.next = put_into(std::move(slot.next), shift + kBits, hash, entry, added);
+    slot.next = put_into(std::move(slot.next), shift + kBits, hash, id, make, replace, placed, added);
     return out;
   }
 
+  // One walk from the root: the entry is made (and the node taken) only
+  // where it goes in.
   template <typename N>
-  const value_type* put(std::string id, N&& node) {
+  const value_type* put(std::string id, N&& node, bool replace, bool& added) {
     const std::size_t hash = hash_of(id);
-    Entry entry = std::make_shared<const value_type>(std::move(id), std::forward<N>(node));
-    const value_type* placed = entry.get();
-    bool added = false;
-    root_ = put_into(std::move(root_), 0, hash, entry, added);
+    const std::string_view view = id;
+    auto make = [&] { return std::make_shared<const value_type>(std::move(id), std::forward<N>(node)); };
+    const value_type* placed = nullptr;
+    root_ = put_into(std::move(root_), 0, hash, view, make, replace, placed, added);
     if (added) ++size_;
     return placed;
   }

@@ -28,14 +28,15 @@ std::vector<const typename Context::node_type*> fill_node_map(Configuration& con
   nodes.reserve(configuration.nodes.size());
   if (use == RoomUse::consumed) {
     for (auto& node : configuration.nodes) {
-      if (context.nodes.contains(node.id)) {
+      // A node whose id is there already is left where it is.
+      auto [entry, added] = context.nodes.emplace(node.id, std::move(node));
+      if (!added) {
         for (std::size_t i = 0; i < nodes.size(); ++i) configuration.nodes[i] = *nodes[i];
         nodes.clear();
         context.nodes = {};
         break;
       }
-      std::string id = node.id;
-      nodes.push_back(&context.nodes.insert_or_assign(std::move(id), std::move(node))->second);
+      nodes.push_back(&entry->second);
     }
     if (nodes.size() == configuration.nodes.size()) return nodes;
   }

@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "compiler/text.h"
 #include "data_science/v9/env/env.h"
 #include "templates/embedded.h"
 
@@ -15,13 +16,11 @@ namespace env = data_science::v9::env;
 
 namespace {
 
-std::string concat(std::string_view a, std::string_view b) {
-  std::string out;
-  out.reserve(a.size() + b.size());
-  out.append(a);
-  out.append(b);
-  return out;
-}
+// The commands of the nodes that read the validation's output.
+constexpr std::string_view kLogCommand[] = {"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"};
+constexpr std::string_view kReportCommand[] = {"cp", "/input/validation/validation-report.json",
+                                               "/output/validation-report.json"};
+constexpr std::string_view kCheckCommand[] = {"python", "/input/check_validation.py"};
 
 // A list of strings made from views, each copied once (a braced list of
 // strings would be copied twice).
@@ -46,9 +45,16 @@ void add_environment(std::vector<proto::ConfigurationElement>& elements, std::st
 }  // namespace
 
 std::string validation_config_file(ValidationConfigArg config) {
+  std::string out;
+  append_validation_config_file(out, config);
+  return out;
+}
+
+void append_validation_config_file(std::string& out, ValidationConfigArg config) {
   const auto hashed = [](const validation_config::ColumnValidationV0& column) { return column.hash_with.has_value(); };
   if (std::none_of(config.columns.begin(), config.columns.end(), hashed)) {
-    return validation_config::ValidationConfig::to_json(config);
+    validation_config::ValidationConfig::append_json(out, config);
+    return;
   }
   validation_config::ValidationConfigV0 copy = config;
   for (validation_config::ColumnValidationV0& column : copy.columns) {
@@ -57,7 +63,7 @@ std::string validation_config_file(ValidationConfigArg config) {
       column.hash_with.reset();
     }
   }
-  return validation_config::ValidationConfig::to_json(copy);
+  validation_config::ValidationConfig::append_json(out, copy);
 }
 
 std::string package_arguments_json(const PackageArguments& arguments) {
@@ -75,10 +81,17 @@ std::string package_arguments_json(const PackageArguments& arguments) {
 Status build_sub_graph(ElementList list, const VersionTraits& traits, const TableRequest& request) {
   std::vector<proto::ConfigurationElement>& elements = list.elements;
   const Enclaves& enclaves = request.enclaves;
-  const std::string config_name = concat(request.table_id, "_validation_config");
-  const std::string validation_name = concat(request.table_id, "_validation");
+  // The validation node's dependencies. Its mounts view texts held here: the
+  // list is reserved for all of them, so they stay where they are, also when
+  // the list moves into the node.
+  std::vector<std::string> dependencies;
+  dependencies.reserve(6);
+  dependencies.emplace_back(request.input_node_id);
+  dependencies.emplace_back(kScriptNode);
+  const std::string& config_name = dependencies.emplace_back(compiler::concat(request.table_id, "_validation_config"));
+  std::string validation_name = compiler::concat(request.table_id, "_validation");
   const bool with_environment = traits.environment != Environment::kNone;
-  const std::string args_name = with_environment ? concat(request.table_id, "_validation_args") : std::string();
+  const std::string args_name = with_environment ? compiler::concat(request.table_id, "_validation_args") : std::string();
 
   // The script node is looked for before a per-table environment is added.
   bool has_script = list.contains(kScriptNode);
@@ -89,14 +102,14 @@ Status build_sub_graph(ElementList list, const VersionTraits& traits, const Tabl
     case Environment::kPerTable:
       // Only the activation script tells whether the environment is there.
       environment_id = validation_name;
-      if (!list.contains(concat(environment_id, "_env_activation_script"))) {
+      if (!list.contains(compiler::concat(environment_id, "_env_activation_script"))) {
         add_environment(elements, environment_id, traits, enclaves);
       }
       break;
     case Environment::kShared: {
       environment_id = std::string(kSharedEnvironmentId);
-      const bool has_activation = list.contains(concat(environment_id, "_env_activation_script"));
-      const bool has_creation = list.contains(concat(environment_id, "_env_create"));
+      const bool has_activation = list.contains(compiler::concat(environment_id, "_env_activation_script"));
+      const bool has_creation = list.contains(compiler::concat(environment_id, "_env_create"));
       if (has_activation != has_creation) return fail(std::string(kBrokenEnvironment));
       if (!has_activation) add_environment(elements, environment_id, traits, enclaves);
       has_script = list.contains(kScriptNode);
@@ -119,18 +132,18 @@ Status build_sub_graph(ElementList list, const VersionTraits& traits, const Tabl
   if (with_environment) {
     append_static_content(elements, args_name, package_arguments_json(request.arguments), enclaves);
   }
-  append_static_content(elements, config_name, validation_config_file(request.validation_config), enclaves);
+  {
+    // Written straight into the node's configuration, after room for its framing.
+    std::string framed(kStaticContentHeadroom, '\0');
+    append_validation_config_file(framed, request.validation_config);
+    append_static_content_framed(elements, config_name, std::move(framed), enclaves);
+  }
 
   // Room for the arguments' and the environment's mounts as well.
   Mount mount_list[6] = {{"run_validation.py", kScriptNode},
                          {"validation_config", config_name},
                          {"input_data", request.input_node_id}};
   std::size_t mount_count = 3;
-  std::vector<std::string> dependencies;
-  dependencies.reserve(6);
-  dependencies.emplace_back(request.input_node_id);
-  dependencies.emplace_back(kScriptNode);
-  dependencies.push_back(config_name);
   if (with_environment) {
     mount_list[mount_count++] = {"args.json", args_name};
     dependencies.push_back(args_name);
@@ -138,12 +151,14 @@ Status build_sub_graph(ElementList list, const VersionTraits& traits, const Tabl
     const std::vector<std::string> words =
         env::activate_environment(environment_id, environment_id, "run_validation.py", environment_mounts);
     for (const proto::ContainerMountPoint& point : environment_mounts) {
-      if (mount_count == std::size(mount_list)) panic("build_sub_graph: more environment mounts than expected");
+      if (mount_count == std::size(mount_list) || dependencies.size() == dependencies.capacity()) {
+        panic("build_sub_graph: more environment mounts than expected");
+      }
       mount_list[mount_count++] = {point.path, point.dependency};
       dependencies.push_back(point.dependency);
     }
     const std::vector<std::string_view> command(words.begin(), words.end());
-    append_container(elements, validation_name, command, std::span(mount_list, mount_count),
+    append_container(elements, validation_name, Command{command, {}}, std::span(mount_list, mount_count),
                      std::move(dependencies), true, traits.log_node, enclaves);
   } else {
     append_container(elements, validation_name, request.validation_command, std::span(mount_list, mount_count),
@@ -152,23 +167,23 @@ Status build_sub_graph(ElementList list, const VersionTraits& traits, const Tabl
 
   // The nodes reading the validation's output each mount and depend on it.
   if (traits.log_node) {
-    static constexpr std::string_view kLog[] = {"sh", "-c",
-                                                "cp /input/upstream/container.log /output/ 2> /dev/null || :"};
     const Mount log_mounts[] = {{"upstream", validation_name}};
-    append_container(elements, concat(request.table_id, "_validation_log"), kLog, log_mounts,
-                     texts({validation_name}), true, true, enclaves);
+    append_container(elements, compiler::concat(request.table_id, "_validation_log"), encoded_command<kLogCommand>(),
+                     log_mounts, texts({validation_name}), true, true, enclaves);
   }
 
-  static constexpr std::string_view kReport[] = {"cp", "/input/validation/validation-report.json",
-                                                 "/output/validation-report.json"};
   const Mount report_mounts[] = {{"validation", validation_name}};
-  append_container(elements, concat(request.table_id, "_validation_report"), kReport, report_mounts,
-                   texts({validation_name}), true, false, enclaves);
+  append_container(elements, compiler::concat(request.table_id, "_validation_report"), encoded_command<kReportCommand>(),
+                   report_mounts, texts({validation_name}), true, false, enclaves);
 
-  static constexpr std::string_view kCheck[] = {"python", "/input/check_validation.py"};
-  const Mount check_mounts[] = {{"check_validation.py", kCheckNode}, {"validation", validation_name}};
-  append_container(elements, concat(request.table_id, "_validation_check"), kCheck, check_mounts,
-                   texts({validation_name, kCheckNode}), true, false, enclaves);
+  // The last reader takes the name itself, and its mount views it there.
+  std::vector<std::string> check_dependencies;
+  check_dependencies.reserve(2);
+  const std::string& validation_text = check_dependencies.emplace_back(std::move(validation_name));
+  check_dependencies.emplace_back(kCheckNode);
+  const Mount check_mounts[] = {{"check_validation.py", kCheckNode}, {"validation", validation_text}};
+  append_container(elements, compiler::concat(request.table_id, "_validation_check"), encoded_command<kCheckCommand>(),
+                   check_mounts, std::move(check_dependencies), true, false, enclaves);
   return ok();
 }
 

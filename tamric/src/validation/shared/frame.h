@@ -33,6 +33,8 @@ using ValidationConfigArg = const validation_config::ValidationConfigV0&;
 // sees the hashed values, not the raw ones). Everything else stays as it is.
 // Writing cannot fail: the configuration holds no value JSON cannot express.
 std::string validation_config_file(ValidationConfigArg config);
+// The same bytes, appended to out.
+void append_validation_config_file(std::string& out, ValidationConfigArg config);
 
 // Where the Python environment holding the validation package comes from.
 enum class Environment {
@@ -67,7 +69,7 @@ struct TableRequest {
   Enclaves enclaves;
   // Versions without an environment run this command in "{id}_validation";
   // the others run run_validation.py in their environment.
-  std::span<const std::string_view> validation_command;
+  Command validation_command;
   PackageArguments arguments;          // versions with an environment
 };
 

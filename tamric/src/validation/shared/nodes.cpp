@@ -3,6 +3,7 @@
 #include <utility>
 #include <variant>
 
+#include "error.h"
 #include "proto/wire.h"
 
 namespace tamric::validation::shared {
@@ -39,14 +40,27 @@ char* write_length(char* out, char key_byte, std::size_t length) {
   return proto::write_varint(out, length);
 }
 
-// A StaticContentConfiguration holding content, length-delimited.
-std::string static_content_configuration(std::string_view content) {
-  const std::size_t inner = content.empty() ? 0 : text_field_size(content);  // StaticContent
-  const std::size_t body = 1 + proto::varint_size(inner) + inner;            // case 2, "content"
-  std::string out(proto::varint_size(body) + body, '\0');
-  char* at = proto::write_varint(out.data(), body);
+// A StaticContentConfiguration holding content of this size, length-
+// delimited: the bytes before the content.
+std::size_t static_content_head_size(std::size_t content) {
+  const std::size_t inner = content == 0 ? 0 : 1 + proto::varint_size(content) + content;  // StaticContent
+  const std::size_t body = 1 + proto::varint_size(inner) + inner;                          // case 2, "content"
+  return proto::varint_size(body) + body - content;
+}
+
+char* write_static_content_head(char* at, std::size_t content) {
+  const std::size_t inner = content == 0 ? 0 : 1 + proto::varint_size(content) + content;
+  const std::size_t body = 1 + proto::varint_size(inner) + inner;
+  at = proto::write_varint(at, body);
   at = write_length(at, key(2, proto::WireType::LengthDelimited), inner);
-  if (!content.empty()) write_text_field(at, key(1, proto::WireType::LengthDelimited), content);
+  if (content != 0) at = write_length(at, key(1, proto::WireType::LengthDelimited), content);
+  return at;
+}
+
+std::string static_content_configuration(std::string_view content) {
+  std::string out(static_content_head_size(content.size()) + content.size(), '\0');
+  char* at = write_static_content_head(out.data(), content.size());
+  content.copy(at, content.size());
   return out;
 }
 
@@ -58,10 +72,11 @@ std::size_t mount_size(const Mount& mount) {
 constexpr std::string_view kOutputPath = "/output";
 
 // A ContainerWorkerConfiguration whose task writes "/output", length-delimited.
-std::string container_configuration(std::span<const std::string_view> command, std::span<const Mount> mounts,
-                                    bool include_logs_on_error, bool include_logs_on_success) {
-  std::size_t task = text_field_size(kOutputPath) + (include_logs_on_error ? 2 : 0) + (include_logs_on_success ? 2 : 0);
-  for (std::string_view word : command) task += text_field_size(word);
+std::string container_configuration(Command command, std::span<const Mount> mounts, bool include_logs_on_error,
+                                    bool include_logs_on_success) {
+  std::size_t task = text_field_size(kOutputPath) + (include_logs_on_error ? 2 : 0) + (include_logs_on_success ? 2 : 0) +
+                     command.encoded.size();
+  for (std::string_view word : command.words) task += text_field_size(word);
   for (const Mount& mount : mounts) {
     const std::size_t n = mount_size(mount);
     task += 1 + proto::varint_size(n) + n;
@@ -70,7 +85,10 @@ std::string container_configuration(std::span<const std::string_view> command, s
   std::string out(proto::varint_size(body) + body, '\0');
   char* at = proto::write_varint(out.data(), body);
   at = write_length(at, key(1, proto::WireType::LengthDelimited), task);
-  for (std::string_view word : command) at = write_text_field(at, key(1, proto::WireType::LengthDelimited), word);
+  at = command.encoded.copy(at, command.encoded.size()) + at;
+  for (std::string_view word : command.words) {
+    at = write_text_field(at, key(1, proto::WireType::LengthDelimited), word);
+  }
   for (const Mount& mount : mounts) {
     at = write_length(at, key(2, proto::WireType::LengthDelimited), mount_size(mount));
     if (!mount.path.empty()) at = write_text_field(at, key(1, proto::WireType::LengthDelimited), mount.path);
@@ -101,8 +119,26 @@ void append_static_content(std::vector<proto::ConfigurationElement>& elements, s
   branch.attestation_specification_id = enclaves.static_content_specification_id;
 }
 
+void append_static_content_framed(std::vector<proto::ConfigurationElement>& elements, std::string name,
+                                  std::string framed, const Enclaves& enclaves) {
+  if (framed.size() < kStaticContentHeadroom) panic("append_static_content_framed: no room for the framing");
+  const std::size_t content = framed.size() - kStaticContentHeadroom;
+  const std::size_t head = static_content_head_size(content);
+  proto::ComputeNodeBranch& branch = append_branch(elements, std::move(name));
+  if (head <= kStaticContentHeadroom) {
+    write_static_content_head(framed.data() + kStaticContentHeadroom - head, content);
+    framed.erase(0, kStaticContentHeadroom - head);
+    branch.config = std::move(framed);
+  } else {
+    branch.config = static_content_configuration(std::string_view(framed).substr(kStaticContentHeadroom));
+  }
+  branch.output_format = proto::ComputeNodeFormat::Raw;
+  branch.protocol = proto::ComputeNodeProtocol{enclaves.static_content_worker_protocol};
+  branch.attestation_specification_id = enclaves.static_content_specification_id;
+}
+
 void append_container(std::vector<proto::ConfigurationElement>& elements, std::string name,
-                      std::span<const std::string_view> command, std::span<const Mount> mounts,
+                      Command command, std::span<const Mount> mounts,
                       std::vector<std::string> dependencies, bool include_logs_on_error,
                       bool include_logs_on_success, const Enclaves& enclaves) {
   proto::ComputeNodeBranch& branch = append_branch(elements, std::move(name));
@@ -119,7 +155,7 @@ void append_container(std::vector<proto::ConfigurationElement>& elements, std::s
   std::vector<Mount> mounts;
   mounts.reserve(task.mount_points.size());
   for (const proto::ContainerMountPoint& point : task.mount_points) mounts.push_back({point.path, point.dependency});
-  append_container(elements, std::move(name), command, mounts, std::move(task.dependencies),
+  append_container(elements, std::move(name), Command{command, {}}, mounts, std::move(task.dependencies),
                    task.include_logs_on_error, task.include_logs_on_success, enclaves);
 }
 

@@ -2,6 +2,7 @@
 // configuration elements of a data room.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "proto/data_room.h"
+#include "proto/wire.h"
 #include "proto/worker_configuration.h"
 #include "validation/shared/element_list.h"
 
@@ -38,9 +40,60 @@ struct Mount {
   std::string_view dependency;
 };
 
+// A container's command: words, and before them words already encoded as
+// the task holds them (field 1 once per word). The constant commands are
+// encoded once, at compile time (encoded_command).
+struct Command {
+  std::span<const std::string_view> words;
+  std::string_view encoded;
+};
+
+namespace detail {
+
+template <const auto& kWords>
+constexpr auto encode_command() {
+  constexpr std::size_t size = [] {
+    std::size_t n = 0;
+    for (std::string_view word : kWords) n += 1 + proto::varint_size(word.size()) + word.size();
+    return n;
+  }();
+  std::array<char, size> out{};
+  std::size_t at = 0;
+  for (std::string_view word : kWords) {
+    out[at++] = static_cast<char>(proto::field_key(1, proto::WireType::LengthDelimited));
+    std::uint64_t length = word.size();
+    for (; length >= 0x80; length >>= 7) out[at++] = static_cast<char>((length & 0x7F) | 0x80);
+    out[at++] = static_cast<char>(length);
+    for (char c : word) out[at++] = c;
+  }
+  return out;
+}
+
+template <const auto& kWords>
+inline constexpr auto kEncodedCommand = encode_command<kWords>();
+
+}  // namespace detail
+
+// The command of these constant words (an array of views with static
+// storage), encoded at compile time.
+template <const auto& kWords>
+constexpr Command encoded_command() {
+  return {{}, std::string_view(detail::kEncodedCommand<kWords>.data(), detail::kEncodedCommand<kWords>.size())};
+}
+
 // Appends a static content node serving content: no dependencies, output Raw.
 void append_static_content(std::vector<proto::ConfigurationElement>& elements, std::string name,
                            std::string_view content, const Enclaves& enclaves);
+
+// Room that framed content leaves before it for the configuration's own
+// fields: enough below 256 MB of content, and no allocation of its own.
+inline constexpr std::size_t kStaticContentHeadroom = 15;
+
+// The same, with content already written to `framed` after
+// kStaticContentHeadroom bytes of any value: the configuration is completed
+// in that string, so the content is not copied again.
+void append_static_content_framed(std::vector<proto::ConfigurationElement>& elements, std::string name,
+                                  std::string framed, const Enclaves& enclaves);
 
 // Appends a container node on the Python enclave writing "/output", output Zip.
 void append_container(std::vector<proto::ConfigurationElement>& elements, std::string name,
@@ -49,7 +102,7 @@ void append_container(std::vector<proto::ConfigurationElement>& elements, std::s
 // The same, with the task's command and mounts as views: the configuration
 // is written from them directly.
 void append_container(std::vector<proto::ConfigurationElement>& elements, std::string name,
-                      std::span<const std::string_view> command, std::span<const Mount> mounts,
+                      Command command, std::span<const Mount> mounts,
                       std::vector<std::string> dependencies, bool include_logs_on_error,
                       bool include_logs_on_success, const Enclaves& enclaves);
 

@@ -2,16 +2,19 @@
 
 namespace tamric::validation::v2 {
 
-std::span<const std::string_view> validation_command() {
-  static constexpr std::string_view kCommand[] = {"python",   "/input/run_validation.py",
-                                                  "--input",  "/input/input_data",
-                                                  "--config", "/input/validation_config",
-                                                  "--bin",    "/bin/validate",
-                                                  "--output", "/output/dataset.csv",
-                                                  "--report", "/output/validation-report.json",
-                                                  "--types",  "/output/types"};
-  return kCommand;
-}
+namespace {
+
+constexpr std::string_view kCommand[] = {"python",   "/input/run_validation.py",
+                                         "--input",  "/input/input_data",
+                                         "--config", "/input/validation_config",
+                                         "--bin",    "/bin/validate",
+                                         "--output", "/output/dataset.csv",
+                                         "--report", "/output/validation-report.json",
+                                         "--types",  "/output/types"};
+
+}  // namespace
+
+std::span<const std::string_view> validation_command() { return kCommand; }
 
 Status build_validation_node(shared::ElementList elements, std::string_view table_id,
                              std::string_view input_node_id, shared::ValidationConfigArg validation_config,
@@ -24,7 +27,7 @@ Status build_validation_node(shared::ElementList elements, std::string_view tabl
                                   .validation_config = validation_config,
                                   .enclaves = {static_content_specification_id, static_content_worker_protocol,
                                                python_specification_id, python_worker_protocol},
-                                  .validation_command = validation_command(),
+                                  .validation_command = shared::encoded_command<kCommand>(),
                                   .arguments = {}});
 }
 

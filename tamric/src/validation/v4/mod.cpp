@@ -42,7 +42,7 @@ Status build_subprocess_sub_graph(std::string_view script_version, shared::Eleme
        .validation_config = validation_config,
        .enclaves = {static_content_specification_id, static_content_worker_protocol, python_specification_id,
                     python_worker_protocol},
-       .validation_command = command,
+       .validation_command = {command, {}},
        .arguments = {}});
 }
 

@@ -228,11 +228,13 @@ TEST(DataScienceV4Compile, TableLeafFailureKeepsLeafElement) {
 
 TEST(DataScienceV4Compile, PermissionSequences) {
   const std::string nodes = "[" + table_leaf("t", "T") + "," + raw_leaf("r", "R") + "," +
-                            sql_node("s", "S", {}) + "," + sqlite_node("q", "Q", {}) + "]";
+                            sql_node("s", "S", {}) + "," + sqlite_node("q", "Q", {}) + "," + table_leaf("u", "U") + "]";
   struct Case {
     std::string permissions;
     Strings expected;  // after the base list
   };
+  const Strings u_validation{"R:u_validation_check", "E:u_validation_check", "R:u_validation_report",
+                             "E:u_validation_report"};
   const std::vector<Case> cases{
       {"[]", {}},
       {R"([{"dataOwner":{"nodeId":"r"}}])", {"L:r", "E:r", "R:r"}},
@@ -242,6 +244,13 @@ TEST(DataScienceV4Compile, PermissionSequences) {
       {R"([{"dataOwner":{"nodeId":"t"}},{"analyst":{"nodeId":"s"}}])",
        {"L:t_leaf", "E:t_validation", "R:t_validation", "E:s", "R:s", "R:t_validation_check", "E:t_validation_check",
         "R:t_validation_report", "E:t_validation_report"}},
+      // The validation grants follow all others, in their owners' order, repeats included.
+      {R"([{"dataOwner":{"nodeId":"u"}},{"dataOwner":{"nodeId":"r"}},{"dataOwner":{"nodeId":"t"}},)"
+       R"({"dataOwner":{"nodeId":"u"}}])",
+       {"L:u_leaf", "E:u_validation", "R:u_validation", "L:r", "E:r", "R:r", "L:t_leaf", "E:t_validation",
+        "R:t_validation", "L:u_leaf", "E:u_validation", "R:u_validation", u_validation[0], u_validation[1],
+        u_validation[2], u_validation[3], "R:t_validation_check", "E:t_validation_check", "R:t_validation_report",
+        "E:t_validation_report", u_validation[0], u_validation[1], u_validation[2], u_validation[3]}},
       {R"([{"analyst":{"nodeId":"t"}},{"analyst":{"nodeId":"q"}},{"manager":{}},{"analyst":{"nodeId":"q"}}])",
        {"E:t_validation", "R:t_validation", "E:q_container", "R:q_container", "U", "E:q_container", "R:q_container"}},
   };

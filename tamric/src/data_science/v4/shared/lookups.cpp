@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "compiler/text.h"
+
 namespace tamric::data_science::v4::shared {
 
 std::string format_no_enclave_specification_found(std::string_view id) {
@@ -20,7 +22,7 @@ std::optional<std::string> resolve_leaf_node_id(std::string_view id, const data_
   if (found == nodes.end()) return std::nullopt;
   const auto* leaf = std::get_if<LeafNodeV2>(&found->second.kind.value);
   if (leaf == nullptr) return std::nullopt;
-  if (std::holds_alternative<TableLeafNodeV2>(leaf->kind.value)) return found->second.id + "_leaf";
+  if (std::holds_alternative<TableLeafNodeV2>(leaf->kind.value)) return compiler::concat(found->second.id, "_leaf");
   return found->second.id;
 }
 

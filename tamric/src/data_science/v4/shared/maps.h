@@ -10,6 +10,7 @@
 #include "data_science/shared/participants.h"
 #include "proto/data_room.h"
 #include "validation/shared/element_list.h"
+#include "validation_config/validation_config.h"
 
 namespace tamric::data_science::v4::shared {
 
@@ -17,6 +18,9 @@ namespace tamric::data_science::v4::shared {
 // ids serves the table leaves' sub-graphs, which look up shared nodes.
 struct Elements : std::vector<proto::ConfigurationElement> {
   validation::shared::ElementIndex ids;
+  // The validation configuration of the table leaf being compiled, kept from
+  // table to table so that its columns reuse their memory.
+  validation_config::ValidationConfigV0 table_validation;
 };
 // Node id -> node; a repeated id keeps the later node. Versions 4 and 5 hold
 // NodeV2, versions 6 and 7 NodeV6; one implementation serves both.

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "compiler/text.h"
 #include "data_science/shared/file_name.h"
 #include "data_science/shared/privacy_filter.h"
 #include "data_science/v4/shared/lookups.h"
@@ -55,17 +56,17 @@ template <typename Node>
 Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableLeafNodeV2& table,
                           Elements& elements, const WorkerProtocols& worker_protocols,
                           ValidationBuilder build_validation_node) {
-  const std::string leaf_id = node.id + "_leaf";
-  append_leaf(elements, leaf_id, node.name + "_leaf", leaf.is_required);
+  const std::string leaf_id = compiler::concat(node.id, "_leaf");
+  append_leaf(elements, leaf_id, compiler::concat(node.name, "_leaf"), leaf.is_required);
   const auto& validation_node = table.validation_node;
   auto python = worker_protocols.find(validation_node.python_specification_id);
   if (python == worker_protocols.end()) {
     return fail("No python enclave specification found for '" + validation_node.python_specification_id + "'");
   }
-  std::vector<validation_config::ColumnValidationV0> columns;
-  columns.reserve(table.columns.size());
-  for (const auto& column : table.columns) columns.push_back(column.validation);
-  const validation_config::ValidationConfigV0 config{std::move(columns), validation_node.validation};
+  validation_config::ValidationConfigV0& config = elements.table_validation;
+  config.columns.resize(table.columns.size());
+  for (std::size_t i = 0; i < table.columns.size(); ++i) config.columns[i] = table.columns[i].validation;
+  config.table = validation_node.validation;
   // Both enclaves run with the python specification's protocol; the static
   // content specification need not be known at all.
   return build_validation_node({elements, elements.ids}, node.id, leaf_id, config,
@@ -76,8 +77,11 @@ Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableL
 template <typename Node>
 Status compile_sql(const Node& node, const SqlComputationNode& sql, Elements& elements,
                    const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes) {
+  // A table leaf adds its validation check to the dependencies as well.
   std::vector<std::string> dependencies;
+  dependencies.reserve(2 * sql.dependencies.size());
   proto::SqlComputationConfiguration computation;
+  computation.table_dependency_mappings.reserve(sql.dependencies.size());
   for (const auto& mapping : sql.dependencies) {
     auto output = find_node_output(mapping.node_id, nodes);
     if (!output) return fail(format_no_node_found(mapping.node_id));
@@ -160,17 +164,17 @@ NodeOutput node_output(const Node& node) {
             if (std::holds_alternative<RawLeafNode>(leaf.kind.value)) return {node.id, {}};
             // The check's id moves into the list (a braced list would copy it).
             std::vector<std::string> check;
-            check.push_back(node.id + "_validation_check");
-            return {node.id + "_validation", std::move(check)};
+            check.push_back(compiler::concat(node.id, "_validation_check"));
+            return {compiler::concat(node.id, "_validation"), std::move(check)};
           },
           [&](const auto& computation) -> NodeOutput {
             switch (computation.kind.value.index()) {
               case 1:  // sqlite
               case 2:  // scripting
               case 3:  // syntheticData
-                return {node.id + "_container", {}};
+                return {compiler::concat(node.id, "_container"), {}};
               case 5:  // match
-                return {node.id + "_match_node", {}};
+                return {compiler::concat(node.id, "_match_node"), {}};
               default:  // sql, s3Sink, post; preview and the connector and sink kinds of NodeV6
                 return {node.id, {}};
             }

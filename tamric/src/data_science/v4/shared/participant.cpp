@@ -1,9 +1,11 @@
 #include "data_science/v4/shared/participant.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
+#include "compiler/text.h"
 #include "data_science/v4/shared/lookups.h"
 
 namespace tamric::data_science::v4::shared {
@@ -16,10 +18,26 @@ bool is_table_leaf(const Node& node) {
   return leaf != nullptr && std::holds_alternative<TableLeafNodeV2>(leaf->kind.value);
 }
 
+// A permission on one node, built in place at the end of the list.
+template <typename Kind>
+void grant(std::vector<proto::Permission>& permissions, std::string id) {
+  permissions.emplace_back().permission.emplace(std::in_place_type<Kind>, Kind{std::move(id)});
+}
+
 // Each permission holds its own copy of the id: the second takes the given one.
 void grant_compute(std::vector<proto::Permission>& permissions, std::string id) {
-  permissions.push_back(proto::Permission::execute_compute(id));
-  permissions.push_back(proto::Permission{proto::RetrieveComputeResultPermission{std::move(id)}});
+  grant<proto::ExecuteComputePermission>(permissions, id);
+  grant<proto::RetrieveComputeResultPermission>(permissions, std::move(id));
+}
+
+// The grants on the validation nodes of a table leaf its owner holds.
+void grant_validation(std::vector<proto::Permission>& permissions, std::string_view node_id) {
+  std::string check = compiler::concat(node_id, "_validation_check");
+  grant<proto::RetrieveComputeResultPermission>(permissions, check);
+  grant<proto::ExecuteComputePermission>(permissions, std::move(check));
+  std::string report = compiler::concat(node_id, "_validation_report");
+  grant<proto::RetrieveComputeResultPermission>(permissions, report);
+  grant<proto::ExecuteComputePermission>(permissions, std::move(report));
 }
 
 }  // namespace
@@ -28,15 +46,15 @@ template <typename Node>
 std::string permission_compute_node_id(const Node& node) {
   if (const auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value)) {
     if (std::holds_alternative<RawLeafNode>(leaf->kind.value)) return node.id;
-    return node.id + "_validation";
+    return compiler::concat(node.id, "_validation");
   }
   switch (std::get<1>(node.kind.value).kind.value.index()) {
     case 1:  // sqlite
     case 2:  // scripting
     case 3:  // syntheticData
-      return node.id + "_container";
+      return compiler::concat(node.id, "_container");
     case 5:  // match
-      return node.id + "_match_filter_node";
+      return compiler::concat(node.id, "_match_filter_node");
     default:  // sql, s3Sink, post; preview and the connector and sink kinds of NodeV6
       return node.id;
   }
@@ -60,12 +78,7 @@ void add_validation_permissions(const Participant& participant, Elements& elemen
     if (owner == nullptr) continue;
     auto node = nodes.find(owner->node_id);
     if (node == nodes.end() || !is_table_leaf(node->second)) continue;
-    std::string check = owner->node_id + "_validation_check";
-    std::string report = owner->node_id + "_validation_report";
-    target->permissions.push_back(proto::Permission::retrieve_compute_result(check));
-    target->permissions.push_back(proto::Permission{proto::ExecuteComputePermission{std::move(check)}});
-    target->permissions.push_back(proto::Permission::retrieve_compute_result(report));
-    target->permissions.push_back(proto::Permission{proto::ExecuteComputePermission{std::move(report)}});
+    grant_validation(target->permissions, owner->node_id);
   }
 }
 
@@ -78,12 +91,24 @@ Status compile_participant(const Participant& participant, std::vector<proto::Pe
   std::size_t owned = 0;
   for (const auto& entry : participant.permissions) owned += std::holds_alternative<DataOwnerPermission>(entry.value);
   permissions.reserve(permissions.size() + 3 * participant.permissions.size() + 4 * owned);
+  // Each node is looked up once; the table leaves owned get their
+  // validation grants after all the others, in the order of their owners.
+  std::vector<std::string_view> tables;
   for (const auto& entry : participant.permissions) {
     if (const auto* owner = std::get_if<DataOwnerPermission>(&entry.value)) {
-      auto leaf_id = resolve_leaf_node_id(owner->node_id, nodes);
-      if (!leaf_id) return fail(format_no_node_found(owner->node_id));
-      permissions.push_back(proto::Permission{proto::LeafCrudPermission{std::move(*leaf_id)}});
-      grant_compute(permissions, permission_compute_node_id(nodes.at(owner->node_id)));
+      auto node = nodes.find(owner->node_id);
+      const auto* leaf = node == nodes.end() ? nullptr : std::get_if<LeafNodeV2>(&node->second.kind.value);
+      if (leaf == nullptr) return fail(format_no_node_found(owner->node_id));
+      const std::string& id = node->second.id;
+      if (std::holds_alternative<TableLeafNodeV2>(leaf->kind.value)) {
+        if (tables.empty()) tables.reserve(owned);
+        tables.push_back(id);
+        grant<proto::LeafCrudPermission>(permissions, compiler::concat(id, "_leaf"));
+        grant_compute(permissions, compiler::concat(id, "_validation"));
+      } else {
+        grant<proto::LeafCrudPermission>(permissions, id);
+        grant_compute(permissions, id);
+      }
     } else if (const auto* analyst = std::get_if<AnalystPermission>(&entry.value)) {
       auto node = nodes.find(analyst->node_id);
       if (node == nodes.end()) return fail(format_no_node_found(analyst->node_id));
@@ -92,9 +117,9 @@ Status compile_participant(const Participant& participant, std::vector<proto::Pe
       permissions.push_back(proto::Permission{proto::UpdateDataRoomStatusPermission{}});
     }
   }
+  for (std::string_view id : tables) grant_validation(permissions, id);
   proto::UserPermission user{participant.user, std::move(permissions), "authentication_method"};
-  elements.push_back(proto::ConfigurationElement{"participant_" + participant.user, std::move(user)});
-  add_validation_permissions(participant, elements, nodes);
+  elements.push_back(proto::ConfigurationElement{compiler::concat("participant_", participant.user), std::move(user)});
   return ok();
 }
 
