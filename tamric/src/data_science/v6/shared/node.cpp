@@ -10,13 +10,13 @@
 
 namespace tamric::data_science::v6::shared {
 
-Result<proto::DatasetSinkWorkerInput> resolve_dependency(DatasetSinkInput input, const NodeTableV6& nodes) {
+Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput& input, const NodeTableV6& nodes) {
   proto::DatasetSinkWorkerInput out;
-  if (auto* zip = std::get_if<ZipInputDataType>(&input.input_data_type.value)) {
+  if (const auto* zip = std::get_if<ZipInputDataType>(&input.input_data_type.value)) {
     proto::DatasetSinkZipSelection selection;
-    if (auto* files = std::get_if<std::vector<std::string>>(&zip->value)) {
+    if (const auto* files = std::get_if<std::vector<std::string>>(&zip->value)) {
       proto::DatasetSinkZipFiles listed;
-      for (auto& file : *files) listed.files.push_back(proto::DatasetSinkZipFile{std::move(file), std::nullopt});
+      for (const auto& file : *files) listed.files.push_back(proto::DatasetSinkZipFile{file, std::nullopt});
       selection.selection = std::move(listed);
     } else {
       selection.selection = proto::DatasetSinkZipAll{};
@@ -28,7 +28,7 @@ Result<proto::DatasetSinkWorkerInput> resolve_dependency(DatasetSinkInput input,
   auto target = find_dependency_target(input.dependency, nodes);
   if (!target) return fail(node_not_found_error(input.dependency));
   out.dependency = std::move(target->output);
-  out.dataset_name = std::move(input.dataset_name);
+  out.dataset_name = input.dataset_name;
   return out;
 }
 

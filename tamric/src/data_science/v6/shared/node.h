@@ -45,7 +45,7 @@ inline constexpr auto& dependency_not_found_error = v4::shared::format_no_node_f
 // it names (its extra dependencies dropped), the data set name, and the input
 // type; zip files listed by name alone, one file too. "No node found for
 // '<id>'" for an unknown node.
-Result<proto::DatasetSinkWorkerInput> resolve_dependency(DatasetSinkInput input, const NodeTableV6& nodes);
+Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput& input, const NodeTableV6& nodes);
 
 // The node compiler of versions 6 and 7, with the table validation builder
 // of the version.
