@@ -16,7 +16,8 @@ namespace tamric::data_science::shared {
 
 // Enclave specification id -> worker protocol version. Ordered, so that no
 // compiler can let a run-dependent iteration order reach its output.
-using WorkerProtocols = std::map<std::string, std::uint32_t>;
+// Looked up by view (transparent comparison): no string is made per lookup.
+using WorkerProtocols = std::map<std::string, std::uint32_t, std::less<>>;
 
 // Decodes the specification's base64 attestation (a length-delimited
 // AttestationSpecification; bytes after it are ignored) and appends one

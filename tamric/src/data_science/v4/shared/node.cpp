@@ -6,6 +6,7 @@
 #include "data_science/shared/file_name.h"
 #include "data_science/shared/privacy_filter.h"
 #include "data_science/v4/shared/lookups.h"
+#include "data_science/v4/shared/node_patterns.h"
 #include "data_science/v4/shared/nodes.h"
 #include "data_science/v4/shared/sqlite_worker.h"
 #include "proto/codec.h"
@@ -22,12 +23,6 @@ struct Overloaded : F... {
 };
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
-
-Result<std::uint32_t> worker_protocol(std::string_view id, const WorkerProtocols& worker_protocols) {
-  auto it = worker_protocols.find(std::string(id));
-  if (it == worker_protocols.end()) return fail(format_no_enclave_specification_found(id));
-  return it->second;
-}
 
 // Elements built in place at the end of the list.
 void append_leaf(Elements& elements, std::string id, std::string name, bool is_required) {
@@ -88,7 +83,7 @@ Status compile_sql(const Node& node, const SqlComputationNode& sql, Elements& el
     std::string table_output = add_node_dependency(std::move(*output), dependencies);
     computation.table_dependency_mappings.push_back({mapping.table_name, std::move(table_output)});
   }
-  const std::uint32_t protocol = TRY(worker_protocol(sql.specification_id, worker_protocols));
+  const std::uint32_t protocol = TRY(lookup_worker_protocol(sql.specification_id, worker_protocols));
   computation.statement = sql.statement;
   if (sql.privacy_filter) {
     computation.privacy_filter = proto::SqlPrivacyFilter{TRY(data_science::shared::minimum_rows_count(*sql.privacy_filter))};
@@ -103,7 +98,7 @@ Status compile_sql(const Node& node, const SqlComputationNode& sql, Elements& el
 template <typename Node>
 Status compile_sqlite(const Node& node, const SqliteComputationNode& sqlite, Elements& elements,
                       const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes) {
-  const std::uint32_t static_protocol = TRY(worker_protocol(sqlite.static_content_specification_id, worker_protocols));
+  const std::uint32_t static_protocol = TRY(lookup_worker_protocol(sqlite.static_content_specification_id, worker_protocols));
   auto resolved = TRY(resolve_table_mappings(sqlite.dependencies, nodes));
   // The container finds each table at /input/<node name> and its own
   // configuration at /input/<name>_configuration.
@@ -126,7 +121,7 @@ Status compile_sqlite(const Node& node, const SqliteComputationNode& sqlite, Ele
                                     proto::ComputeNodeFormat::Raw, static_protocol,
                                     sqlite.static_content_specification_id);
 
-  const std::uint32_t sqlite_protocol = TRY(worker_protocol(sqlite.sqlite_specification_id, worker_protocols));
+  const std::uint32_t sqlite_protocol = TRY(lookup_worker_protocol(sqlite.sqlite_specification_id, worker_protocols));
   proto::ContainerTaskConfiguration task;
   task.command = {"run-sql-worker"};
   for (std::size_t i = 0; i < resolved.size(); ++i) {

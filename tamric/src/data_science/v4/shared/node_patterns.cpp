@@ -22,7 +22,7 @@ proto::ConfigurationElement branch(std::string id, std::string name, std::string
 
 Result<std::uint32_t> lookup_worker_protocol(std::string_view specification_id,
                                              const WorkerProtocols& worker_protocols) {
-  auto it = worker_protocols.find(std::string(specification_id));
+  auto it = worker_protocols.find(specification_id);
   if (it == worker_protocols.end()) return fail(format_no_enclave_specification_found(specification_id));
   return it->second;
 }
