@@ -29,7 +29,7 @@ constexpr std::size_t varint_size(std::uint64_t value) {
   return n;
 }
 
-inline char* write_varint(char* out, std::uint64_t value) {
+constexpr char* write_varint(char* out, std::uint64_t value) {
   while (value >= 0x80) {
     *out++ = static_cast<char>(static_cast<std::uint8_t>(value) | 0x80);
     value >>= 7;

@@ -40,17 +40,25 @@ char* write_length(char* out, char key_byte, std::size_t length) {
   return proto::write_varint(out, length);
 }
 
-// A StaticContentConfiguration holding content of this size, length-
-// delimited: the bytes before the content.
+// The sizes of a StaticContentConfiguration holding content of this size.
+struct StaticContentSizes {
+  std::size_t inner;  // StaticContent
+  std::size_t body;   // case 2, "content"
+};
+
+StaticContentSizes static_content_sizes(std::size_t content) {
+  const std::size_t inner = content == 0 ? 0 : 1 + proto::varint_size(content) + content;
+  return {inner, 1 + proto::varint_size(inner) + inner};
+}
+
+// That configuration, length-delimited: the bytes before the content.
 std::size_t static_content_head_size(std::size_t content) {
-  const std::size_t inner = content == 0 ? 0 : 1 + proto::varint_size(content) + content;  // StaticContent
-  const std::size_t body = 1 + proto::varint_size(inner) + inner;                          // case 2, "content"
+  const std::size_t body = static_content_sizes(content).body;
   return proto::varint_size(body) + body - content;
 }
 
 char* write_static_content_head(char* at, std::size_t content) {
-  const std::size_t inner = content == 0 ? 0 : 1 + proto::varint_size(content) + content;
-  const std::size_t body = 1 + proto::varint_size(inner) + inner;
+  const auto [inner, body] = static_content_sizes(content);
   at = proto::write_varint(at, body);
   at = write_length(at, key(2, proto::WireType::LengthDelimited), inner);
   if (content != 0) at = write_length(at, key(1, proto::WireType::LengthDelimited), content);
@@ -85,7 +93,7 @@ std::string container_configuration(Command command, std::span<const Mount> moun
   std::string out(proto::varint_size(body) + body, '\0');
   char* at = proto::write_varint(out.data(), body);
   at = write_length(at, key(1, proto::WireType::LengthDelimited), task);
-  at = command.encoded.copy(at, command.encoded.size()) + at;
+  at += command.encoded.copy(at, command.encoded.size());
   for (std::string_view word : command.words) {
     at = write_text_field(at, key(1, proto::WireType::LengthDelimited), word);
   }

@@ -58,13 +58,11 @@ constexpr auto encode_command() {
     return n;
   }();
   std::array<char, size> out{};
-  std::size_t at = 0;
+  char* at = out.data();
   for (std::string_view word : kWords) {
-    out[at++] = static_cast<char>(proto::field_key(1, proto::WireType::LengthDelimited));
-    std::uint64_t length = word.size();
-    for (; length >= 0x80; length >>= 7) out[at++] = static_cast<char>((length & 0x7F) | 0x80);
-    out[at++] = static_cast<char>(length);
-    for (char c : word) out[at++] = c;
+    at = proto::write_varint(at, proto::field_key(1, proto::WireType::LengthDelimited));
+    at = proto::write_varint(at, word.size());
+    for (char c : word) *at++ = c;
   }
   return out;
 }

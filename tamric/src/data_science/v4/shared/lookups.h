@@ -21,9 +21,12 @@ std::string format_no_node_found(std::string_view id);
 std::string format_no_node_found_for_item(const S3SinkComputationNode& item);
 
 // The compute node behind a leaf: its id for a raw leaf, "<id>_leaf" for a
-// table leaf; nothing for an unknown id or a computation node (the caller
-// decides what that means).
-// NodeV2 and NodeV6.
+// table leaf; nothing for a computation node. NodeV2 and NodeV6.
+template <typename Node>
+std::optional<std::string> leaf_node_id(const Node& node);
+
+// The same for the node stored under id; nothing for an unknown id too (the
+// caller decides what that means). NodeV2 and NodeV6.
 template <typename Node>
 std::optional<std::string> resolve_leaf_node_id(std::string_view id, const data_science::shared::NodeMap<Node>& nodes);
 

@@ -97,18 +97,14 @@ Status compile_participant(const Participant& participant, std::vector<proto::Pe
   for (const auto& entry : participant.permissions) {
     if (const auto* owner = std::get_if<DataOwnerPermission>(&entry.value)) {
       auto node = nodes.find(owner->node_id);
-      const auto* leaf = node == nodes.end() ? nullptr : std::get_if<LeafNodeV2>(&node->second.kind.value);
-      if (leaf == nullptr) return fail(format_no_node_found(owner->node_id));
-      const std::string& id = node->second.id;
-      if (std::holds_alternative<TableLeafNodeV2>(leaf->kind.value)) {
+      auto leaf_id = node == nodes.end() ? std::nullopt : leaf_node_id(node->second);
+      if (!leaf_id) return fail(format_no_node_found(owner->node_id));
+      if (is_table_leaf(node->second)) {
         if (tables.empty()) tables.reserve(owned);
-        tables.push_back(id);
-        grant<proto::LeafCrudPermission>(permissions, compiler::concat(id, "_leaf"));
-        grant_compute(permissions, compiler::concat(id, "_validation"));
-      } else {
-        grant<proto::LeafCrudPermission>(permissions, id);
-        grant_compute(permissions, id);
+        tables.push_back(node->second.id);
       }
+      grant<proto::LeafCrudPermission>(permissions, std::move(*leaf_id));
+      grant_compute(permissions, permission_compute_node_id(node->second));
     } else if (const auto* analyst = std::get_if<AnalystPermission>(&entry.value)) {
       auto node = nodes.find(analyst->node_id);
       if (node == nodes.end()) return fail(format_no_node_found(analyst->node_id));
