@@ -4,7 +4,10 @@ read back with python3-protobuf from the .proto files of api/.
 A room holds the two attestation elements, per present data set its leaf and
 validation sub-graph, the statistics script, its configuration and container,
 the authentication method and the publisher's permission. From v3 on it
-carries the support package first and validates into Parquet files."""
+carries the support package first and validates into Parquet files; from v7
+on the data sets have short node ids, their validation runs in a Python
+environment (one per table in v7, one shared from v8) whose report the
+publisher may read, and "DROP_INVALID_ROWS" reaches the validation."""
 import base64
 import copy
 import json
@@ -20,23 +23,53 @@ from support_archives import archive_bytes
 SOURCE_DIR = os.environ.get("TAMRIC_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 TEMPLATES = os.path.join(SOURCE_DIR, "tamric", "templates")
 
+# The data sets by their statistics configuration members; node_id() gives
+# their node ids in a version.
 USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS = (
     "dataset_users", "dataset_segments", "dataset_demographics", "dataset_embeddings")
-DATA_TYPES = {SEGMENTS: "SEGMENTS_DATA", DEMOGRAPHICS: "DEMOGRAPHICS_DATA", EMBEDDINGS: "EMBEDDINGS_DATA"}
-VERSIONS = ("v0", "v1", "v2", "v3", "v4", "v5")
-PACKAGE_VERSIONS = ("v3", "v4", "v5")
-ARCHIVES = {"v3": "data_lab_v3", "v4": "data_lab_v3", "v5": "data_lab_v5"}
+ALL_DATA_SETS = (USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS)
+SHORT_IDS = {USERS: "matching", SEGMENTS: "segments", DEMOGRAPHICS: "demographics", EMBEDDINGS: "embeddings"}
+VERSIONS = tuple(f"v{n}" for n in range(12))
+PACKAGE_VERSIONS = VERSIONS[3:]
+ENVIRONMENT_VERSIONS = VERSIONS[7:]
+ARCHIVES = {"v3": "data_lab_v3", "v4": "data_lab_v3", "v5": "data_lab_v5",
+            **{v: "data_lab_v6" for v in VERSIONS[6:11]}, "v11": "data_lab_v11"}
+SCRIPT_FOLDERS = {"v3": "v3", "v4": "v3", "v5": "v5", **{v: "v6" for v in VERSIONS[6:11]}, "v11": "v11"}
 # The validation format of each version's sub-graphs, as its script is stamped.
-VALIDATION_SCRIPT_VERSION = {"v3": "v4", "v4": "v5", "v5": "v6"}
+VALIDATION_SCRIPT_VERSION = {"v3": "v4", "v4": "v5", "v5": "v6", "v6": "v6"}
+SHARED_ENVIRONMENT = "__validation_python_env"
+ENVIRONMENT_NODES = ("_env_creation_script", "_env_requirements", "_env_create", "_env_report",
+                     "_env_activation_script")
+# The validation package that each environment version's environment installs.
+VALIDATION_PACKAGES = {"v7": "pv_validation==0.1.1-rc2", "v8": "pv_validation==0.1.2",
+                       "v9": "pv_validation==0.1.3", "v10": "pv_validation==0.1.4", "v11": "pv_validation==0.1.5"}
+
+
+def number(version):
+    return int(version[1:])
 
 
 def has_package(version):
     return version in PACKAGE_VERSIONS
 
 
+def has_environment(version):
+    return version in ENVIRONMENT_VERSIONS
+
+
+def node_id(version, data_set):
+    return SHORT_IDS[data_set] if has_environment(version) else data_set
+
+
+def env_report(version, data_set):
+    """The report node of the environment that validates the data set."""
+    base = node_id(version, data_set) + "_validation" if version == "v7" else SHARED_ENVIRONMENT
+    return base + "_env_report"
+
+
 def statistics_script(version):
     if has_package(version):
-        folder = "v5" if version == "v5" else "v3"
+        folder = SCRIPT_FOLDERS[version]
         with open(os.path.join(TEMPLATES, "data_lab", folder, "publisher_data_statistics.py"), "rb") as f:
             return f.read()
     with open(os.path.join(TEMPLATES, "data_lab", "v0", "publisher_data_statistics.py"), encoding="utf-8") as f:
@@ -132,15 +165,33 @@ class Room:
             out.append((case, node) if node is not None else (case,))
         return out
 
-    def validation_config_bytes(self, data_set):
-        return self.static(data_set + "_validation_config")
+    def validation_config_bytes(self, node):
+        return self.static(node + "_validation_config")
 
-    def validation_config(self, data_set):
-        return json.loads(self.validation_config_bytes(data_set))
+    def validation_config(self, node):
+        return json.loads(self.validation_config_bytes(node))
+
+    def validation_args(self, node):
+        return json.loads(self.static(node + "_validation_args"))
+
+
+class VersionRoom(Room):
+    """A room of a known version, whose data sets are named by their
+    configuration members."""
+
+    def __init__(self, pb, data, version):
+        super().__init__(pb, data)
+        self.version = version
+
+    def validation_config_bytes(self, data_set):
+        return super().validation_config_bytes(node_id(self.version, data_set))
+
+    def validation_args(self, data_set):
+        return super().validation_args(node_id(self.version, data_set))
 
 
 def compile_room(pb, version, payload, **provides):
-    return Room(pb, m.compile_data_lab_serialized(document(version, payload, **provides)))
+    return VersionRoom(pb, m.compile_data_lab_serialized(document(version, payload, **provides)), version)
 
 
 def error_of(text):
@@ -150,20 +201,26 @@ def error_of(text):
     return str(info.value)
 
 
-def validation_ids(version, data_set):
-    log = [f"{data_set}_validation_log"] if has_package(version) else []
-    return [f"{data_set}_validation_config", f"{data_set}_validation"] + log + [
-        f"{data_set}_validation_report", f"{data_set}_validation_check"]
+def validation_ids(version, node):
+    log = [f"{node}_validation_log"] if has_package(version) else []
+    args = [f"{node}_validation_args"] if has_environment(version) else []
+    return args + [f"{node}_validation_config", f"{node}_validation"] + log + [
+        f"{node}_validation_report", f"{node}_validation_check"]
 
 
 def expected_ids(version, data_sets):
     ids = ["pv_media_dcr"] if has_package(version) else []
     ids += ["attestation_specification-driver:1", "attestation_specification-python:2"]
     for index, d in enumerate(data_sets):
-        ids.append(d)
+        node = node_id(version, d)
+        ids.append(node)
+        if version == "v7":
+            ids += [node + "_validation" + suffix for suffix in ENVIRONMENT_NODES]
+        elif has_environment(version) and index == 0:
+            ids += [SHARED_ENVIRONMENT + suffix for suffix in ENVIRONMENT_NODES]
         if index == 0:
             ids += ["__validation_script", "__validation_check"]
-        ids += validation_ids(version, d)
+        ids += validation_ids(version, node)
     return ids + ["publisher_data_statistics_script", "data_lab_config", "publisher_data_statistics",
                   "authentication_method", "permission_publisher_pub@example.com"]
 
@@ -171,8 +228,12 @@ def expected_ids(version, data_sets):
 def expected_permissions(version, data_sets):
     permissions = []
     suffixes = ("_validation_check", "_validation_report") + (("_validation_log",) if has_package(version) else ())
-    for d in data_sets:
+    for data_set in data_sets:
+        d = node_id(version, data_set)
         permissions += [("leaf_crud_permission", d), ("execute_compute_permission", d)]
+        if has_environment(version):
+            permissions += [("execute_compute_permission", env_report(version, data_set)),
+                            ("retrieve_compute_result_permission", env_report(version, data_set))]
         for suffix in suffixes:
             permissions += [("execute_compute_permission", d + suffix),
                             ("retrieve_compute_result_permission", d + suffix)]
@@ -199,7 +260,12 @@ SHAPES = [
     ("v4", ["EMBEDDINGS_DATA"], [USERS, EMBEDDINGS]),
     ("v5", [], [USERS]),
     ("v5", ["DEMOGRAPHICS_DATA", "SEGMENTS_DATA", "EMBEDDINGS_DATA"], [USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS]),
-]
+] + [(v, provided, data_sets) for v in VERSIONS[6:] for provided, data_sets in (
+    ([], [USERS]),
+    (["EMBEDDINGS_DATA"], [USERS, EMBEDDINGS]),
+    (["SEGMENTS_DATA", "DEMOGRAPHICS_DATA"], [USERS, SEGMENTS, DEMOGRAPHICS]),
+    (["EMBEDDINGS_DATA", "DEMOGRAPHICS_DATA", "SEGMENTS_DATA"], [USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS]),
+)]
 
 
 @pytest.mark.parametrize("version,provided,data_sets", SHAPES)
@@ -216,16 +282,19 @@ def test_room_shape(pb, version, provided, data_sets):
     driver, python = room.elements[int(package)], room.elements[int(package) + 1]
     assert driver.attestation_specification.intel_dcap.mrenclave == b"D"
     assert python.attestation_specification.intel_dcap.mrenclave == b"P"
-    for d in data_sets:
+    nodes = [node_id(version, d) for d in data_sets]
+    for d in nodes:
         leaf = room.by_id[d].compute_node
         assert leaf.node_name == d and leaf.WhichOneof("node") == "leaf" and leaf.leaf.is_required
 
     assert room.static("publisher_data_statistics_script") == statistics_script(version)
     config = room.static("data_lab_config").decode()
     if package:
-        # Every member, in data set order, null when absent.
-        assert config == json.dumps({d: {"path": f"/input/{d}/dataset.parquet"} if d in data_sets else None
-                                     for d in (USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS)}, separators=(",", ":"))
+        # Every member, in data set order, null when absent; the paths name
+        # the data sets' nodes.
+        assert config == json.dumps(
+            {d: {"path": f"/input/{node_id(version, d)}/dataset.parquet"} if d in data_sets else None
+             for d in ALL_DATA_SETS}, separators=(",", ":"))
     else:
         assert config == json.dumps({d: {"path": "/input/" + d} for d in data_sets}, separators=(",", ":"))
     archive_mount = [("pv_media_dcr.tar.gz", "pv_media_dcr")] if package else []
@@ -234,10 +303,10 @@ def test_room_shape(pb, version, provided, data_sets):
     assert list(task.command) == ["python3", "/input/publisher_data_statistics.py"]
     assert [(p.path, p.dependency) for p in task.mount_points] == [
         ("publisher_data_statistics.py", "publisher_data_statistics_script"),
-        ("datalab_config.json", "data_lab_config")] + archive_mount + [(d, d + "_validation") for d in data_sets]
+        ("datalab_config.json", "data_lab_config")] + archive_mount + [(d, d + "_validation") for d in nodes]
     assert dependencies == ["data_lab_config", "publisher_data_statistics_script"] + [
-        node for _, node in archive_mount] + [d + "_validation" for d in data_sets] + [
-        d + "_validation_check" for d in data_sets]
+        node for _, node in archive_mount] + [d + "_validation" for d in nodes] + [
+        d + "_validation_check" for d in nodes]
     assert task.output_path == "/output"
     assert task.include_logs_on_error and task.include_logs_on_success
     assert not task.HasField("minimum_container_memory_size")
@@ -250,8 +319,18 @@ def test_room_shape(pb, version, provided, data_sets):
     user = room.elements[-1].user_permission
     assert (user.email, user.authentication_method_id) == ("pub@example.com", "authentication_method")
     assert room.permissions() == expected_permissions(version, data_sets)
-    assert len(room.permissions()) == (8 if package else 6) * len(data_sets) + 5
+    per_data_set = 10 if has_environment(version) else 8 if package else 6
+    assert len(room.permissions()) == per_data_set * len(data_sets) + 5
 
+    if has_environment(version):
+        # The environment installs the version's validation package.
+        environments = [version == "v7" and node + "_validation" or SHARED_ENVIRONMENT for node in nodes]
+        for environment in set(environments):
+            assert room.static(environment + "_env_requirements").strip() == VALIDATION_PACKAGES[version].encode()
+        for data_set in data_sets:
+            assert room.validation_args(data_set) == {
+                "should_write_parquet": True, "force_spark_validation": False, "should_drop_invalid_rows": False}
+        return
     validation = room.static("__validation_script")
     task, _ = room.container(USERS + "_validation")
     output = list(task.command)[list(task.command).index("--output") + 1]
@@ -263,6 +342,22 @@ def test_room_shape(pb, version, provided, data_sets):
         with open(os.path.join(TEMPLATES, "validation", "v2", "run_validation.py"), "rb") as f:
             assert validation == f.read()
         assert output == "/output/dataset.csv"
+
+
+@pytest.mark.parametrize("version,provided,text", [
+    ("v6", ["EMBEDDINGS_DATA"],
+     '{"dataset_users":{"path":"/input/dataset_users/dataset.parquet"},"dataset_segments":null,'
+     '"dataset_demographics":null,"dataset_embeddings":{"path":"/input/dataset_embeddings/dataset.parquet"}}'),
+    ("v9", ["SEGMENTS_DATA"],
+     '{"dataset_users":{"path":"/input/matching/dataset.parquet"},"dataset_segments":{"path":'
+     '"/input/segments/dataset.parquet"},"dataset_demographics":null,"dataset_embeddings":null}'),
+    ("v7", [], '{"dataset_users":{"path":"/input/matching/dataset.parquet"},"dataset_segments":null,'
+               '"dataset_demographics":null,"dataset_embeddings":null}'),
+    ("v11", [], '{"dataset_users":{"path":"/input/matching/dataset.parquet"},"dataset_segments":null,'
+                '"dataset_demographics":null,"dataset_embeddings":null}'),
+])
+def test_statistics_configuration_texts(pb, version, provided, text):
+    assert compile_room(pb, version, compute(pb), optional=provided).static("data_lab_config") == text.encode()
 
 
 @pytest.mark.parametrize("version", VERSIONS)
@@ -279,7 +374,7 @@ def test_layouts(pb, version):
     assert columns(USERS) == [("user_id", "STRING", False), ("matching_id", "EMAIL", False)]
     # v0: each user and each matching id once; later versions: the pair once.
     assert keys(USERS) == ([[0], [1]] if version == "v0" else [[0, 1]])
-    assert room.static(SEGMENTS + "_validation_config") == (
+    assert room.validation_config_bytes(SEGMENTS) == (
         b'{"version":"v0","config":{"columns":[{"name":"user_id","formatType":"STRING","allowNull":false},'
         b'{"name":"segment","formatType":"STRING","allowNull":false}],'
         b'"table":{"uniqueness":{"uniqueKeys":[{"columns":[0,1]}]}}}}')
@@ -351,9 +446,9 @@ def test_what_does_not_count_as_provided(pb, version):
     for provides in same:
         assert compile_room(pb, version, compute(pb), **provides).data == base, provides
     with_required = compile_room(pb, version, compute(pb), optional=["SEGMENTS_DATA"], required=["DEMOGRAPHICS_DATA"])
-    assert DEMOGRAPHICS in with_required.ids
+    assert node_id(version, DEMOGRAPHICS) in with_required.ids
     without_segments = compile_room(pb, version, compute(pb), optional=[("SEGMENTS_DATA", "SUPPORTED")])
-    assert (SEGMENTS in without_segments.ids) == (version in ("v0", "v1"))
+    assert (node_id(version, SEGMENTS) in without_segments.ids) == (version in ("v0", "v1"))
 
 
 def without(room, ids):
@@ -376,7 +471,7 @@ def validation_commands(room):
     return {id: list(room.container(id)[0].command) for id in room.ids if id.endswith("_validation")}
 
 
-@pytest.mark.parametrize("version", PACKAGE_VERSIONS)
+@pytest.mark.parametrize("version", ("v3", "v4", "v5", "v6"))
 def test_force_spark_reaches_every_validation(pb, version):
     provides = dict(optional=["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"])
     plain = compile_room(pb, version, compute(pb), **provides)
@@ -391,14 +486,43 @@ def test_force_spark_reaches_every_validation(pb, version):
         assert [c[:-1] for c in commands.values()] == list(validation_commands(plain).values())
         # Only the validation nodes changed.
         assert without(forced, set(commands)) == without(plain, set(commands))
-    for features in (["force_spark_validation"], ["FORCE_SPARK_VALIDATION "], ["FIXED_DEMOGRAPHICS_NA_BUG", "A"]):
+    for features in (["force_spark_validation"], ["FORCE_SPARK_VALIDATION "], ["FIXED_DEMOGRAPHICS_NA_BUG", "A"],
+                     ["DROP_INVALID_ROWS", "MDCR_DATA_NODE_NAMES", "FIXED_SEGMENTS_DIST_DEDUPE_BUG"]):
         assert compile_room(pb, version, compute(pb), features=features, **provides).data == plain.data
+
+
+# (features, should_drop_invalid_rows of users, segments and demographics;
+# force_spark_validation of every data set). Embeddings never drop rows.
+VALIDATION_ARGUMENTS = [
+    ([], False, False),
+    (["DROP_INVALID_ROWS"], True, False),
+    (["FORCE_SPARK_VALIDATION"], False, True),
+    (["FORCE_SPARK_VALIDATION", "DROP_INVALID_ROWS", "MDCR_DATA_NODE_NAMES", "COMPUTE_STATISTICS",
+      "VALIDATE_MATCHING"], True, True),
+    (["drop_invalid_rows", "DROP_INVALID_ROWS ", "SEGMENTS_DATA"], False, False),
+]
+
+
+@pytest.mark.parametrize("version", ENVIRONMENT_VERSIONS)
+def test_features_reach_the_validation_arguments(pb, version):
+    provides = dict(optional=["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"])
+    plain = compile_room(pb, version, compute(pb), **provides)
+    for features, drop, force in VALIDATION_ARGUMENTS:
+        room = compile_room(pb, version, compute(pb), features=features, **provides)
+        for data_set in ALL_DATA_SETS:
+            assert room.validation_args(data_set) == {
+                "should_write_parquet": True, "force_spark_validation": force,
+                "should_drop_invalid_rows": drop and data_set != EMBEDDINGS}, (features, data_set)
+        # Nothing else changes: the node ids whatever "MDCR_DATA_NODE_NAMES" says.
+        arguments = {id for id in room.ids if id.endswith("_validation_args")}
+        assert len(arguments) == 4
+        assert without(room, arguments) == without(plain, arguments)
 
 
 def test_package_versions_differ_only_where_they_should(pb):
     provides = dict(optional=["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"])
     v3, v4, v5 = (compile_room(pb, v, compute(pb), features=["FORCE_SPARK_VALIDATION"], **provides)
-                  for v in PACKAGE_VERSIONS)
+                  for v in ("v3", "v4", "v5"))
     assert v3.ids == v4.ids == v5.ids
     assert v3.permissions() == v4.permissions() == v5.permissions()
     # v3 and v4 carry one archive and one script.
@@ -412,10 +536,43 @@ def test_package_versions_differ_only_where_they_should(pb):
     assert without(v4, validation | {archive, script}) == without(v5, validation | {archive, script})
 
 
+def test_versions_from_v5_differ_only_where_they_should(pb):
+    provides = dict(optional=["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"])
+    features = ["FORCE_SPARK_VALIDATION", "DROP_INVALID_ROWS"]
+    rooms = {v: compile_room(pb, v, compute(pb), features=features, **provides) for v in VERSIONS[5:]}
+    archive, script = "pv_media_dcr", "publisher_data_statistics_script"
+    # v6 is v5 with its archive and script.
+    assert without(rooms["v5"], {archive, script}) == without(rooms["v6"], {archive, script})
+    assert rooms["v5"].static(archive) != rooms["v6"].static(archive)
+    # v6 to v10 carry one archive and one script.
+    assert len({rooms[v].static(archive) for v in VERSIONS[6:11]}) == 1
+    assert len({rooms[v].static(script) for v in VERSIONS[6:11]}) == 1
+    # v7 and v8 differ only in the validation sub-graphs and in permissions 3
+    # and 4 of each data set.
+    v7, v8 = rooms["v7"], rooms["v8"]
+    validation = {id for room in (v7, v8) for id in room.ids if "_validation" in id}
+    assert without(v7, validation | {v7.ids[-1]}) == without(v8, validation | {v8.ids[-1]})
+    differing = [i for i, (a, b) in enumerate(zip(v7.permissions(), v8.permissions())) if a != b]
+    assert differing == [i + 10 * k for k in range(4) for i in (2, 3)]
+    assert [p[1] for p in v8.permissions() if "env_report" in p[-1]] == [
+        SHARED_ENVIRONMENT + "_env_report"] * 8
+    # v8 to v11 keep the ids and permissions; v8, v9 and v10 differ only in
+    # the environment's package, v11 in that, its archive and its script.
+    assert v8.ids == rooms["v9"].ids == rooms["v10"].ids == rooms["v11"].ids
+    assert v8.permissions() == rooms["v9"].permissions() == rooms["v11"].permissions()
+    requirements = SHARED_ENVIRONMENT + "_env_requirements"
+    for older, newer in (("v8", "v9"), ("v9", "v10")):
+        assert without(rooms[older], {requirements}) == without(rooms[newer], {requirements})
+        assert rooms[older].static(requirements) != rooms[newer].static(requirements)
+    assert without(rooms["v10"], {requirements, archive, script}) == without(
+        rooms["v11"], {requirements, archive, script})
+    assert rooms["v11"].static(archive) != rooms["v10"].static(archive)
+
+
 def test_edge_values_are_used_as_given(pb):
     same_ids = compute(pb, publisherEmail="", name="")
     same_ids["pythonEnclaveSpecification"]["id"] = "driver:1"
-    for version, first in (("v1", 0), ("v5", 1)):
+    for version, first in (("v1", 0), ("v5", 1), ("v7", 1), ("v11", 1)):
         room = compile_room(pb, version, same_ids)
         # Two elements with one id, both kept; the permission without an e-mail.
         assert room.ids[first:first + 2] == ["attestation_specification-driver:1"] * 2
@@ -425,6 +582,20 @@ def test_edge_values_are_used_as_given(pb):
         assert (room.room.name, room.room.description) == ("", "")
     text = document("v2", compute(pb), optional=["SEGMENTS_DATA"])
     assert m.compile_data_lab_serialized(text) == m.compile_data_lab_serialized(input=text)
+    for version in ("v6", "v8", "v11"):
+        # Bytes after the length-delimited specification are ignored, and a
+        # specification without a kind is placed as it is.
+        plain = compile_room(pb, version, compute(pb))
+        payload = compute(pb)
+        spec = payload["driverEnclaveSpecification"]
+        spec["attestationProtoBase64"] = base64.b64encode(
+            base64.b64decode(spec["attestationProtoBase64"]) + b"\xff\x00trailing").decode()
+        assert compile_room(pb, version, payload).data == plain.data
+        payload["pythonEnclaveSpecification"]["attestationProtoBase64"] = "AA=="
+        empty = compile_room(pb, version, payload).elements[2]
+        assert empty.id == "attestation_specification-python:2"
+        assert empty.WhichOneof("element") == "attestation_specification"
+        assert empty.attestation_specification.WhichOneof("attestation_specification") is None
 
 
 def test_errors(pb):
@@ -447,6 +618,9 @@ def test_errors(pb):
         not_a_message = base64.b64encode(b"\x05\x0a").decode()
         assert error_of(document(version, with_spec("pythonEnclaveSpecification", not_a_message))).startswith(
             prefix + "failed to decode Protobuf message: ")
+        # No bytes at all: no length.
+        assert error_of(document(version, with_spec("pythonEnclaveSpecification", ""))) == (
+            prefix + "failed to decode Protobuf message: invalid varint")
     assert error_of("{") == prefix + "EOF while parsing a value at line 1 column 1"
     assert error_of(json.dumps({"v0": {"features": [], "provides": {"optional": [], "required": []},
                                        "compute": {"v0": {}}}})) == prefix + (
@@ -469,15 +643,21 @@ def test_compiling_is_repeatable(pb):
 @pytest.mark.parametrize("switch", (True, False))
 def test_created_data_labs_compile(pb, version, switch):
     request = dict(compute(pb), **{name: switch for name in (
-        "hasSegments", "hasDemographics", "hasEmbeddings", "forceSparkValidation")})
+        "hasSegments", "hasDemographics", "hasEmbeddings", "forceSparkValidation", "dropInvalidRows")})
     if version in ("v0", "v1"):
         del request["hasSegments"]
-    if version in ("v0", "v1", "v2", "v3"):
+    if number(version) < 4:
         del request["forceSparkValidation"]
+    if number(version) < 7:
+        del request["dropInvalidRows"]
     lab = m.create_data_lab_serialized(json.dumps({version: request}))
-    room = Room(pb, m.compile_data_lab_serialized(lab))
-    present = [d for d in (USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS) if d in room.ids]
+    room = VersionRoom(pb, m.compile_data_lab_serialized(lab), version)
+    present = [d for d in ALL_DATA_SETS if node_id(version, d) in room.ids]
     segments = switch or version in ("v0", "v1")
     assert present == [USERS] + ([SEGMENTS] if segments else []) + ([DEMOGRAPHICS, EMBEDDINGS] if switch else [])
-    forced = switch and version in ("v4", "v5")
-    assert all(("--force-spark" in c) == forced for c in validation_commands(room).values())
+    forced = switch and number(version) >= 4
+    if has_environment(version):
+        assert [(room.validation_args(d)["force_spark_validation"], room.validation_args(d)["should_drop_invalid_rows"])
+                for d in present] == [(forced, switch and d != EMBEDDINGS) for d in present]
+    else:
+        assert all(("--force-spark" in c) == forced for c in validation_commands(room).values())

@@ -1,5 +1,6 @@
-"""The data lab support package (archives data_lab_v3 and data_lab_v5) and the
-statistics scripts of data labs v3 to v5 that unpack and call it.
+"""The data lab support package (archives data_lab_v3, data_lab_v5, data_lab_v6
+and data_lab_v11) and the statistics scripts of data labs v3 to v11 that
+unpack and call it.
 
 The fixture tables (tests/fixtures/data_lab_statistics/, CSV without header):
 - users: u1, u2, u3 (twice, with two matching ids), u7;
@@ -8,8 +9,10 @@ The fixture tables (tests/fixtures/data_lab_statistics/, CSV without header):
 - demographics: u1 (25-34, F), u2 (25-34, no gender), u3 (no age, M),
   u5 (45-54, M), u6 (not considered); u4 has no row.
 """
+import hashlib
 import importlib.util
 import json
+import logging
 import os
 import shutil
 import subprocess
@@ -48,16 +51,29 @@ def expected_report(demographics):
 
 # Second share over the matchable users u1, u2, u3. The v3/v4 copy leaves
 # rows with an empty age or gender out of that count, so they land in
-# ("n/a", "n/a"); the v5 copy counts them under "n/a" as the first share does.
+# ("n/a", "n/a"); the later copies count them under "n/a" as the first share
+# does.
+FIXED_DEMOGRAPHICS = {
+    "25-34||F": [0.2, 0.3333], "25-34||n/a": [0.2, 0.3333], "45-54||M": [0.2, 0.0],
+    "n/a||M": [0.2, 0.3333], "n/a||n/a": [0.2, 0.0]}
+# From data_lab_v6 on the matchable users' segment shares divide by the 3
+# distinct users of the users table, not by its 4 rows (u3 stands twice).
+DISTINCT_SEGMENTS_PER_USER = {
+    "0": [0.4, 0.3333], "1": [0.2, 0.3333], "2": [0.0, 0.0], "3": [0.2, 0.3333],
+    "4": [0.0, 0.0], "5": [0.0, 0.0], "6": [0.0, 0.0], "7": [0.2, 0.0],
+}
 EXPECTED = {
     "data_lab_v3": expected_report({
         "25-34||F": [0.2, 0.3333], "25-34||n/a": [0.2, 0.0], "45-54||M": [0.2, 0.0],
         "n/a||M": [0.2, 0.0], "n/a||n/a": [0.2, 0.6667]}),
-    "data_lab_v5": expected_report({
-        "25-34||F": [0.2, 0.3333], "25-34||n/a": [0.2, 0.3333], "45-54||M": [0.2, 0.0],
-        "n/a||M": [0.2, 0.3333], "n/a||n/a": [0.2, 0.0]}),
+    "data_lab_v5": expected_report(FIXED_DEMOGRAPHICS),
+    "data_lab_v6": dict(expected_report(FIXED_DEMOGRAPHICS), segments_per_user_distributions=DISTINCT_SEGMENTS_PER_USER),
 }
+EXPECTED["data_lab_v11"] = EXPECTED["data_lab_v6"]
 ARCHIVES = sorted(EXPECTED)
+# The copies that offer the Spark settings, and the one that offers a session.
+WITH_UTILS = ("data_lab_v5", "data_lab_v6", "data_lab_v11")
+WITH_SESSION = ("data_lab_v11",)
 
 
 def write_config(path, folder, tables):
@@ -112,7 +128,18 @@ def fixture_config(tmp_path, tables=("users", "segments", "demographics", "embed
 def test_each_archive_has_the_modules_its_script_calls(archive, package):
     assert callable(package.data_lab.Config.load)
     assert callable(package.data_lab.compute_statistics)
-    assert hasattr(package, "utils") == (archive == "data_lab_v5")
+    assert hasattr(package, "utils") == (archive in WITH_UTILS)
+    assert hasattr(package, "spark_session") == (archive in WITH_SESSION)
+    if archive in WITH_SESSION:
+        with package.spark_session() as session:
+            assert session.input_files == []
+        with package.spark_session(input_files=["a"], name="DataLab", config=[("k", "v")]) as session:
+            assert session.input_files == ["a"]
+
+
+def test_the_fixes_of_each_copy(archive, package):
+    assert package.fixes.FIXED_DEMOGRAPHICS_NA_BUG == (archive != "data_lab_v3")
+    assert getattr(package.fixes, "FIXED_SEGMENTS_DIST_DEDUPE_BUG", False) == (archive in ("data_lab_v6", "data_lab_v11"))
 
 
 @pytest.mark.parametrize("members,error", [
@@ -127,7 +154,7 @@ def test_each_archive_has_the_modules_its_script_calls(archive, package):
     ({"dataset_users": {"path": 3}}, "path"),
     ([{"dataset_users": {"path": "u"}}], "JSON object"),
 ])
-def test_config_load_takes_the_members_as_keywords(package, tmp_path, members, error):
+def test_config_load_takes_the_members_as_keywords(archive, package, tmp_path, members, error):
     path = tmp_path / "datalab_config.json"
     path.write_text(json.dumps(members))
     if error is not None:
@@ -139,6 +166,14 @@ def test_config_load_takes_the_members_as_keywords(package, tmp_path, members, e
     assert config.dataset_segments is None and config.dataset_demographics is None
     assert (config.dataset_embeddings and config.dataset_embeddings.path) == (
         members.get("dataset_embeddings") or {}).get("path")
+    if archive in ("data_lab_v3", "data_lab_v5"):
+        with pytest.raises(TypeError):
+            config.dataset_users["path"]
+    else:
+        # The scripts of these rooms read a data set's path as its JSON member.
+        assert config.dataset_users["path"] == "u"
+        with pytest.raises(KeyError):
+            config.dataset_users["format"]
 
 
 def test_statistics_of_every_table(archive, package, tmp_path):
@@ -199,7 +234,7 @@ def test_without_segments_or_embeddings_the_users_table_decides(archive, package
     assert report["segments_per_user_distributions"] is None
     assert report["share_of_users_per_segment_distribution"] is None
     # Considered: u1, u2, u3, u7; matchable: the same four.
-    fixed = archive == "data_lab_v5"
+    fixed = archive != "data_lab_v3"
     assert report["demographics_distributions"] == {
         "25-34||F": [0.25, 0.25], "25-34||n/a": [0.25, 0.25 if fixed else 0.0],
         "n/a||M": [0.25, 0.25 if fixed else 0.0], "n/a||n/a": [0.25, 0.25 if fixed else 0.75]}
@@ -317,14 +352,19 @@ def test_spark_config_sizes(v5_package, tmp_path, monkeypatch):
 # ---------------------------------------------------------------------------
 # The statistics scripts, run end to end
 
-SCRIPTS = {"data_lab_v3": "v3", "data_lab_v5": "v5"}
+# The script that each archive's rooms run (v6 to v10 share one).
+SCRIPTS = {"data_lab_v3": "v3", "data_lab_v5": "v5", "data_lab_v6": "v6", "data_lab_v11": "v11"}
+# The scripts that size their Spark session with the package's settings.
+SIZED = ("data_lab_v5", "data_lab_v6")
+V6_SCRIPT_SHA256 = "0b59e7207e8f2b98df079e251a37592a794ddbd5febec76a44e615d51efeb2f9"
 
-# Runs a statistics script as the main program. For the v5 package the
+# Runs a statistics script as the main program, then prints the level of the
+# package's logger. For the packages whose settings a script asks for, the
 # container's memory limit comes from a test file: the package is unpacked
 # and its Spark settings module pointed there first (the script's own unpack
 # then finds it imported).
 RUNNER = """
-import runpy, sys, tarfile
+import logging, runpy, sys, tarfile
 script, archive, package_dir, memory_file = sys.argv[1:5]
 if memory_file != "-":
     with tarfile.open(archive) as t:
@@ -333,6 +373,7 @@ if memory_file != "-":
     import pv_media_dcr.utils
     pv_media_dcr.utils.CGROUP_MEMORY_FILES = (memory_file,)
 runpy.run_path(script, run_name="__main__")
+print("package log level", logging.getLogger("pv-media-dcr").level)
 """
 
 
@@ -348,7 +389,7 @@ class ScriptRun:
         with open(os.path.join(TEMPLATES, "data_lab", SCRIPTS[archive], "publisher_data_statistics.py"),
                   encoding="utf-8") as f:
             text = f.read()
-        for fixed in ("/tmp/pv-media-dcr", "/input", "/output", "/scratch"):
+        for fixed in ("/tmp/pv-media-dcr", "/input", "/output") + (("/scratch",) if archive != "data_lab_v11" else ()):
             assert f'"{fixed}' in text, fixed
         text = (text.replace('"/tmp/pv-media-dcr"', f'"{package_dir}"')
                 .replace('"/input/', f'"{tmp_path}/input/').replace('"/output', f'"{tmp_path}/output')
@@ -377,14 +418,20 @@ class ScriptRun:
         if session:
             run_env["PARVEL_SPARK_STUB_SESSION"] = "1"
         run_env.update(env or {})
-        memory = str(self.memory_file) if archive == "data_lab_v5" else "-"
+        memory = str(self.memory_file) if archive in SIZED else "-"
         self.proc = subprocess.run(
             [sys.executable, "-c", RUNNER, str(script), str(archive_path), str(package_dir), memory],
             capture_output=True, text=True, env=run_env, timeout=120)
 
     @property
     def spark_calls(self):
+        if not self.spark_log.exists():
+            return []
         return [json.loads(line) for line in self.spark_log.read_text().splitlines()]
+
+    @property
+    def package_log_level(self):
+        return int(self.proc.stdout.split("package log level ")[-1])
 
     def path(self, member):
         return str(self.dir / "input" / member / "dataset.parquet")
@@ -401,32 +448,64 @@ def test_script_writes_the_statistics(tmp_path, archive):
     call = {"working_dir": str(tmp_path / "scratch"), "name": "DataLab"}
     if archive == "data_lab_v3":
         call["input_files"] = input_files
-    else:
+    elif archive in SIZED:
         # The settings for these inputs in a container of the memory file's 8 GiB.
         with imported(archive, tmp_path / "expected") as pv:
             settings = pv.utils.get_spark_config(input_files, memory=8589934592)
         call["config"] = [list(pair) for pair in settings]
-    assert run.spark_calls == [call]
+    # The v11 script opens the package's own session.
+    assert run.spark_calls == ([] if archive in WITH_SESSION else [call])
+    assert run.package_log_level == (logging.DEBUG if archive in WITH_SESSION else logging.NOTSET)
     assert (tmp_path / "pv-media-dcr" / "pv_media_dcr" / "data_lab" / "__init__.py").is_file()
 
 
 def test_script_fails_without_a_spark_session(tmp_path, archive):
     run = ScriptRun(tmp_path, archive, session=False)
+    if archive in WITH_SESSION:
+        assert run.proc.returncode == 0, run.proc.stderr
+        assert run.spark_calls == []
+        return
     assert run.proc.returncode == 1
     assert "SparkUnavailable" in run.proc.stderr
     assert len(run.spark_calls) == 1
     assert not (tmp_path / "output" / "statistics.json").exists()
 
 
-def test_script_paths_follow_the_environment(tmp_path):
+@pytest.mark.parametrize("archive", ("data_lab_v3", "data_lab_v6", "data_lab_v11"))
+def test_script_paths_follow_the_environment(tmp_path, archive):
     config = fixture_config(tmp_path, ("users", "segments"))
     result = tmp_path / "elsewhere.json"
     run_dir = tmp_path / "run"
     run_dir.mkdir()
-    run = ScriptRun(run_dir, "data_lab_v3", env={"PDS_CONFIG_PATH": config, "PDS_RESULT_PATH": str(result)})
+    run = ScriptRun(run_dir, archive, env={"PDS_CONFIG_PATH": config, "PDS_RESULT_PATH": str(result)})
     assert run.proc.returncode == 0, run.proc.stderr
     assert not (run_dir / "output" / "statistics.json").exists()
     assert json.loads(result.read_text())["original_number_of_unique_users"] == {
         "matching": 4, "segments": 4, "all": 6}
-    assert run.spark_calls[0]["input_files"] == [
-        str(tmp_path / "tables" / name) for name in ("users.csv", "segments.csv")]
+    if archive == "data_lab_v3":
+        assert run.spark_calls[0]["input_files"] == [
+            str(tmp_path / "tables" / name) for name in ("users.csv", "segments.csv")]
+
+
+def test_the_v6_script_is_the_text_of_v6_to_v10_rooms():
+    # The script of v6 to v10 rooms is a fixed text (its digest here, so that
+    # an edit shows).
+    with open(os.path.join(TEMPLATES, "data_lab", "v6", "publisher_data_statistics.py"), "rb") as f:
+        text = f.read()
+    assert hashlib.sha256(text).hexdigest() == V6_SCRIPT_SHA256
+    assert text.startswith(b"import os\nimport json\n") and text.endswith(b"f.write(json.dumps(result))\n")
+
+
+def test_v6_statistics_differ_from_v5_only_in_the_matchable_segment_shares(tmp_path):
+    for name in ("v5", "v6"):
+        (tmp_path / name).mkdir()
+    v5 = ScriptRun(tmp_path / "v5", "data_lab_v5")
+    v6 = ScriptRun(tmp_path / "v6", "data_lab_v6")
+    reports = [json.loads((run.dir / "output" / "statistics.json").read_text()) for run in (v5, v6)]
+    segments = "segments_per_user_distributions"
+    assert {k: v for k, v in reports[0].items() if k != segments} == {
+        k: v for k, v in reports[1].items() if k != segments}
+    assert [share for share, _ in reports[0][segments].values()] == [
+        share for share, _ in reports[1][segments].values()]
+    assert [second for _, second in reports[0][segments].values()] != [
+        second for _, second in reports[1][segments].values()]

@@ -32,8 +32,8 @@ std::string document(const std::string& compute, const std::string& features = R
          R"("compute":)" + compute + "}}";
 }
 
-// Versions v0 to v5 have their compilers in this build.
-constexpr std::size_t kCompiledVersions = 6;
+// Versions v0 to v11 have their compilers in this build.
+constexpr std::size_t kCompiledVersions = 12;
 
 std::string versioned(const std::string& tag) { return "{\"" + tag + "\":" + payload() + "}"; }
 

@@ -11,7 +11,7 @@ namespace {
 
 // The archives data lab rooms carry; the Python tests look inside them.
 TEST(SupportArchive, DataLabArchivesAreEmbeddedAsGzip) {
-  for (std::string_view name : {"data_lab_v3", "data_lab_v5"}) {
+  for (std::string_view name : {"data_lab_v3", "data_lab_v5", "data_lab_v6", "data_lab_v11"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(has_archive(name));
     const std::string_view bytes = archive(name);
@@ -19,6 +19,8 @@ TEST(SupportArchive, DataLabArchivesAreEmbeddedAsGzip) {
     EXPECT_EQ(bytes.substr(0, 3), std::string_view("\x1f\x8b\x08", 3));
   }
   EXPECT_NE(archive("data_lab_v3"), archive("data_lab_v5"));
+  EXPECT_NE(archive("data_lab_v5"), archive("data_lab_v6"));
+  EXPECT_NE(archive("data_lab_v6"), archive("data_lab_v11"));
 }
 
 TEST(SupportArchive, AnUnknownNameIsABuildFault) {

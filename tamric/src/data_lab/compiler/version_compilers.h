@@ -18,6 +18,12 @@
 #include "data_lab/v3/compile.h"
 #include "data_lab/v4/compile.h"
 #include "data_lab/v5/compile.h"
+#include "data_lab/v6/compile.h"
+#include "data_lab/v7/compile.h"
+#include "data_lab/v8/compile.h"
+#include "data_lab/v9/compile.h"
+#include "data_lab/v10/compile.h"
+#include "data_lab/v11/compile.h"
 
 namespace tamric::data_lab::compiler {
 
@@ -30,12 +36,12 @@ inline constexpr std::tuple kVersionCompilers{
     &v3::compile,  // v3
     &v4::compile,  // v4
     &v5::compile,  // v5
-    Pending{},  // v6
-    Pending{},  // v7
-    Pending{},  // v8
-    Pending{},  // v9
-    Pending{},  // v10
-    Pending{},  // v11
+    &v6::compile,  // v6
+    &v7::compile,  // v7
+    &v8::compile,  // v8
+    &v9::compile,  // v9
+    &v10::compile,  // v10
+    &v11::compile,  // v11
     Pending{},  // v12
     Pending{},  // v13
     Pending{},  // v14

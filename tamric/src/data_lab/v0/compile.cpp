@@ -6,7 +6,8 @@ namespace tamric::data_lab::v0 {
 
 Status build_validation_v2(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
                            const validation_config::ValidationConfigV0& layout,
-                           const validation::shared::Enclaves& enclaves, bool /*force_spark*/) {
+                           const validation::shared::Enclaves& enclaves, bool /*force_spark*/,
+                           bool /*drop_invalid_rows*/) {
   return validation::v2::build_validation_node(elements, table_id, table_id, layout,
                                                enclaves.static_content_specification_id,
                                                enclaves.static_content_worker_protocol,

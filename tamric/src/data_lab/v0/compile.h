@@ -18,7 +18,8 @@ inline constexpr std::string_view kStatisticsScript = "data_lab/v0/publisher_dat
 // Validation format v2 for every table of versions v0 to v2.
 Status build_validation_v2(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
                            const validation_config::ValidationConfigV0& layout,
-                           const validation::shared::Enclaves& enclaves, bool force_spark);
+                           const validation::shared::Enclaves& enclaves, bool force_spark,
+                           bool drop_invalid_rows);
 
 inline constexpr RoomTraits kTraits{
     .users_layout = &users_validation_config,

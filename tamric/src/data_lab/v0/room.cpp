@@ -17,11 +17,6 @@ namespace {
 
 using validation_config::ValidationConfigV0;
 
-constexpr std::string_view kUsers = "dataset_users";
-constexpr std::string_view kSegments = "dataset_segments";
-constexpr std::string_view kDemographics = "dataset_demographics";
-constexpr std::string_view kEmbeddings = "dataset_embeddings";
-
 constexpr std::string_view kArchiveNode = "pv_media_dcr";
 constexpr std::string_view kScriptNode = "publisher_data_statistics_script";
 constexpr std::string_view kConfigNode = "data_lab_config";
@@ -61,6 +56,7 @@ constexpr auto json_schema(json::Tag<DataLabConfigOf<WriteNull>>) {
 }
 
 struct DataSet {
+  DataSetKind kind;
   std::string_view id;
   ValidationConfigV0 layout;
 };
@@ -71,23 +67,26 @@ std::string statistics_path(std::string_view id, StatisticsPaths paths) {
   return path;
 }
 
+// The members are the data set kinds; each path names the data set's node
+// (mounted under its id).
 template <bool WriteNull>
-std::string config_json(const std::vector<std::string>& present, StatisticsPaths paths) {
+std::string config_json(const std::vector<DataSet>& data_sets, StatisticsPaths paths) {
   DataLabConfigOf<WriteNull> config;
-  config.dataset_users.path = statistics_path(kUsers, paths);
-  for (const std::string& id : present) {
-    std::optional<DataLabDatasetPath>* member = id == kSegments       ? &config.dataset_segments
-                                                : id == kDemographics ? &config.dataset_demographics
-                                                : id == kEmbeddings   ? &config.dataset_embeddings
-                                                                      : nullptr;
-    if (member != nullptr) *member = DataLabDatasetPath{statistics_path(id, paths)};
+  for (const DataSet& data_set : data_sets) {
+    DataLabDatasetPath path{statistics_path(data_set.id, paths)};
+    switch (data_set.kind) {
+      case DataSetKind::kUsers: config.dataset_users = std::move(path); break;
+      case DataSetKind::kSegments: config.dataset_segments = std::move(path); break;
+      case DataSetKind::kDemographics: config.dataset_demographics = std::move(path); break;
+      case DataSetKind::kEmbeddings: config.dataset_embeddings = std::move(path); break;
+    }
   }
   return json::to_string(config);
 }
 
-std::string statistics_config_json(const std::vector<std::string>& present, StatisticsPaths paths) {
-  return paths == StatisticsPaths::kParquetFiles ? config_json<true>(present, paths)
-                                                 : config_json<false>(present, paths);
+std::string statistics_config_json(const std::vector<DataSet>& data_sets, StatisticsPaths paths) {
+  return paths == StatisticsPaths::kParquetFiles ? config_json<true>(data_sets, paths)
+                                                 : config_json<false>(data_sets, paths);
 }
 
 std::string statistics_script(const RoomTraits& traits) {
@@ -105,11 +104,19 @@ Result<std::vector<DataSet>> present_data_sets(const DataLabCompileContext& cont
   const bool demographics = provides_dataset(context.provides, "DEMOGRAPHICS_DATA");
   const bool embeddings = provides_dataset(context.provides, "EMBEDDINGS_DATA");
   if (embeddings) TRY(check_num_embeddings(compute.num_embeddings));
+  const auto entry = [&traits](DataSetKind kind, ValidationConfigV0 layout) {
+    return DataSet{kind, traits.data_set_ids[static_cast<std::size_t>(kind)], std::move(layout)};
+  };
   std::vector<DataSet> data_sets;
-  data_sets.push_back({kUsers, traits.users_layout(compute.matching_id_format, *compute.matching_id_hashing_algorithm)});
-  if (segments) data_sets.push_back({kSegments, media_common::segments_validation_config()});
-  if (demographics) data_sets.push_back({kDemographics, media_common::demographics_validation_config()});
-  if (embeddings) data_sets.push_back({kEmbeddings, embeddings_validation_config(compute.num_embeddings)});
+  data_sets.push_back(entry(DataSetKind::kUsers, traits.users_layout(compute.matching_id_format,
+                                                                     *compute.matching_id_hashing_algorithm)));
+  if (segments) data_sets.push_back(entry(DataSetKind::kSegments, media_common::segments_validation_config()));
+  if (demographics) {
+    data_sets.push_back(entry(DataSetKind::kDemographics, media_common::demographics_validation_config()));
+  }
+  if (embeddings) {
+    data_sets.push_back(entry(DataSetKind::kEmbeddings, embeddings_validation_config(compute.num_embeddings)));
+  }
   return data_sets;
 }
 
@@ -126,6 +133,12 @@ void append_leaf(std::vector<proto::ConfigurationElement>& elements, std::string
 void append_data_set_permissions(DataLabCompileContext& context, std::string_view id, const RoomTraits& traits) {
   const std::string d(id);
   std::vector<proto::Permission> list{proto::Permission::leaf_crud(d), proto::Permission::execute_compute(d)};
+  if (traits.env_report_node_id != nullptr) {
+    // Repeated per data set even where the environment is shared.
+    const std::string report = traits.env_report_node_id(id);
+    list.push_back(proto::Permission::execute_compute(report));
+    list.push_back(proto::Permission::retrieve_compute_result(report));
+  }
   std::vector<std::string_view> suffixes{"_validation_check", "_validation_report"};
   if (traits.validation_log_permissions) suffixes.push_back("_validation_log");
   for (std::string_view suffix : suffixes) {
@@ -178,10 +191,13 @@ Status build_nodes(DataLabCompileContext& context, const RoomTraits& traits) {
   const validation::shared::Enclaves enclaves{context.driver_attestation_id, context.driver_worker_protocol,
                                               context.python_attestation_id, context.python_worker_protocol};
   const bool force_spark = context.features.contains("FORCE_SPARK_VALIDATION");
+  const bool drop_invalid_rows = context.features.contains("DROP_INVALID_ROWS");
   std::vector<std::string> present;
   for (const DataSet& data_set : data_sets) {
     append_leaf(context.elements, data_set.id);
-    TRY(traits.validation_builder(context.elements, data_set.id, data_set.layout, enclaves, force_spark));
+    // Every version's embeddings validation keeps its invalid rows.
+    TRY(traits.validation_builder(context.elements, data_set.id, data_set.layout, enclaves, force_spark,
+                                  drop_invalid_rows && data_set.kind != DataSetKind::kEmbeddings));
     present.emplace_back(data_set.id);
     append_data_set_permissions(context, data_set.id, traits);
   }
@@ -189,7 +205,7 @@ Status build_nodes(DataLabCompileContext& context, const RoomTraits& traits) {
   validation::shared::append_static_content(context.elements, std::string(kScriptNode), statistics_script(traits),
                                             enclaves);
   validation::shared::append_static_content(context.elements, std::string(kConfigNode),
-                                            statistics_config_json(present, traits.statistics_paths), enclaves);
+                                            statistics_config_json(data_sets, traits.statistics_paths), enclaves);
 
   validation::shared::ContainerTask task;
   task.command = {"python3", "/input/publisher_data_statistics.py"};

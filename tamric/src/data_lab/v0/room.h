@@ -4,9 +4,11 @@
 // statistics container, the publisher's authentication method and single
 // user permission. A version is a `RoomTraits` value: which users layout,
 // script, validation builder and statistics paths it uses, whether segments
-// are optional and which support archive (if any) it carries first.
+// are optional, which support archive (if any) it carries first, the node
+// ids of its data sets and the environment report its publisher may read.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -62,11 +64,28 @@ enum class StatisticsPaths {
 };
 
 // Appends the validation sub-graph of the table `table_id` (also the node it
-// validates); force_spark is the data lab's "FORCE_SPARK_VALIDATION", which
-// only the builders that know the option pass on.
+// validates); force_spark is the data lab's "FORCE_SPARK_VALIDATION" and
+// drop_invalid_rows its "DROP_INVALID_ROWS" (never for embeddings), which
+// only the builders that know the options pass on.
 using ValidationBuilder = Status (*)(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
                                      const validation_config::ValidationConfigV0& layout,
-                                     const validation::shared::Enclaves& enclaves, bool force_spark);
+                                     const validation::shared::Enclaves& enclaves, bool force_spark,
+                                     bool drop_invalid_rows);
+
+// The report node of the Python environment that validates the table
+// `table_id`, on which the publisher gets the third and fourth permission of
+// each data set.
+using EnvReportNodeId = std::string (*)(std::string_view table_id);
+
+// The data sets in their fixed order; a statistics configuration member
+// belongs to each, whatever its node id.
+enum class DataSetKind : std::size_t { kUsers, kSegments, kDemographics, kEmbeddings };
+inline constexpr std::size_t kDataSetKinds = 4;
+
+// The node ids of the data sets, by kind.
+using DataSetIds = std::array<std::string_view, kDataSetKinds>;
+inline constexpr DataSetIds kDatasetPrefixedIds{"dataset_users", "dataset_segments", "dataset_demographics",
+                                                "dataset_embeddings"};
 
 using UsersLayout = validation_config::ValidationConfigV0 (*)(
     validation_config::FormatType matching_id_format,
@@ -85,6 +104,9 @@ struct RoomTraits {
   // The support archive placed first as the node "pv_media_dcr" and mounted
   // as "pv_media_dcr.tar.gz"; empty for none.
   std::string_view archive;
+  DataSetIds data_set_ids = kDatasetPrefixedIds;
+  // None: the data sets grant nothing on an environment.
+  EnvReportNodeId env_report_node_id = nullptr;
 };
 
 // The working record of one compilation.

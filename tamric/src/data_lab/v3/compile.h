@@ -24,7 +24,8 @@ inline constexpr std::string_view kStatisticsScript = "data_lab/v3/publisher_dat
 // Validation format v4, writing Parquet.
 Status build_validation_v4(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
                            const validation_config::ValidationConfigV0& layout,
-                           const validation::shared::Enclaves& enclaves, bool force_spark);
+                           const validation::shared::Enclaves& enclaves, bool force_spark,
+                           bool drop_invalid_rows);
 
 inline constexpr v0::RoomTraits kTraits = [] {
   v0::RoomTraits traits = v2::kTraits;

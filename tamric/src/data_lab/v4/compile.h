@@ -24,12 +24,13 @@ inline constexpr std::string_view kMediaPackageArchive = v3::kMediaPackageArchiv
 using v0::validation_check_node_ids;
 using v0::validation_node_name_pairs;
 
-// A validation format that takes the force-Spark choice (v5 and v6 here),
-// writing Parquet.
+// A validation format that takes the force-Spark choice but keeps invalid
+// rows (v5 and v6 here), writing Parquet.
 template <auto kBuilder>
 Status build_parquet_validation(std::vector<proto::ConfigurationElement>& elements, std::string_view table_id,
                                 const validation_config::ValidationConfigV0& layout,
-                                const validation::shared::Enclaves& enclaves, bool force_spark) {
+                                const validation::shared::Enclaves& enclaves, bool force_spark,
+                                bool /*drop_invalid_rows*/) {
   return kBuilder(elements, table_id, table_id, layout, enclaves.static_content_specification_id,
                   enclaves.static_content_worker_protocol, enclaves.python_specification_id,
                   enclaves.python_worker_protocol, /*should_write_parquet=*/true, force_spark);
