@@ -7,7 +7,9 @@ the authentication method and the publisher's permission. From v3 on it
 carries the support package first and validates into Parquet files; from v7
 on the data sets have short node ids, their validation runs in a Python
 environment (one per table in v7, one shared from v8) whose report the
-publisher may read, and "DROP_INVALID_ROWS" reaches the validation."""
+publisher may read, and "DROP_INVALID_ROWS" reaches the validation. From v13
+on the statistics run in a Python environment of their own, built first,
+with a second (API) package archive."""
 import base64
 import copy
 import json
@@ -29,12 +31,17 @@ USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS = (
     "dataset_users", "dataset_segments", "dataset_demographics", "dataset_embeddings")
 ALL_DATA_SETS = (USERS, SEGMENTS, DEMOGRAPHICS, EMBEDDINGS)
 SHORT_IDS = {USERS: "matching", SEGMENTS: "segments", DEMOGRAPHICS: "demographics", EMBEDDINGS: "embeddings"}
-VERSIONS = tuple(f"v{n}" for n in range(12))
+VERSIONS = tuple(f"v{n}" for n in range(16))
 PACKAGE_VERSIONS = VERSIONS[3:]
 ENVIRONMENT_VERSIONS = VERSIONS[7:]
+# The versions whose statistics run in an environment of their own.
+STATISTICS_ENVIRONMENT_VERSIONS = VERSIONS[13:]
+STATISTICS_ENVIRONMENT = "__data_lab_python_env"
 ARCHIVES = {"v3": "data_lab_v3", "v4": "data_lab_v3", "v5": "data_lab_v5",
-            **{v: "data_lab_v6" for v in VERSIONS[6:11]}, "v11": "data_lab_v11"}
-SCRIPT_FOLDERS = {"v3": "v3", "v4": "v3", "v5": "v5", **{v: "v6" for v in VERSIONS[6:11]}, "v11": "v11"}
+            **{v: "data_lab_v6" for v in VERSIONS[6:11]}, "v11": "data_lab_v11", "v12": "data_lab_v11",
+            "v13": "data_lab_v13", "v14": "data_lab_v13", "v15": "data_lab_v15"}
+SCRIPT_FOLDERS = {"v3": "v3", "v4": "v3", "v5": "v5", **{v: "v6" for v in VERSIONS[6:11]}, "v11": "v11",
+                  "v12": "v11", **{v: "v13" for v in STATISTICS_ENVIRONMENT_VERSIONS}}
 # The validation format of each version's sub-graphs, as its script is stamped.
 VALIDATION_SCRIPT_VERSION = {"v3": "v4", "v4": "v5", "v5": "v6", "v6": "v6"}
 SHARED_ENVIRONMENT = "__validation_python_env"
@@ -42,7 +49,9 @@ ENVIRONMENT_NODES = ("_env_creation_script", "_env_requirements", "_env_create",
                      "_env_activation_script")
 # The validation package that each environment version's environment installs.
 VALIDATION_PACKAGES = {"v7": "pv_validation==0.1.1-rc2", "v8": "pv_validation==0.1.2",
-                       "v9": "pv_validation==0.1.3", "v10": "pv_validation==0.1.4", "v11": "pv_validation==0.1.5"}
+                       "v9": "pv_validation==0.1.3", "v10": "pv_validation==0.1.4", "v11": "pv_validation==0.1.5",
+                       "v12": "pv_validation==0.1.7", "v13": "pv_validation==0.1.7", "v14": "pv_validation==0.1.8",
+                       "v15": "pv_validation==0.2.1"}
 
 
 def number(version):
@@ -55,6 +64,17 @@ def has_package(version):
 
 def has_environment(version):
     return version in ENVIRONMENT_VERSIONS
+
+
+def has_statistics_environment(version):
+    return version in STATISTICS_ENVIRONMENT_VERSIONS
+
+
+def leading_ids(version):
+    """The elements before the attestation specifications."""
+    if has_statistics_environment(version):
+        return [STATISTICS_ENVIRONMENT + suffix for suffix in ENVIRONMENT_NODES] + ["pv_media_dcr", "pv_media_dcr_api"]
+    return ["pv_media_dcr"] if has_package(version) else []
 
 
 def node_id(version, data_set):
@@ -209,7 +229,7 @@ def validation_ids(version, node):
 
 
 def expected_ids(version, data_sets):
-    ids = ["pv_media_dcr"] if has_package(version) else []
+    ids = leading_ids(version)
     ids += ["attestation_specification-driver:1", "attestation_specification-python:2"]
     for index, d in enumerate(data_sets):
         node = node_id(version, d)
@@ -237,9 +257,12 @@ def expected_permissions(version, data_sets):
         for suffix in suffixes:
             permissions += [("execute_compute_permission", d + suffix),
                             ("retrieve_compute_result_permission", d + suffix)]
+    permissions += [("execute_compute_permission", "publisher_data_statistics"),
+                    ("retrieve_compute_result_permission", "publisher_data_statistics")]
+    if has_statistics_environment(version):
+        permissions += [("execute_compute_permission", STATISTICS_ENVIRONMENT + "_env_report"),
+                        ("retrieve_compute_result_permission", STATISTICS_ENVIRONMENT + "_env_report")]
     return permissions + [
-        ("execute_compute_permission", "publisher_data_statistics"),
-        ("retrieve_compute_result_permission", "publisher_data_statistics"),
         ("update_data_room_status_permission",), ("retrieve_data_room_permission",),
         ("retrieve_audit_log_permission",)]
 
@@ -279,7 +302,8 @@ def test_room_shape(pb, version, provided, data_sets):
     package = has_package(version)
     if package:
         assert room.static("pv_media_dcr") == archive_bytes(ARCHIVES[version])
-    driver, python = room.elements[int(package)], room.elements[int(package) + 1]
+    first = len(leading_ids(version))
+    driver, python = room.elements[first], room.elements[first + 1]
     assert driver.attestation_specification.intel_dcap.mrenclave == b"D"
     assert python.attestation_specification.intel_dcap.mrenclave == b"P"
     nodes = [node_id(version, d) for d in data_sets]
@@ -300,13 +324,27 @@ def test_room_shape(pb, version, provided, data_sets):
     archive_mount = [("pv_media_dcr.tar.gz", "pv_media_dcr")] if package else []
 
     task, dependencies = room.container("publisher_data_statistics")
-    assert list(task.command) == ["python3", "/input/publisher_data_statistics.py"]
-    assert [(p.path, p.dependency) for p in task.mount_points] == [
-        ("publisher_data_statistics.py", "publisher_data_statistics_script"),
-        ("datalab_config.json", "data_lab_config")] + archive_mount + [(d, d + "_validation") for d in nodes]
-    assert dependencies == ["data_lab_config", "publisher_data_statistics_script"] + [
-        node for _, node in archive_mount] + [d + "_validation" for d in nodes] + [
-        d + "_validation_check" for d in nodes]
+    mounts = [(p.path, p.dependency) for p in task.mount_points]
+    if has_statistics_environment(version):
+        # In the statistics environment; the dependencies are the mounts' nodes.
+        assert room.static("pv_media_dcr_api") == archive_bytes("data_lab_api")
+        assert room.static(STATISTICS_ENVIRONMENT + "_env_requirements") == b"pydantic==2.9.2"
+        assert list(task.command) == ["bash", "/input/env_activation.sh", "/input/publisher_data_statistics.py"]
+        assert mounts == [
+            ("publisher_data_statistics.py", "publisher_data_statistics_script"),
+            ("datalab_config.json", "data_lab_config"), ("pv_media_dcr.tar.gz", "pv_media_dcr"),
+            ("pv_media_dcr_api.tar.gz", "pv_media_dcr_api")] + [(d, d + "_validation") for d in nodes] + [
+            ("custom_environment", STATISTICS_ENVIRONMENT + "_env_create"),
+            ("env_activation.sh", STATISTICS_ENVIRONMENT + "_env_activation_script")]
+        assert dependencies == [node for _, node in mounts]
+    else:
+        assert list(task.command) == ["python3", "/input/publisher_data_statistics.py"]
+        assert mounts == [
+            ("publisher_data_statistics.py", "publisher_data_statistics_script"),
+            ("datalab_config.json", "data_lab_config")] + archive_mount + [(d, d + "_validation") for d in nodes]
+        assert dependencies == ["data_lab_config", "publisher_data_statistics_script"] + [
+            node for _, node in archive_mount] + [d + "_validation" for d in nodes] + [
+            d + "_validation_check" for d in nodes]
     assert task.output_path == "/output"
     assert task.include_logs_on_error and task.include_logs_on_success
     assert not task.HasField("minimum_container_memory_size")
@@ -320,7 +358,8 @@ def test_room_shape(pb, version, provided, data_sets):
     assert (user.email, user.authentication_method_id) == ("pub@example.com", "authentication_method")
     assert room.permissions() == expected_permissions(version, data_sets)
     per_data_set = 10 if has_environment(version) else 8 if package else 6
-    assert len(room.permissions()) == per_data_set * len(data_sets) + 5
+    closing = 7 if has_statistics_environment(version) else 5
+    assert len(room.permissions()) == per_data_set * len(data_sets) + closing
 
     if has_environment(version):
         # The environment installs the version's validation package.
@@ -381,7 +420,9 @@ def test_layouts(pb, version):
     assert columns(DEMOGRAPHICS) == [("user_id", "STRING", False), ("age", "STRING", True),
                                      ("gender", "STRING", True)]
     assert keys(DEMOGRAPHICS) == [[0]]
-    assert columns(EMBEDDINGS) == [("user_id", "STRING", False), ("scope", "STRING", True)] + [
+    # From v13 on every embedding has a scope.
+    scope_nullable = not has_statistics_environment(version)
+    assert columns(EMBEDDINGS) == [("user_id", "STRING", False), ("scope", "STRING", scope_nullable)] + [
         (f"e{i}", "FLOAT", True) for i in range(3)]
     assert keys(EMBEDDINGS) == [[0, 1]]
 
@@ -567,12 +608,35 @@ def test_versions_from_v5_differ_only_where_they_should(pb):
     assert without(rooms["v10"], {requirements, archive, script}) == without(
         rooms["v11"], {requirements, archive, script})
     assert rooms["v11"].static(archive) != rooms["v10"].static(archive)
+    # v12 is v11 with the next validation package; v14 is v13 with the next
+    # one, and v15 v14 with the next one and its media archive.
+    for older, newer, changed in (("v11", "v12", {requirements}), ("v13", "v14", {requirements}),
+                                  ("v14", "v15", {requirements, archive})):
+        assert rooms[older].ids == rooms[newer].ids
+        assert without(rooms[older], changed) == without(rooms[newer], changed), (older, newer)
+        assert all(rooms[older].static(id) != rooms[newer].static(id) for id in changed)
+    assert rooms["v12"].static(script) == rooms["v11"].static(script)
+    assert rooms["v13"].static(script) == rooms["v15"].static(script) != rooms["v12"].static(script)
+    api = "pv_media_dcr_api"
+    assert rooms["v13"].static(api) == rooms["v15"].static(api)
+
+
+@pytest.mark.parametrize("version,provided,elements,permissions", [
+    ("v12", [], 22, 15),
+    ("v12", ["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"], 43, 45),
+    ("v13", [], 28, 17),
+    ("v15", [], 28, 17),
+    ("v15", ["SEGMENTS_DATA", "DEMOGRAPHICS_DATA", "EMBEDDINGS_DATA"], 49, 47),
+])
+def test_element_and_permission_counts(pb, version, provided, elements, permissions):
+    room = compile_room(pb, version, compute(pb), optional=provided)
+    assert (len(room.ids), len(room.permissions())) == (elements, permissions)
 
 
 def test_edge_values_are_used_as_given(pb):
     same_ids = compute(pb, publisherEmail="", name="")
     same_ids["pythonEnclaveSpecification"]["id"] = "driver:1"
-    for version, first in (("v1", 0), ("v5", 1), ("v7", 1), ("v11", 1)):
+    for version, first in (("v1", 0), ("v5", 1), ("v7", 1), ("v11", 1), ("v15", 7)):
         room = compile_room(pb, version, same_ids)
         # Two elements with one id, both kept; the permission without an e-mail.
         assert room.ids[first:first + 2] == ["attestation_specification-driver:1"] * 2
@@ -582,7 +646,7 @@ def test_edge_values_are_used_as_given(pb):
         assert (room.room.name, room.room.description) == ("", "")
     text = document("v2", compute(pb), optional=["SEGMENTS_DATA"])
     assert m.compile_data_lab_serialized(text) == m.compile_data_lab_serialized(input=text)
-    for version in ("v6", "v8", "v11"):
+    for version in ("v6", "v8", "v11", "v15"):
         # Bytes after the length-delimited specification are ignored, and a
         # specification without a kind is placed as it is.
         plain = compile_room(pb, version, compute(pb))
@@ -592,7 +656,7 @@ def test_edge_values_are_used_as_given(pb):
             base64.b64decode(spec["attestationProtoBase64"]) + b"\xff\x00trailing").decode()
         assert compile_room(pb, version, payload).data == plain.data
         payload["pythonEnclaveSpecification"]["attestationProtoBase64"] = "AA=="
-        empty = compile_room(pb, version, payload).elements[2]
+        empty = compile_room(pb, version, payload).elements[len(leading_ids(version)) + 1]
         assert empty.id == "attestation_specification-python:2"
         assert empty.WhichOneof("element") == "attestation_specification"
         assert empty.attestation_specification.WhichOneof("attestation_specification") is None
@@ -652,6 +716,7 @@ def test_created_data_labs_compile(pb, version, switch):
         del request["dropInvalidRows"]
     lab = m.create_data_lab_serialized(json.dumps({version: request}))
     room = VersionRoom(pb, m.compile_data_lab_serialized(lab), version)
+    assert m.compile_data_lab_serialized(lab) == room.data
     present = [d for d in ALL_DATA_SETS if node_id(version, d) in room.ids]
     segments = switch or version in ("v0", "v1")
     assert present == [USERS] + ([SEGMENTS] if segments else []) + ([DEMOGRAPHICS, EMBEDDINGS] if switch else [])

@@ -1,6 +1,7 @@
-"""The data lab support package (archives data_lab_v3, data_lab_v5, data_lab_v6
-and data_lab_v11) and the statistics scripts of data labs v3 to v11 that
-unpack and call it.
+"""The data lab support package (archives data_lab_v3, data_lab_v5, data_lab_v6,
+data_lab_v11, data_lab_v13 and data_lab_v15, and the API package data_lab_api
+of the last two) and the statistics scripts of data labs v3 to v15 that unpack
+and call it.
 
 The fixture tables (tests/fixtures/data_lab_statistics/, CSV without header):
 - users: u1, u2, u3 (twice, with two matching ids), u7;
@@ -21,7 +22,7 @@ import sys
 import pandas as pd
 import pytest
 
-from support_archives import SOURCE_DIR, archive_bytes, imported
+from support_archives import SOURCE_DIR, archive_bytes, extract, imported
 
 FIXTURES = os.path.join(SOURCE_DIR, "tests", "fixtures", "data_lab_statistics")
 STUBS = os.path.join(SOURCE_DIR, "tests", "python", "stubs")
@@ -69,11 +70,16 @@ EXPECTED = {
     "data_lab_v5": expected_report(FIXED_DEMOGRAPHICS),
     "data_lab_v6": dict(expected_report(FIXED_DEMOGRAPHICS), segments_per_user_distributions=DISTINCT_SEGMENTS_PER_USER),
 }
-EXPECTED["data_lab_v11"] = EXPECTED["data_lab_v6"]
+# The later copies report as v6's: each user counts once, whatever the number
+# of its matching ids (u3 has two).
+for later in ("data_lab_v11", "data_lab_v13", "data_lab_v15"):
+    EXPECTED[later] = EXPECTED["data_lab_v6"]
 ARCHIVES = sorted(EXPECTED)
-# The copies that offer the Spark settings, and the one that offers a session.
-WITH_UTILS = ("data_lab_v5", "data_lab_v6", "data_lab_v11")
-WITH_SESSION = ("data_lab_v11",)
+# The copies that offer the Spark settings, those that offer a session, and
+# those whose statistics are checked by the API package (carried beside them).
+WITH_UTILS = ("data_lab_v5", "data_lab_v6", "data_lab_v11", "data_lab_v13", "data_lab_v15")
+WITH_SESSION = ("data_lab_v11", "data_lab_v13", "data_lab_v15")
+WITH_API = ("data_lab_v13", "data_lab_v15")
 
 
 def write_config(path, folder, tables):
@@ -95,8 +101,16 @@ def archive(request):
 
 @pytest.fixture
 def package(archive, tmp_path):
+    if archive in WITH_API:
+        extract("data_lab_api", tmp_path / "package")
     with imported(archive, tmp_path / "package") as pv:
         yield pv
+
+
+@pytest.fixture
+def api(tmp_path):
+    with imported("data_lab_api", tmp_path / "api", package="pv_media_dcr_api") as module:
+        yield module
 
 
 @pytest.fixture
@@ -138,8 +152,38 @@ def test_each_archive_has_the_modules_its_script_calls(archive, package):
 
 
 def test_the_fixes_of_each_copy(archive, package):
-    assert package.fixes.FIXED_DEMOGRAPHICS_NA_BUG == (archive != "data_lab_v3")
-    assert getattr(package.fixes, "FIXED_SEGMENTS_DIST_DEDUPE_BUG", False) == (archive in ("data_lab_v6", "data_lab_v11"))
+    def fixed(name):
+        return getattr(package.fixes, name, False)
+
+    assert fixed("FIXED_DEMOGRAPHICS_NA_BUG") == (archive != "data_lab_v3")
+    assert fixed("FIXED_SEGMENTS_DIST_DEDUPE_BUG") == (archive not in ("data_lab_v3", "data_lab_v5"))
+    assert fixed("FIXED_MULTIPLE_MATCHING_ID_BUG") == (archive in WITH_API)
+    assert fixed("USE_ANNOTATED_PARQUET_VALIDATION") == (archive == "data_lab_v15")
+
+
+def test_the_api_package_checks_the_report_form(api, v5_package, tmp_path):
+    report = EXPECTED["data_lab_v6"]
+    assert api.check_statistics_report(report) is report
+    assert list(api.STATISTICS_REPORT_MEMBERS) == list(report)
+    # The report of an earlier copy has the same form.
+    config = v5_package.data_lab.Config.load(fixture_config(tmp_path))
+    api.check_statistics_report(v5_package.data_lab.compute_statistics("/output", None, config))
+    members = list(report.items())
+    for broken, fault in [
+        (dict(members[1:]), "has the members"),
+        (dict(members[::-1]), "has the members"),
+        (dict(members + [("extra", None)]), "has the members"),
+        (dict(report, errors="ERROR"), "'errors'"),
+        (dict(report, original_number_of_unique_users={"matching": -1}), "'original_number_of_unique_users'"),
+        (dict(report, filtered_number_of_unique_users={"matching": True}), "'filtered_number_of_unique_users'"),
+        (dict(report, demographics_distributions=[]), "'demographics_distributions'"),
+        (dict(report, segments_per_user_distributions={"0": ["x", 0.5]}), "'segments_per_user_distributions'"),
+        (dict(report, share_of_users_per_segment_distribution={"s0": None}), "'share_of_users_per_segment"),
+        ([], "is an object"),
+    ]:
+        with pytest.raises(api.StatisticsReportError, match=fault):
+            api.check_statistics_report(broken)
+    assert issubclass(api.StatisticsReportError, ValueError)
 
 
 @pytest.mark.parametrize("members,error", [
@@ -353,7 +397,8 @@ def test_spark_config_sizes(v5_package, tmp_path, monkeypatch):
 # The statistics scripts, run end to end
 
 # The script that each archive's rooms run (v6 to v10 share one).
-SCRIPTS = {"data_lab_v3": "v3", "data_lab_v5": "v5", "data_lab_v6": "v6", "data_lab_v11": "v11"}
+SCRIPTS = {"data_lab_v3": "v3", "data_lab_v5": "v5", "data_lab_v6": "v6", "data_lab_v11": "v11",
+           "data_lab_v13": "v13", "data_lab_v15": "v13"}
 # The scripts that size their Spark session with the package's settings.
 SIZED = ("data_lab_v5", "data_lab_v6")
 V6_SCRIPT_SHA256 = "0b59e7207e8f2b98df079e251a37592a794ddbd5febec76a44e615d51efeb2f9"
@@ -389,15 +434,21 @@ class ScriptRun:
         with open(os.path.join(TEMPLATES, "data_lab", SCRIPTS[archive], "publisher_data_statistics.py"),
                   encoding="utf-8") as f:
             text = f.read()
-        for fixed in ("/tmp/pv-media-dcr", "/input", "/output") + (("/scratch",) if archive != "data_lab_v11" else ()):
+        fixed_paths = ("/tmp/pv-media-dcr", "/input", "/output")
+        fixed_paths += ("/tmp/pv-media-dcr-api",) if archive in WITH_API else ()
+        fixed_paths += ("/scratch",) if archive not in WITH_SESSION else ()
+        for fixed in fixed_paths:
             assert f'"{fixed}' in text, fixed
         text = (text.replace('"/tmp/pv-media-dcr"', f'"{package_dir}"')
+                .replace('"/tmp/pv-media-dcr-api"', f'"{tmp_path}/pv-media-dcr-api"')
                 .replace('"/input/', f'"{tmp_path}/input/').replace('"/output', f'"{tmp_path}/output')
                 .replace('"/scratch"', f'"{tmp_path}/scratch"'))
         script = tmp_path / "input" / "publisher_data_statistics.py"
         script.write_text(text, encoding="utf-8")
         archive_path = tmp_path / "input" / "pv_media_dcr.tar.gz"
         archive_path.write_bytes(archive_bytes(archive))
+        if archive in WITH_API:
+            (tmp_path / "input" / "pv_media_dcr_api.tar.gz").write_bytes(archive_bytes("data_lab_api"))
         # The validated tables as the statistics node mounts them: CSV stand-ins
         # in the Parquet files' places.
         paths = {}
@@ -453,10 +504,12 @@ def test_script_writes_the_statistics(tmp_path, archive):
         with imported(archive, tmp_path / "expected") as pv:
             settings = pv.utils.get_spark_config(input_files, memory=8589934592)
         call["config"] = [list(pair) for pair in settings]
-    # The v11 script opens the package's own session.
+    # The scripts from v11 on open the package's own session.
     assert run.spark_calls == ([] if archive in WITH_SESSION else [call])
     assert run.package_log_level == (logging.DEBUG if archive in WITH_SESSION else logging.NOTSET)
     assert (tmp_path / "pv-media-dcr" / "pv_media_dcr" / "data_lab" / "__init__.py").is_file()
+    if archive in WITH_API:
+        assert (tmp_path / "pv-media-dcr-api" / "pv_media_dcr_api" / "__init__.py").is_file()
 
 
 def test_script_fails_without_a_spark_session(tmp_path, archive):
@@ -471,7 +524,7 @@ def test_script_fails_without_a_spark_session(tmp_path, archive):
     assert not (tmp_path / "output" / "statistics.json").exists()
 
 
-@pytest.mark.parametrize("archive", ("data_lab_v3", "data_lab_v6", "data_lab_v11"))
+@pytest.mark.parametrize("archive", ("data_lab_v3", "data_lab_v6", "data_lab_v11", "data_lab_v15"))
 def test_script_paths_follow_the_environment(tmp_path, archive):
     config = fixture_config(tmp_path, ("users", "segments"))
     result = tmp_path / "elsewhere.json"

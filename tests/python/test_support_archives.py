@@ -37,7 +37,8 @@ def members(data):
 
 
 def test_the_data_lab_archives_are_embedded():
-    assert {"data_lab_v3", "data_lab_v5", "data_lab_v6", "data_lab_v11"} <= set(ARCHIVES)
+    assert {"data_lab_v3", "data_lab_v5", "data_lab_v6", "data_lab_v11", "data_lab_v13", "data_lab_v15",
+            "data_lab_api"} <= set(ARCHIVES)
 
 
 @pytest.mark.parametrize("name", ARCHIVES)

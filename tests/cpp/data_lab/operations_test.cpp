@@ -32,9 +32,6 @@ std::string document(const std::string& compute, const std::string& features = R
          R"("compute":)" + compute + "}}";
 }
 
-// Versions v0 to v11 have their compilers in this build.
-constexpr std::size_t kCompiledVersions = 12;
-
 std::string versioned(const std::string& tag) { return "{\"" + tag + "\":" + payload() + "}"; }
 
 std::string error_of(const Result<std::string>& r) { return r.has_value() ? "(no error)" : r.error().message; }
@@ -46,12 +43,8 @@ TEST(DataLabCompile, DispatchesEveryTag) {
     ASSERT_TRUE(lab.has_value()) << tag;
     auto room = compile(std::move(*lab));
     ASSERT_FALSE(room.has_value()) << tag;
-    if (version < kCompiledVersions) {
-      // The version's compiler got the payload: its empty attestation does not decode.
-      EXPECT_TRUE(room.error().message.starts_with("failed to decode Protobuf message: ")) << room.error().message;
-    } else {
-      EXPECT_EQ(room.error().message, "Data labs of compute version '" + tag + "' are not supported by this build");
-    }
+    // The version's compiler got the payload: its empty attestation does not decode.
+    EXPECT_TRUE(room.error().message.starts_with("failed to decode Protobuf message: ")) << room.error().message;
     EXPECT_EQ(error_of(compile_data_lab_serialized(document(versioned(tag)))), room.error().message);
   }
   for (const char* compute : {"null", R"({"v16":{}})", R"({"v3":{}})"}) {

@@ -11,7 +11,8 @@ namespace {
 
 // The archives data lab rooms carry; the Python tests look inside them.
 TEST(SupportArchive, DataLabArchivesAreEmbeddedAsGzip) {
-  for (std::string_view name : {"data_lab_v3", "data_lab_v5", "data_lab_v6", "data_lab_v11"}) {
+  for (std::string_view name : {"data_lab_v3", "data_lab_v5", "data_lab_v6", "data_lab_v11", "data_lab_v13",
+                                 "data_lab_v15", "data_lab_api"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(has_archive(name));
     const std::string_view bytes = archive(name);
@@ -21,6 +22,8 @@ TEST(SupportArchive, DataLabArchivesAreEmbeddedAsGzip) {
   EXPECT_NE(archive("data_lab_v3"), archive("data_lab_v5"));
   EXPECT_NE(archive("data_lab_v5"), archive("data_lab_v6"));
   EXPECT_NE(archive("data_lab_v6"), archive("data_lab_v11"));
+  EXPECT_NE(archive("data_lab_v11"), archive("data_lab_v13"));
+  EXPECT_NE(archive("data_lab_v13"), archive("data_lab_v15"));
 }
 
 TEST(SupportArchive, AnUnknownNameIsABuildFault) {

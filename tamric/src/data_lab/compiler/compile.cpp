@@ -11,10 +11,6 @@
 
 namespace tamric::data_lab::compiler {
 
-std::string unsupported_version_message(std::string_view tag) {
-  return "Data labs of compute version '" + std::string(tag) + "' are not supported by this build";
-}
-
 Result<proto::DataRoom> compile(DataLab data_lab) {
   DataLabV0& document = data_lab.v0();
   FeatureSet features = document.feature_set();
@@ -22,13 +18,8 @@ Result<proto::DataRoom> compile(DataLab data_lab) {
   return std::visit(
       [&](auto& payload) -> Result<proto::DataRoom> {
         constexpr std::size_t version = std::decay_t<decltype(payload)>::version;
-        const auto& compile_version = std::get<version>(kVersionCompilers);
-        if constexpr (std::is_same_v<std::decay_t<decltype(compile_version)>, Pending>) {
-          return fail(unsupported_version_message(kComputeTags[version]));
-        } else {
-          return std::invoke(compile_version, std::move(payload), std::move(features),
-                             std::move(document.provides));
-        }
+        return std::invoke(std::get<version>(kVersionCompilers), std::move(payload), std::move(features),
+                           std::move(document.provides));
       },
       document.compute.known->value);
 }

@@ -14,9 +14,6 @@ namespace tamric::data_lab::compiler {
 inline constexpr std::string_view kUnknownComputeVersion =
     "Encountered an unknown compute version that is not known to this version of the compiler";
 
-// The error of a compute version whose compiler is not part of this build.
-std::string unsupported_version_message(std::string_view tag);
-
 // The version compiler's DataRoom or error, unchanged.
 Result<proto::DataRoom> compile(DataLab data_lab);
 

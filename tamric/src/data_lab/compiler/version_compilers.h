@@ -1,8 +1,5 @@
 // The compiler of each compute version, in tag order, as the compile
-// dispatcher calls them. An entry is `Pending` until its version's compiler
-// lands; the dispatcher then fails that version with the interim
-// unsupported-version error. Wiring a version vN: include its header here
-// and replace the N-th `Pending{}` by `&vN::compile`, a function
+// dispatcher calls them: for vN a function
 //   Result<proto::DataRoom> compile(const DataLabComputeVN&, const FeatureSet&,
 //                                   const feature::Requirements&)
 // (by-value parameters work too: the dispatcher hands over what it owns).
@@ -24,10 +21,12 @@
 #include "data_lab/v9/compile.h"
 #include "data_lab/v10/compile.h"
 #include "data_lab/v11/compile.h"
+#include "data_lab/v12/compile.h"
+#include "data_lab/v13/compile.h"
+#include "data_lab/v14/compile.h"
+#include "data_lab/v15/compile.h"
 
 namespace tamric::data_lab::compiler {
-
-struct Pending {};
 
 inline constexpr std::tuple kVersionCompilers{
     &v0::compile,  // v0
@@ -42,10 +41,10 @@ inline constexpr std::tuple kVersionCompilers{
     &v9::compile,  // v9
     &v10::compile,  // v10
     &v11::compile,  // v11
-    Pending{},  // v12
-    Pending{},  // v13
-    Pending{},  // v14
-    Pending{},  // v15
+    &v12::compile,  // v12
+    &v13::compile,  // v13
+    &v14::compile,  // v14
+    &v15::compile,  // v15
 };
 
 static_assert(std::tuple_size_v<decltype(kVersionCompilers)> == kComputeVersionCount);

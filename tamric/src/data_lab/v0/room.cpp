@@ -5,6 +5,7 @@
 
 #include "compiler/attestation_element.h"
 #include "data_lab/v0/layouts.h"
+#include "data_science/v9/env/env.h"
 #include "json/json.h"
 #include "media_common/layouts.h"
 #include "proto/codec.h"
@@ -15,9 +16,11 @@ namespace tamric::data_lab::v0 {
 
 namespace {
 
+namespace environment = data_science::v9::env;
 using validation_config::ValidationConfigV0;
 
 constexpr std::string_view kArchiveNode = "pv_media_dcr";
+constexpr std::string_view kApiArchiveNode = "pv_media_dcr_api";
 constexpr std::string_view kScriptNode = "publisher_data_statistics_script";
 constexpr std::string_view kConfigNode = "data_lab_config";
 constexpr std::string_view kStatisticsNode = "publisher_data_statistics";
@@ -115,7 +118,7 @@ Result<std::vector<DataSet>> present_data_sets(const DataLabCompileContext& cont
     data_sets.push_back(entry(DataSetKind::kDemographics, media_common::demographics_validation_config()));
   }
   if (embeddings) {
-    data_sets.push_back(entry(DataSetKind::kEmbeddings, embeddings_validation_config(compute.num_embeddings)));
+    data_sets.push_back(entry(DataSetKind::kEmbeddings, traits.embeddings_layout(compute.num_embeddings)));
   }
   return data_sets;
 }
@@ -208,26 +211,43 @@ Status build_nodes(DataLabCompileContext& context, const RoomTraits& traits) {
                                             statistics_config_json(data_sets, traits.statistics_paths), enclaves);
 
   validation::shared::ContainerTask task;
-  task.command = {"python3", "/input/publisher_data_statistics.py"};
   task.mount_points = {{"publisher_data_statistics.py", std::string(kScriptNode)},
                        {"datalab_config.json", std::string(kConfigNode)}};
-  task.dependencies = {std::string(kConfigNode), std::string(kScriptNode)};
-  if (!traits.archive.empty()) {
-    task.mount_points.push_back({"pv_media_dcr.tar.gz", std::string(kArchiveNode)});
-    task.dependencies.emplace_back(kArchiveNode);
+  if (!traits.archive.empty()) task.mount_points.push_back({"pv_media_dcr.tar.gz", std::string(kArchiveNode)});
+  if (!traits.api_archive.empty()) {
+    task.mount_points.push_back({"pv_media_dcr_api.tar.gz", std::string(kApiArchiveNode)});
   }
-  for (auto& [path, node] : validation_node_name_pairs(present)) {
-    task.mount_points.push_back({std::move(path), node});
-    task.dependencies.push_back(std::move(node));
+  for (auto& [path, node] : validation_node_name_pairs(present)) task.mount_points.push_back({std::move(path), node});
+  if (traits.statistics_environment.empty()) {
+    task.command = {"python3", "/input/publisher_data_statistics.py"};
+  } else {
+    task.command = environment::activate_environment(traits.statistics_environment, traits.statistics_environment,
+                                                     "publisher_data_statistics.py", task.mount_points);
   }
-  for (std::string& check : validation_check_node_ids(present)) task.dependencies.push_back(std::move(check));
+  switch (traits.statistics_dependencies) {
+    case StatisticsDependencies::kConfigurationFirstWithChecks:
+      task.dependencies = {std::string(kConfigNode), std::string(kScriptNode)};
+      if (!traits.archive.empty()) task.dependencies.emplace_back(kArchiveNode);
+      if (!traits.api_archive.empty()) task.dependencies.emplace_back(kApiArchiveNode);
+      for (const std::string& id : present) task.dependencies.push_back(id + "_validation");
+      for (std::string& check : validation_check_node_ids(present)) task.dependencies.push_back(std::move(check));
+      break;
+    case StatisticsDependencies::kMountOrder:
+      for (const proto::ContainerMountPoint& mount : task.mount_points) task.dependencies.push_back(mount.dependency);
+      break;
+  }
   task.include_logs_on_error = true;
   task.include_logs_on_success = true;
   validation::shared::append_container(context.elements, std::string(kStatisticsNode), std::move(task), enclaves);
 
   context.add_permissions({proto::Permission::execute_compute(kStatisticsNode),
-                           proto::Permission::retrieve_compute_result(kStatisticsNode),
-                           permission(proto::UpdateDataRoomStatusPermission{}),
+                           proto::Permission::retrieve_compute_result(kStatisticsNode)});
+  if (!traits.statistics_environment.empty()) {
+    const std::string report = environment::env_report_node_id(traits.statistics_environment);
+    context.add_permissions(
+        {proto::Permission::execute_compute(report), proto::Permission::retrieve_compute_result(report)});
+  }
+  context.add_permissions({permission(proto::UpdateDataRoomStatusPermission{}),
                            permission(proto::RetrieveDataRoomPermission{}),
                            permission(proto::RetrieveAuditLogPermission{})});
 
@@ -252,11 +272,24 @@ Result<proto::DataRoom> compile_room(const ComputeFields& compute, const Feature
       .driver_worker_protocol = compute.driver_enclave_specification->worker_protocol,
       .python_worker_protocol = compute.python_enclave_specification->worker_protocol,
   };
+  const validation::shared::Enclaves enclaves{context.driver_attestation_id, context.driver_worker_protocol,
+                                              context.python_attestation_id, context.python_worker_protocol};
+  if (!traits.statistics_environment.empty()) {
+    environment::add_environment_creation_nodes(
+        traits.statistics_environment, context.elements, templates::get(traits.statistics_environment_requirements),
+        context.driver_attestation_id, context.driver_worker_protocol, context.python_attestation_id,
+        context.python_worker_protocol, std::nullopt, std::nullopt);
+    environment::add_environment_activation_script_node(traits.statistics_environment, context.elements,
+                                                        context.driver_attestation_id,
+                                                        context.driver_worker_protocol);
+  }
   if (!traits.archive.empty()) {
-    const validation::shared::Enclaves enclaves{context.driver_attestation_id, context.driver_worker_protocol,
-                                                context.python_attestation_id, context.python_worker_protocol};
     validation::shared::append_static_content(context.elements, std::string(kArchiveNode),
                                               std::string(support::archive(traits.archive)), enclaves);
+  }
+  if (!traits.api_archive.empty()) {
+    validation::shared::append_static_content(context.elements, std::string(kApiArchiveNode),
+                                              std::string(support::archive(traits.api_archive)), enclaves);
   }
   TRY(build_nodes(context, traits));
 

@@ -20,6 +20,7 @@
 #include "compiler/enclave_specification.h"
 #include "data_lab/compute.h"
 #include "data_lab/document.h"
+#include "data_lab/v0/layouts.h"
 #include "error.h"
 #include "feature/requirements.h"
 #include "proto/data_room.h"
@@ -90,6 +91,16 @@ inline constexpr DataSetIds kDatasetPrefixedIds{"dataset_users", "dataset_segmen
 using UsersLayout = validation_config::ValidationConfigV0 (*)(
     validation_config::FormatType matching_id_format,
     const std::optional<validation_config::HashingAlgorithm>& hashing);
+using EmbeddingsLayout = validation_config::ValidationConfigV0 (*)(std::uint64_t num_embeddings);
+
+// The dependencies of the statistics container.
+enum class StatisticsDependencies {
+  // The configuration, the script, [the archive], each D_validation, then
+  // each D_validation_check (which nothing mounts).
+  kConfigurationFirstWithChecks,
+  // The nodes of its mounts, in mount order.
+  kMountOrder,
+};
 
 struct RoomTraits {
   UsersLayout users_layout = nullptr;
@@ -107,6 +118,17 @@ struct RoomTraits {
   DataSetIds data_set_ids = kDatasetPrefixedIds;
   // None: the data sets grant nothing on an environment.
   EnvReportNodeId env_report_node_id = nullptr;
+  EmbeddingsLayout embeddings_layout = &embeddings_validation_config;
+  // The Python environment that the statistics container runs in, built
+  // first in the room from the requirements template, whose report the
+  // publisher may read; empty for none (the container runs "python3").
+  std::string_view statistics_environment = {};
+  std::string_view statistics_environment_requirements = {};
+  // A second support archive placed after the first as the node
+  // "pv_media_dcr_api" and mounted fourth as "pv_media_dcr_api.tar.gz";
+  // empty for none.
+  std::string_view api_archive = {};
+  StatisticsDependencies statistics_dependencies = StatisticsDependencies::kConfigurationFirstWithChecks;
 };
 
 // The working record of one compilation.
