@@ -1,11 +1,12 @@
-// The data room of a data lab of versions v0 to v5, built once for all of
-// them: the attestation elements, per present data set its leaf and
-// validation sub-graph, the statistics script, its configuration and the
-// statistics container, the publisher's authentication method and single
-// user permission. A version is a `RoomTraits` value: which users layout,
-// script, validation builder and statistics paths it uses, whether segments
-// are optional, which support archive (if any) it carries first, the node
-// ids of its data sets and the environment report its publisher may read.
+// The data room of a data lab of every version, built once for all of them:
+// the attestation elements, per present data set its leaf and validation
+// sub-graph, the statistics script, its configuration and the statistics
+// container, the publisher's authentication method and single user
+// permission. A version is a `RoomTraits` value: which layouts, script,
+// validation builder and statistics paths it uses, whether segments are
+// optional, which support archives (if any) it carries first, the node ids
+// of its data sets, the environment report its publisher may read per data
+// set, and the Python environment (if any) its statistics run in.
 #pragma once
 
 #include <array>
