@@ -5,7 +5,7 @@
 
 #include "compiler/attestation_element.h"
 #include "data_lab/v0/layouts.h"
-#include "data_science/v9/env/env.h"
+#include "environment/env.h"
 #include "json/json.h"
 #include "media_common/layouts.h"
 #include "proto/codec.h"
@@ -16,7 +16,6 @@ namespace tamric::data_lab::v0 {
 
 namespace {
 
-namespace environment = data_science::v9::env;
 using validation_config::ValidationConfigV0;
 
 constexpr std::string_view kArchiveNode = "pv_media_dcr";

@@ -1,11 +1,11 @@
 #include "data_lab/v7/compile.h"
 
-#include "data_science/v9/env/env.h"
+#include "environment/env.h"
 
 namespace tamric::data_lab::v7 {
 
 std::string table_env_report_node_id(std::string_view table_id) {
-  return data_science::v9::env::env_report_node_id(std::string(table_id) + "_validation");
+  return environment::table_validation_env_report_node_id(table_id);
 }
 
 Result<proto::DataRoom> compile(const DataLabComputeV7& compute, const FeatureSet& features,

@@ -1,12 +1,12 @@
 #include "data_lab/v8/compile.h"
 
-#include "data_science/v9/env/env.h"
+#include "environment/env.h"
 #include "validation/shared/frame.h"
 
 namespace tamric::data_lab::v8 {
 
 std::string shared_env_report_node_id(std::string_view /*table_id*/) {
-  return data_science::v9::env::env_report_node_id(validation::shared::kSharedEnvironmentId);
+  return environment::env_report_node_id(validation::shared::kSharedEnvironmentId);
 }
 
 Result<proto::DataRoom> compile(const DataLabComputeV8& compute, const FeatureSet& features,
