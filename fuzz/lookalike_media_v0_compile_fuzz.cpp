@@ -2,8 +2,9 @@
 // A compilation either fails with a message, the same one twice, or gives a
 // room that compiles to the same bytes again, decodes back equal, verifies
 // when the driver hands it back with the text as its stored room, and (for
-// formats v0 to v2) holds the 48, 48 or 51 elements of the graph ending with
-// "authentication_method" and then one user permission per listed address.
+// formats v0 to v2, and format v3 with compute v0) holds the 48, 48, 51 or 51
+// elements of the graph ending with "authentication_method" and then one
+// user permission per listed address.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,8 +31,10 @@ namespace lm = tamric::lookalike_media::compiler;
 
 // The graph's elements by format.
 constexpr std::size_t kGraphElements[] = {48, 48, 51};
+constexpr std::size_t kComputeV0Elements = 51;
 
-void check_flat_room(const proto::DataRoom& room, const v0::DataRoomMembers& record, std::size_t nodes) {
+template <typename Record>
+void check_room(const proto::DataRoom& room, const Record& record, std::size_t nodes) {
   const std::size_t listed = record.advertiser_emails.size() + record.publisher_emails.size() +
                              record.observer_emails.size() + record.agency_emails.size();
   const auto& elements = room.initial_configuration->elements;
@@ -75,10 +78,15 @@ TAMRIC_FUZZ_TARGET(lookalike_media_v0_compile_fuzz) {
   std::visit(
       [&](const auto& record) {
         if constexpr (std::is_base_of_v<v0::DataRoomMembers, std::decay_t<decltype(record)>>) {
-          check_flat_room(*compiled, record, kGraphElements[room->version_index()]);
+          check_room(*compiled, record, kGraphElements[room->version_index()]);
         }
       },
       room->value);
+  if (const auto* wrapper = std::get_if<LookalikeMediaDcrWrapper>(&room->value)) {
+    if (const auto* compute = std::get_if<LookalikeMediaDcrComputeV0>(&wrapper->compute.known->value)) {
+      check_room(*compiled, *compute, kComputeV0Elements);
+    }
+  }
   return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,17 +55,37 @@ LookalikeMediaDataRoomV0 room_of(const Members& changes = {}) {
   return room.has_value() ? *room : LookalikeMediaDataRoomV0{};
 }
 
-// Formats v0 to v2 by number.
+// Formats v0 to v2 by number, and 3 for format v3 with compute v0, whose
+// graph is format v2's.
 const GraphTraits& traits_of(int format) {
   return format == 0 ? traits() : format == 1 ? v1::traits() : v2::traits();
 }
 
-// The room of that format, through its own compile.
+std::string json_texts(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (const auto& text : texts) out += (out.size() > 1 ? ",\"" : "\"") + text + "\"";
+  return out + "]";
+}
+
+// A format v3 room with compute v0 whose payload has the record's members
+// (the payload's reader skips the switches it does not know).
+Result<proto::DataRoom> compile_compute_v0(const Members& changes, const std::vector<std::string>& features) {
+  auto room = LookalikeMediaDcr::from_json(v3_room(versioned("v0", room_text(changes)), json_texts(features)));
+  if (!room.has_value()) return fail(room.error().display());
+  return compiler::compile_dcr(*room);
+}
+
+// The room of that format, through its own compile; compute v0 takes the
+// record's two switches as features.
 Result<proto::DataRoom> compile_format(int format, const Members& changes) {
   const auto members = room_of(changes);
   if (format == 0) return compile(members);
   if (format == 1) return v1::compile(v1::LookalikeMediaDataRoomV1{members});
-  return v2::compile(v2::LookalikeMediaDataRoomV2{members});
+  if (format == 2) return v2::compile(v2::LookalikeMediaDataRoomV2{members});
+  std::vector<std::string> features;
+  if (members.enable_audit_log_retrieval) features.push_back("ENABLE_AUDIT_LOG_RETRIEVAL");
+  if (members.enable_dev_computations) features.push_back("ENABLE_DEV_COMPUTATIONS");
+  return compile_compute_v0(changes, features);
 }
 
 proto::DataRoom compiled(const Members& changes = {}, int format = 0) {
@@ -72,7 +94,7 @@ proto::DataRoom compiled(const Members& changes = {}, int format = 0) {
   return room.has_value() ? *room : proto::DataRoom{};
 }
 
-std::string format_name(int format) { return "v" + std::to_string(format); }
+std::string format_name(int format) { return format == 3 ? "v3 compute v0" : "v" + std::to_string(format); }
 
 const std::vector<std::string> kComputations = {
     "compute_relevant_users",          "overlap_basic",          "consentless_overlap_insights",
@@ -150,9 +172,9 @@ std::vector<std::string> v2_nodes() {
 TEST(LookalikeMediaV0Compile, ElementsInRoomOrderThenParticipants) {
   ASSERT_EQ(kV0Nodes.size(), 48u);
   ASSERT_EQ(v2_nodes().size(), 51u);
-  for (int format : {0, 1, 2}) {
+  for (int format : {0, 1, 2, 3}) {
     EXPECT_EQ(ids_of(compiled({}, format)),
-              concat({format == 2 ? v2_nodes() : kV0Nodes,
+              concat({format >= 2 ? v2_nodes() : kV0Nodes,
                       {"permission_advertiser_adv@x", "permission_publisher_pub@x", "permission_observer_obs@x",
                        "permission_agency_agency@x"}}))
         << format_name(format);
@@ -485,8 +507,8 @@ TEST(LookalikeMediaV0Compile, RolePermissionsAndTheTwoFlags) {
       {"false", "true", {}, {"development"}},
       {"true", "true", {"audit log"}, {"audit log", "development"}},
   };
-  for (int format : {0, 1, 2}) {
-    const RoleGrants grants = grants_of(format);
+  for (int format : {0, 1, 2, 3}) {
+    const RoleGrants grants = grants_of(std::min(format, 2));
     for (const Row& row : rows) {
       const auto room = compiled(
           {{"enableAuditLogRetrieval", row.audit_log}, {"enableDevComputations", row.development}}, format);
@@ -566,7 +588,7 @@ TEST(LookalikeMediaV0Compile, EnclaveSpecifications) {
            {{{"pythonEnclaveSpecification", spec("p", "AQ==")}}, ""},
        }) {
     // Every format fails alike, before any participant check.
-    for (int format : {0, 1, 2}) {
+    for (int format : {0, 1, 2, 3}) {
       Members changes = row.changes;
       changes.push_back({"advertiserEmails", "[]"});
       auto room = compile_format(format, changes);
@@ -607,7 +629,7 @@ TEST(LookalikeMediaV0Compile, ParticipantRules) {
            {{{"agencyEmails", R"(["obs@x"])"}}, "User obs@x cannot have multiple roles"},
            {{{"publisherEmails", R"(["pub@x","pub@x"])"}}, ""},
        }) {
-    for (int format : {0, 1, 2}) {
+    for (int format : {0, 1, 2, 3}) {
       auto room = compile_format(format, row.changes);
       if (row.message.empty()) {
         ASSERT_TRUE(room.has_value()) << room.error().message;
@@ -633,9 +655,69 @@ TEST(LookalikeMediaV0Compile, CompileDcrRoutesEachFormat) {
   }
 }
 
+TEST(LookalikeMediaV3ComputeV0Compile, FormatV2GraphWithLeafWindowsAndFeatureGrants) {
+  // Without rate limiting the room is the v2 room of the same members and
+  // switches, byte for byte.
+  for (const auto& [audit, development] : std::vector<std::pair<std::string, std::string>>{
+           {"false", "false"}, {"true", "false"}, {"false", "true"}, {"true", "true"}}) {
+    const Members switches = {{"enableAuditLogRetrieval", audit}, {"enableDevComputations", development}};
+    EXPECT_EQ(proto::encode_length_delimited(compiled(switches, 3)),
+              proto::encode_length_delimited(compiled(switches, 2)))
+        << audit << "/" << development;
+  }
+
+  const std::vector<std::string> leaves = {"audiences", "matching", "segments", "demographics", "embeddings",
+                                           "activated_audiences.json"};
+  struct Row {
+    Members changes;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> window;
+  };
+  for (const Row& row : std::vector<Row>{
+           {{}, std::pair<std::uint32_t, std::uint32_t>{604800, 10}},  // the payload's defaults
+           // A window of 0 goes in as it is.
+           {{{"rateLimitPublishDataWindowSeconds", "0"}, {"rateLimitPublishDataNumPerWindow", "3"}},
+            std::pair<std::uint32_t, std::uint32_t>{0, 3}},
+       }) {
+    auto room = compile_compute_v0(row.changes, {"ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"});
+    ASSERT_TRUE(room.has_value()) << room.error().message;
+    for (const auto& element : elements_of(*room)) {
+      if (!element.element || !std::holds_alternative<proto::ComputeNode>(*element.element)) continue;
+      const auto& node = std::get<proto::ComputeNode>(*element.element);
+      const bool leaf = std::find(leaves.begin(), leaves.end(), element.id) != leaves.end();
+      ASSERT_EQ(node.rate_limiting.has_value(), leaf) << element.id;
+      if (!leaf) continue;
+      ASSERT_TRUE(node.rate_limiting->method.has_value());
+      const auto& window = std::get<proto::WindowRateLimitingConfig>(*node.rate_limiting->method);
+      EXPECT_EQ(std::make_pair(window.time_window_seconds, window.num_max_executions), *row.window) << element.id;
+    }
+  }
+
+  // A flag counts as a whole entry, once however often it stands.
+  struct FlagRow {
+    std::vector<std::string> features;
+    std::vector<std::size_t> counts;  // advertiser, publisher, observer, agency
+  };
+  for (const FlagRow& row : std::vector<FlagRow>{
+           {{"ENABLE_DEV_COMPUTATIONS"}, {17, 17, 5, 14}},
+           {{"ENABLE_DEV_COMPUTATIONS", "ENABLE_DEV_COMPUTATIONS"}, {17, 17, 5, 14}},
+           {{"enable_dev_computations", "ENABLE_DEV_COMPUTATIONS ", "ENABLE_AUDIT_LOG"}, {17, 16, 5, 14}},
+           {{"ENABLE_AUDIT_LOG_RETRIEVAL", "ENABLE_DEV_COMPUTATIONS", "ENABLE_AUDIT_LOG_RETRIEVAL"}, {18, 18, 6, 15}},
+       }) {
+    auto room = compile_compute_v0({}, row.features);
+    ASSERT_TRUE(room.has_value()) << room.error().message;
+    std::vector<std::size_t> counts;
+    for (const char* id : {"permission_advertiser_adv@x", "permission_publisher_pub@x", "permission_observer_obs@x",
+                           "permission_agency_agency@x"}) {
+      counts.push_back(permissions_of(*room, id).size());
+    }
+    EXPECT_EQ(counts, row.counts) << json_texts(row.features);
+  }
+}
+
 TEST(LookalikeMediaV0Builders, IngestNodesAndGrants) {
   const auto room = room_of();
-  DataRoomBuilder builder{"attestation_specification-d", "attestation_specification-p", {}, {}, room, 7, 8};
+  DataRoomBuilder builder{"attestation_specification-d", "attestation_specification-p", {}, {}, graph_members(room),
+                          7, 8};
   ASSERT_TRUE(add_ingest_node(builder, "ingest_segments", "script text", "segments").has_value());
   ASSERT_EQ(builder.elements.size(), 2u);
   EXPECT_EQ(builder.elements[0].id, "ingest_segments_script");

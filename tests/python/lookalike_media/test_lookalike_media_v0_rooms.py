@@ -24,7 +24,17 @@ def classes():
     return proto_api.classes()
 
 
-FORMATS = [0, 1, 2]
+# Formats v0 to v2, and 3 for format v3 with compute v0, whose graph is
+# format v2's.
+FORMATS = [0, 1, 2, 3]
+FORMAT_IDS = ["v0", "v1", "v2", "v3 compute v0"]
+# The switches of the v0 to v2 records that compute v0 creation payloads lack.
+FLAT_ONLY = ("enableDownloadByPublisher", "enableDownloadByAdvertiser", "enableDownloadByAgency",
+             "enableOverlapInsights")
+
+
+def graph_format(fmt):
+    return min(fmt, 2)
 
 
 def room_text(classes, fmt=0, **changes):
@@ -39,6 +49,11 @@ def room_text(classes, fmt=0, **changes):
         "matchingIdFormat": "EMAIL",
     }
     value.update(changes)
+    if fmt == 3:
+        # Creation turns the audit log and development switches into features
+        # and rate limiting on unless it is given as false.
+        value = {k: v for k, v in value.items() if k not in FLAT_ONLY}
+        return m.create_lookalike_media_data_room_serialized(json.dumps({"v3": {"v0": value}}))
     return m.create_lookalike_media_data_room_serialized(json.dumps({f"v{fmt}": value}))
 
 
@@ -48,11 +63,12 @@ def compiled(classes, text):
 
 # Per format: the graph's elements, and the permissions of the advertiser,
 # publisher, observer and agency without the two flags.
-GRAPH_ELEMENTS = {0: 48, 1: 48, 2: 51}
-ROLE_PERMISSIONS = {0: (15, 15, 4, 11), 1: (15, 16, 5, 12), 2: (17, 16, 5, 14)}
+GRAPH_ELEMENTS = {0: 48, 1: 48, 2: 51, 3: 51}
+ROLE_PERMISSIONS = {0: (15, 15, 4, 11), 1: (15, 16, 5, 12), 2: (17, 16, 5, 14), 3: (17, 16, 5, 14)}
+LEAVES = ("audiences", "matching", "segments", "demographics", "embeddings", "activated_audiences.json")
 
 
-@pytest.mark.parametrize("fmt", FORMATS, ids=["v0", "v1", "v2"])
+@pytest.mark.parametrize("fmt", FORMATS, ids=FORMAT_IDS)
 @pytest.mark.parametrize("flags", [{}, {"enableAuditLogRetrieval": True, "enableDevComputations": True}],
                          ids=["no flags", "audit log and development"])
 def test_created_rooms_compile_and_every_part_reads_back(classes, fmt, flags):
@@ -76,7 +92,12 @@ def test_created_rooms_compile_and_every_part_reads_back(classes, fmt, flags):
             continue
         node = element.compute_node
         assert node.node_name == element.id
-        assert not node.HasField("rate_limiting")
+        # Created compute v0 rooms limit the six leaves with the default window.
+        if fmt == 3 and element.id in LEAVES:
+            window = node.rate_limiting.window
+            assert (window.time_window_seconds, window.num_max_executions) == (604800, 10)
+        else:
+            assert not node.HasField("rate_limiting"), element.id
         if node.WhichOneof("node") != "branch":
             continue
         branch = node.branch
@@ -89,17 +110,17 @@ def test_created_rooms_compile_and_every_part_reads_back(classes, fmt, flags):
                 (PYTHON_ID, 1, 3)
             tasks[element.id] = parse_delimited(classes["ContainerWorkerConfiguration"], branch.config).task
 
-    assert files["pv_media_dcr"] == support_archives.archive_bytes(ARCHIVE_NAMES[fmt])
+    assert files["pv_media_dcr"] == support_archives.archive_bytes(ARCHIVE_NAMES[graph_format(fmt)])
     assert files["media_data_room_config.json"] == b"{}"
 
     # Every script node the chain test runs is in the room, wired as the chain
     # test wires it, and holds the script byte for byte.
-    nodes = node_table(fmt)
+    nodes = node_table(graph_format(fmt))
     for name, (script, mounted_as, mounts) in nodes.items():
         task = tasks[name]
         script_node = task.mount_points[0].dependency
         assert task.mount_points[0].path == mounted_as
-        assert files[script_node] == script_text(fmt, script).encode(), name
+        assert files[script_node] == script_text(graph_format(fmt), script).encode(), name
         assert [(p.path, p.dependency) for p in task.mount_points][1:] == mounts, name
         assert list(task.command) == ["python3", "/input/" + mounted_as]
         assert task.output_path == "/output"
@@ -117,7 +138,7 @@ def test_created_rooms_compile_and_every_part_reads_back(classes, fmt, flags):
     # Besides the nodes of the table, only the validation of the audiences
     # runs code, and in v2 the copy of the audiences' ingest report.
     others = set(tasks) - set(nodes)
-    if fmt == 2:
+    if fmt >= 2:
         report = tasks["ingest_audiences_report"]
         assert list(report.command) == ["cp", "/input/upstream/report.json", "/output/report.json"]
         assert [(p.path, p.dependency) for p in report.mount_points] == [("upstream", "ingest_audiences")]
@@ -144,7 +165,7 @@ def test_created_rooms_compile_and_every_part_reads_back(classes, fmt, flags):
     assert not method.HasField("personal_pki") and not method.HasField("dcr_secret")
 
 
-@pytest.mark.parametrize("fmt", FORMATS)
+@pytest.mark.parametrize("fmt", FORMATS[:3])
 def test_download_and_overlap_switches_change_no_byte(classes, fmt):
     reference = m.compile_lookalike_media_data_room_serialized(room_text(classes, fmt))
     flipped = room_text(classes, fmt, enableDownloadByPublisher=False, enableDownloadByAdvertiser=True,
@@ -167,10 +188,12 @@ def test_participant_errors(classes, changes, message):
         assert info.value.args == (PREFIX + message,)
 
 
-def test_attestation_errors(classes):
+@pytest.mark.parametrize("fmt", FORMATS)
+def test_attestation_errors(classes, fmt):
     bad = {"id": "d", "workerProtocol": 1, "attestationProtoBase64": "%%%"}
     with pytest.raises(OSError) as info:
-        m.compile_lookalike_media_data_room_serialized(room_text(classes, driverEnclaveSpecification=bad))
+        m.compile_lookalike_media_data_room_serialized(room_text(classes, fmt, driverEnclaveSpecification=bad))
+    assert type(info.value) is OSError
     assert info.value.args[0].startswith(PREFIX + "Failed to decode attestation specification: ")
 
 
@@ -181,7 +204,7 @@ REQUEST_PREFIX = "Failed to decompile LMDCR response: "
 def test_published_room_is_the_compiled_room(classes, fmt):
     text = room_text(classes, fmt)
     room = json.loads(text)
-    room[f"v{fmt}"]["unknownMember"] = [1, 2]
+    room["v3" if fmt == 3 else f"v{fmt}"]["unknownMember"] = [1, 2]
     request = {"publishDataRoom": {"dataRoom": room, "showOrganizationLogo": False, "requirePassword": False}}
     gcg = parse_delimited(classes["GcgRequest"],
                           m.compile_lookalike_media_request_serialized(json.dumps(request, indent=1), b"\x00"))

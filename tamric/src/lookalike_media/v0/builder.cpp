@@ -8,6 +8,19 @@
 
 namespace tamric::lookalike_media::v0 {
 
+GraphMembers graph_members(const DataRoomMembers& room) {
+  return {
+      .driver_enclave_specification = room.driver_enclave_specification,
+      .python_enclave_specification = room.python_enclave_specification,
+      .matching_id_format = room.matching_id_format,
+      .hash_matching_id_with = room.hash_matching_id_with,
+      .enable_audit_log_retrieval = room.enable_audit_log_retrieval,
+      .enable_dev_computations = room.enable_dev_computations,
+      .leaf_rate_limit = std::nullopt,
+      .authentication_root_certificate_pem = room.authentication_root_certificate_pem,
+  };
+}
+
 std::string_view media_package_archive() { return support::archive("lookalike_media_v0"); }
 
 proto::ContainerMountPoint package_mount(std::string_view package) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,14 +22,30 @@ using media_common::PermissionGrant;
 
 struct GraphTraits;
 
-// The v0 to v2 records differ in their names only; the graph reads the
-// members.
+// What the graph reads of a room. The v0 to v2 records fill it, and so do a
+// format v3 compute payload and the room's features.
+struct GraphMembers {
+  tamric::compiler::EnclaveSpecificationV0 driver_enclave_specification;
+  tamric::compiler::EnclaveSpecificationV0 python_enclave_specification;
+  validation_config::FormatType matching_id_format = validation_config::FormatType::String;
+  std::optional<validation_config::HashingAlgorithm> hash_matching_id_with;
+  bool enable_audit_log_retrieval = false;  // every role reads the audit log
+  bool enable_dev_computations = false;     // publishers run development computations
+  // The window of each of the six leaves; never of the parameter or a
+  // computation.
+  std::optional<proto::RateLimitingConfig> leaf_rate_limit;
+  std::string authentication_root_certificate_pem;
+};
+
+// The members of a v0 to v2 record; their leaves are never limited.
+GraphMembers graph_members(const DataRoomMembers& room);
+
 struct DataRoomBuilder {
   std::string driver_attestation_id;  // static content nodes run here
   std::string python_attestation_id;  // Python nodes run here
   std::vector<proto::ConfigurationElement> elements;
   media_common::RolePermissions permissions;
-  const DataRoomMembers& data_room;
+  GraphMembers data_room;
   std::uint32_t driver_protocol = 0;
   std::uint32_t python_protocol = 0;
 };

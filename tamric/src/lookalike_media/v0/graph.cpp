@@ -201,7 +201,7 @@ std::string script_text(const GraphTraits& traits, std::string_view file) {
 }
 
 Status build_nodes(DataRoomBuilder& builder, const GraphTraits& traits) {
-  const DataRoomMembers& room = builder.data_room;
+  const GraphMembers& room = builder.data_room;
 
   // The driver specification first: of two bad ones, it is reported.
   builder.elements.push_back(TRY(tamric::compiler::attestation_element(
@@ -210,18 +210,19 @@ Status build_nodes(DataRoomBuilder& builder, const GraphTraits& traits) {
       builder.python_attestation_id, room.python_enclave_specification.attestation_proto_base64)));
 
   // Data set leaves; the validation sub-graph of "audiences" follows its leaf.
-  builder.elements.push_back(media_common::leaf_node("audiences", true));
+  const auto& window = room.leaf_rate_limit;
+  builder.elements.push_back(media_common::leaf_node("audiences", true, window));
   TRY(validation::v2::build_validation_node(
       builder.elements, "audiences", "audiences",
       media_common::audiences_validation_config(room.matching_id_format, room.hash_matching_id_with,
                                                 traits.keyed_audiences),
       builder.driver_attestation_id, builder.driver_protocol, builder.python_attestation_id,
       builder.python_protocol));
-  builder.elements.push_back(media_common::leaf_node("matching", true));
-  builder.elements.push_back(media_common::leaf_node("segments", true));
-  builder.elements.push_back(media_common::leaf_node("demographics", false));
-  builder.elements.push_back(media_common::leaf_node("embeddings", false));
-  builder.elements.push_back(media_common::leaf_node("activated_audiences.json", false));
+  builder.elements.push_back(media_common::leaf_node("matching", true, window));
+  builder.elements.push_back(media_common::leaf_node("segments", true, window));
+  builder.elements.push_back(media_common::leaf_node("demographics", false, window));
+  builder.elements.push_back(media_common::leaf_node("embeddings", false, window));
+  builder.elements.push_back(media_common::leaf_node("activated_audiences.json", false, window));
 
   add_ingest_nodes(builder, traits);
 
