@@ -45,7 +45,7 @@ struct DataRoomBuilder {
   std::string python_attestation_id;  // Python nodes run here
   std::vector<proto::ConfigurationElement> elements;
   media_common::RolePermissions permissions;
-  GraphMembers data_room;
+  GraphMembers members;
   std::uint32_t driver_protocol = 0;
   std::uint32_t python_protocol = 0;
 };

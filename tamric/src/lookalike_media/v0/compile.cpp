@@ -14,7 +14,7 @@ Result<proto::DataRoom> compile_room(const DataRoomMembers& room, const GraphTra
       .python_attestation_id = tamric::compiler::attestation_element_id(room.python_enclave_specification.id),
       .elements = {},
       .permissions = {},
-      .data_room = graph_members(room),
+      .members = graph_members(room),
       .driver_protocol = room.driver_enclave_specification.worker_protocol,
       .python_protocol = room.python_enclave_specification.worker_protocol,
   };

@@ -201,7 +201,7 @@ std::string script_text(const GraphTraits& traits, std::string_view file) {
 }
 
 Status build_nodes(DataRoomBuilder& builder, const GraphTraits& traits) {
-  const GraphMembers& room = builder.data_room;
+  const GraphMembers& room = builder.members;
 
   // The driver specification first: of two bad ones, it is reported.
   builder.elements.push_back(TRY(tamric::compiler::attestation_element(

@@ -44,7 +44,7 @@ Result<proto::DataRoom> compile_payload(const Payload& payload, lookalike_media:
       .python_attestation_id = tamric::compiler::attestation_element_id(payload.python_enclave_specification.id),
       .elements = {},
       .permissions = {},
-      .data_room = std::move(members),
+      .members = std::move(members),
       .driver_protocol = payload.driver_enclave_specification.worker_protocol,
       .python_protocol = payload.python_enclave_specification.worker_protocol,
   };
