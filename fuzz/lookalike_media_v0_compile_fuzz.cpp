@@ -2,12 +2,14 @@
 // A compilation either fails with a message, the same one twice, or gives a
 // room that compiles to the same bytes again, decodes back equal, verifies
 // when the driver hands it back with the text as its stored room, and (for
-// format v0) holds the 48 elements of the graph ending with
-// "authentication_method" and then one user permission per listed address.
+// formats v0 to v2, and format v3 with compute v0) holds the 48, 48, 51 or 51
+// elements of the graph ending with "authentication_method" and then one
+// user permission per listed address.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "driver/target.h"
@@ -27,15 +29,18 @@ using namespace tamric;
 using namespace tamric::lookalike_media;
 namespace lm = tamric::lookalike_media::compiler;
 
-constexpr std::size_t kV0Nodes = 48;
+// The graph's elements by format.
+constexpr std::size_t kGraphElements[] = {48, 48, 51};
+constexpr std::size_t kComputeV0Elements = 51;
 
-void check_v0_room(const proto::DataRoom& room, const LookalikeMediaDataRoomV0& record) {
+template <typename Record>
+void check_room(const proto::DataRoom& room, const Record& record, std::size_t nodes) {
   const std::size_t listed = record.advertiser_emails.size() + record.publisher_emails.size() +
                              record.observer_emails.size() + record.agency_emails.size();
   const auto& elements = room.initial_configuration->elements;
-  if (elements.size() != kV0Nodes + listed) panic("a v0 room has the wrong number of elements");
-  if (elements[kV0Nodes - 1].id != "authentication_method") panic("the authentication method is not last");
-  for (std::size_t i = kV0Nodes; i < elements.size(); ++i) {
+  if (elements.size() != nodes + listed) panic("a room has the wrong number of elements");
+  if (elements[nodes - 1].id != "authentication_method") panic("the authentication method is not last");
+  for (std::size_t i = nodes; i < elements.size(); ++i) {
     if (!elements[i].element || !std::holds_alternative<proto::UserPermission>(*elements[i].element)) {
       panic("a trailing element is not a user permission");
     }
@@ -70,7 +75,18 @@ TAMRIC_FUZZ_TARGET(lookalike_media_v0_compile_fuzz) {
   auto verified = lm::decompile_lookalike_media_response_serialized(
       R"({"retrieveDataRoom":{"dataRoomIdHex":"01"}})", proto::encode_length_delimited(response));
   if (!verified.has_value()) panic("a compiled room does not verify: " + verified.error().message);
-  if (const auto* record = std::get_if<LookalikeMediaDataRoomV0>(&room->value)) check_v0_room(*compiled, *record);
+  std::visit(
+      [&](const auto& record) {
+        if constexpr (std::is_base_of_v<v0::DataRoomMembers, std::decay_t<decltype(record)>>) {
+          check_room(*compiled, record, kGraphElements[room->version_index()]);
+        }
+      },
+      room->value);
+  if (const auto* wrapper = std::get_if<LookalikeMediaDcrWrapper>(&room->value)) {
+    if (const auto* compute = std::get_if<LookalikeMediaDcrComputeV0>(&wrapper->compute.known->value)) {
+      check_room(*compiled, *compute, kComputeV0Elements);
+    }
+  }
   return 0;
 }
 

@@ -38,6 +38,10 @@ class NodeRoom:
         self.sources = {}
         (root / "leaves").mkdir(parents=True)
 
+    def script_text(self, script):
+        """The script as the room carries it."""
+        return (self.scripts / script).read_text()
+
     def leaf(self, name, text):
         path = self.root / "leaves" / name
         path.write_text(text)
@@ -70,7 +74,7 @@ class NodeRoom:
         for folder in folders.values():
             folder.mkdir(parents=True)
         # One pass: a rewritten root may itself lie below /tmp.
-        text = ROOTS.sub(lambda m: f'"{folders[m.group(1)]}', (self.scripts / script).read_text())
+        text = ROOTS.sub(lambda m: f'"{folders[m.group(1)]}', self.script_text(script))
         inputs = folders["/input"]
         (inputs / mounted_as).write_text(text)
         for path, source in mounts:

@@ -84,10 +84,11 @@ TEST(LookalikeMediaOperations, CompileRoutesByFormatAndComputeVersion) {
     std::string message;
   };
   const std::vector<Row> rows = {
-      {versioned("v1", room_record()), "Lookalike media data rooms of format version 'v1' are not supported by this build"},
-      {versioned("v2", room_record()), "Lookalike media data rooms of format version 'v2' are not supported by this build"},
+      // Formats v0 to v2 reach their compilers (lookalike_media/v0_compile_test.cpp).
+      {versioned("v1", room_record({{"pythonEnclaveSpecification", kDriver}, {"advertiserEmails", "[]"}})),
+       "User adv@x is set as the main advertiser, however is not listed in the advertiser list []"},
       {v3_room("null"), "Encountered an unknown compute version that is not known to this version of the compiler"},
-      {v3_room(versioned("v0", compute_payload())), "Lookalike media compute version 'v0' is not supported by this build"},
+      {v3_room(versioned("v1", compute_payload())), "Lookalike media compute version 'v1' is not supported by this build"},
       {v3_room(versioned("v3", compute_payload())), "Lookalike media compute version 'v3' is not supported by this build"},
       {"[", "expected value at line 1 column 1"},
   };

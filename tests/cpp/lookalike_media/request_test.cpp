@@ -240,8 +240,10 @@ TEST(LookalikeMediaRequestCompiler, PublishDataRoomCompilesTheRoomFirst) {
   // The room's compiler fails before the identity is looked at.
   EXPECT_EQ(compiled(publish(v3_room("null")), ""),
             "Encountered an unknown compute version that is not known to this version of the compiler");
-  EXPECT_EQ(compiled(publish(versioned("v1", room_record())), ""),
-            "Lookalike media data rooms of format version 'v1' are not supported by this build");
+  const std::string v1_room =
+      versioned("v1", room_record({{"pythonEnclaveSpecification", kDriver}, {"advertiserEmails", "[]"}}));
+  EXPECT_EQ(compiled(publish(v1_room), ""),
+            "User adv@x is set as the main advertiser, however is not listed in the advertiser list []");
   EXPECT_EQ(compiled(publish(v3_room(versioned("v2", compute_payload()))), ""),
             "Lookalike media compute version 'v2' is not supported by this build");
 }
@@ -359,9 +361,8 @@ TEST(LookalikeMediaResponseReader, RetrievedRoomChecks) {
   retrieved.high_level_representation = "\n" + v3_room("null");
   EXPECT_EQ(answer_with(retrieved),
             "ERROR Encountered an unknown compute version that is not known to this version of the compiler");
-  retrieved.high_level_representation = versioned("v1", room_record());
-  EXPECT_EQ(answer_with(retrieved),
-            "ERROR Lookalike media data rooms of format version 'v1' are not supported by this build");
+  retrieved.high_level_representation = v3_room(versioned("v1", compute_payload()));
+  EXPECT_EQ(answer_with(retrieved), "ERROR Lookalike media compute version 'v1' is not supported by this build");
 }
 
 }  // namespace

@@ -20,58 +20,103 @@ import pytest
 from node_room import STUBS, NodeRoom, own
 from support_archives import SOURCE_DIR, archive_bytes, extract
 
-SCRIPTS = Path(SOURCE_DIR) / "tamric" / "templates" / "lookalike_media" / "v0"
+TEMPLATES = Path(SOURCE_DIR) / "tamric" / "templates" / "lookalike_media"
+SCRIPTS = TEMPLATES / "v0"
 
-ARCHIVE = ("pv_media_dcr-0.1.0.tar.gz", "pv_media_dcr")
-ARCHIVE_NAME = "lookalike_media_v0"
+# By format: the package the scripts unpack, and its embedded archive.
+PACKAGES = {0: "pv_media_dcr-0.1.0", 1: "pv_media_dcr-0.2.0", 2: "pv_media_dcr-0.3.0"}
+ARCHIVE_NAMES = {0: "lookalike_media_v0", 1: "lookalike_media_v1", 2: "lookalike_media_v2"}
+ARCHIVE_NAME = ARCHIVE_NAMES[0]
 ACTIVATED = ("activated_audiences.json", "activated_audiences.json")
 
 
-# Node name -> (script file, mounted as, further mounts in order), as the
-# compiled graph wires them.
-NODES = {
-    "ingest_demographics": ("ingest_demographics.py", "ingest.py", [own("demographics"), ARCHIVE]),
-    "ingest_segments": ("ingest_segments.py", "ingest.py", [own("segments"), ARCHIVE]),
-    "ingest_embeddings": ("ingest_embeddings.py", "ingest.py", [own("embeddings"), ARCHIVE]),
-    "ingest_matching_info": ("ingest_matching_info.py", "ingest.py",
-                             [("audiences", "audiences_validation"), own("matching"), ARCHIVE]),
-    "compute_relevant_users": ("compute_relevant_users.py", "run.py",
-                               [own("ingest_embeddings"), own("ingest_segments"), ARCHIVE]),
-    "overlap_basic": ("overlap_basic.py", "run.py",
-                      [own("ingest_matching_info"), own("compute_relevant_users"), ARCHIVE]),
-    "consentless_overlap_insights": ("consentless_overlap_insights.py", "run.py", [
-        own("compute_relevant_users"), own("ingest_matching_info"), own("ingest_demographics"),
-        own("ingest_segments"), ARCHIVE]),
-    "score_users": ("score_users.py", "run.py", [
-        own("ingest_demographics"), own("ingest_segments"), own("ingest_embeddings"), own("compute_relevant_users"),
-        own("ingest_matching_info"), own("overlap_basic"), ARCHIVE]),
-    "create_activated_audiences": ("create_activated_audiences.py", "run.py",
-                                   [ACTIVATED, own("score_users"), ARCHIVE]),
-    "get_lookalike_audience": ("get_lookalike_audience.py", "run.py", [
-        ACTIVATED, own("requested_audience.json"), own("create_activated_audiences"), ARCHIVE]),
-    "modelled_audience_insights": ("modelled_audience_insights.py", "run.py", [
-        own("create_activated_audiences"), own("ingest_segments"), own("ingest_demographics"),
-        own("compute_relevant_users"), ARCHIVE]),
-    "modelled_audience_insights_view": ("modelled_audience_insights_view.py", "run.py",
-                                        [own("modelled_audience_insights"), ACTIVATED]),
-    "view_activated_audiences": ("view_activated_audiences.py", "run.py", [ACTIVATED]),
-    "view_published_activated_audiences": ("view_published_activated_audiences.py", "view.py", [ACTIVATED]),
-    "compute_audience_sizes": ("compute_audience_sizes.py", "run.py", [own("score_users"), ARCHIVE]),
-}
-CHAIN = ["ingest_demographics", "ingest_segments", "ingest_embeddings", "ingest_matching_info",
-         "compute_relevant_users", "overlap_basic", "consentless_overlap_insights", "score_users",
-         "create_activated_audiences", "modelled_audience_insights", "compute_audience_sizes"]
+def archive_mount(fmt):
+    return (PACKAGES[fmt] + ".tar.gz", "pv_media_dcr")
+
+
+ARCHIVE = archive_mount(0)
+
+
+def script_text(fmt, script):
+    """A script as rooms of the format carry it: the newest template folder
+    that has it, with the format's package put in."""
+    for folder in range(fmt, -1, -1):
+        path = TEMPLATES / f"v{folder}" / script
+        if path.exists():
+            return path.read_text().replace("\u27e6package\u27e7", PACKAGES[fmt])
+    raise FileNotFoundError(script)
+
+
+def node_table(fmt):
+    """Node name -> (script file, mounted as, further mounts in order), as the
+    compiled graph of the format wires them."""
+    archive = archive_mount(fmt)
+    if fmt < 2:
+        ingests = {"ingest_matching_info": ("ingest_matching_info.py", "ingest.py",
+                                            [("audiences", "audiences_validation"), own("matching"), archive])}
+        overlap = insights = scoring = [own("ingest_matching_info")]
+    else:
+        ingests = {
+            "ingest_audiences": ("ingest_audiences.py", "ingest.py", [("audiences", "audiences_validation"), archive]),
+            "ingest_matching": ("ingest_matching.py", "ingest.py",
+                                [own("ingest_audiences"), own("matching"), archive]),
+        }
+        overlap = [own("ingest_matching"), own("ingest_audiences")]
+        insights = [own("ingest_audiences"), own("ingest_matching")]
+        scoring = [own("ingest_matching")]
+    return {
+        "ingest_demographics": ("ingest_demographics.py", "ingest.py", [own("demographics"), archive]),
+        "ingest_segments": ("ingest_segments.py", "ingest.py", [own("segments"), archive]),
+        "ingest_embeddings": ("ingest_embeddings.py", "ingest.py", [own("embeddings"), archive]),
+        **ingests,
+        "compute_relevant_users": ("compute_relevant_users.py", "run.py",
+                                   [own("ingest_embeddings"), own("ingest_segments"), archive]),
+        "overlap_basic": ("overlap_basic.py", "run.py", overlap + [own("compute_relevant_users"), archive]),
+        "consentless_overlap_insights": ("consentless_overlap_insights.py", "run.py", [
+            own("compute_relevant_users"), *insights, own("ingest_demographics"), own("ingest_segments"), archive]),
+        "score_users": ("score_users.py", "run.py", [
+            own("ingest_demographics"), own("ingest_segments"), own("ingest_embeddings"),
+            own("compute_relevant_users"), *scoring, own("overlap_basic"), archive]),
+        "create_activated_audiences": ("create_activated_audiences.py", "run.py",
+                                       [ACTIVATED, own("score_users"), archive]),
+        "get_lookalike_audience": ("get_lookalike_audience.py", "run.py", [
+            ACTIVATED, own("requested_audience.json"), own("create_activated_audiences"), archive]),
+        "modelled_audience_insights": ("modelled_audience_insights.py", "run.py", [
+            own("create_activated_audiences"), own("ingest_segments"), own("ingest_demographics"),
+            own("compute_relevant_users"), archive]),
+        "modelled_audience_insights_view": ("modelled_audience_insights_view.py", "run.py",
+                                            [own("modelled_audience_insights"), ACTIVATED]),
+        "view_activated_audiences": ("view_activated_audiences.py", "run.py", [ACTIVATED]),
+        "view_published_activated_audiences": ("view_published_activated_audiences.py", "view.py", [ACTIVATED]),
+        "compute_audience_sizes": ("compute_audience_sizes.py", "run.py", [own("score_users"), archive]),
+    }
+
+
+def chain(fmt):
+    """Every node that does not depend on the request, in an order that runs."""
+    ingests = ["ingest_matching_info"] if fmt < 2 else ["ingest_audiences", "ingest_matching"]
+    return ["ingest_demographics", "ingest_segments", "ingest_embeddings", *ingests, "compute_relevant_users",
+            "overlap_basic", "consentless_overlap_insights", "score_users", "create_activated_audiences",
+            "modelled_audience_insights", "compute_audience_sizes"]
+
+
+NODES = node_table(0)
+CHAIN = chain(0)
 
 
 class Room(NodeRoom):
-    """A lookalike room: the node table above and the package archive as a leaf."""
+    """A lookalike room of a format: its node table and its package archive as a leaf."""
 
-    def __init__(self, root):
-        super().__init__(root, SCRIPTS, NODES)
-        archive = root / "leaves" / ARCHIVE[0]
+    def __init__(self, root, fmt=0):
+        super().__init__(root, SCRIPTS, node_table(fmt))
+        self.format = fmt
+        archive = root / "leaves" / archive_mount(fmt)[0]
         archive.parent.mkdir(parents=True, exist_ok=True)
-        archive.write_bytes(archive_bytes(ARCHIVE_NAME))
+        archive.write_bytes(archive_bytes(ARCHIVE_NAMES[fmt]))
         self.sources["pv_media_dcr"] = archive
+
+    def script_text(self, script):
+        return script_text(self.format, script)
 
     def audiences(self, rows):
         """The audiences data set as its validation node hands it on."""

@@ -7,15 +7,12 @@
 #include "feature/flags.h"
 #include "lookalike_media/compiler/requirements.h"
 #include "lookalike_media/v0/compile.h"
+#include "lookalike_media/v1/compile.h"
+#include "lookalike_media/v2/compile.h"
 #include "lookalike_media/v3/compile.h"
 
 namespace tamric::lookalike_media::compiler {
 namespace {
-
-CompileError unsupported_format(std::size_t version) {
-  return CompileError{"Lookalike media data rooms of format version 'v" + std::to_string(version) +
-                      "' are not supported by this build"};
-}
 
 std::vector<std::string> dataset_names(const std::vector<feature::RequirementFlag>& flags) {
   std::vector<std::string> names;
@@ -53,7 +50,8 @@ Result<proto::DataRoom> compile_dcr(const LookalikeMediaDcr& room) {
     return v3::compile(*wrapper, features, requirements);
   }
   if (const auto* v0_room = std::get_if<LookalikeMediaDataRoomV0>(&room.value)) return v0::compile(*v0_room);
-  return unsupported_format(room.version_index());
+  if (const auto* v1_room = std::get_if<LookalikeMediaDataRoomV1>(&room.value)) return v1::compile(*v1_room);
+  return v2::compile(std::get<LookalikeMediaDataRoomV2>(room.value));
 }
 
 std::vector<std::string> get_features(const LookalikeMediaDcr& room) {

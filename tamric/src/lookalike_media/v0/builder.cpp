@@ -2,15 +2,32 @@
 
 #include <utility>
 
+#include "lookalike_media/v0/graph.h"
 #include "media_common/nodes.h"
 #include "support/archive.h"
-#include "templates/embedded.h"
 
 namespace tamric::lookalike_media::v0 {
 
+GraphMembers graph_members(const DataRoomMembers& room) {
+  return {
+      .driver_enclave_specification = room.driver_enclave_specification,
+      .python_enclave_specification = room.python_enclave_specification,
+      .matching_id_format = room.matching_id_format,
+      .hash_matching_id_with = room.hash_matching_id_with,
+      .enable_audit_log_retrieval = room.enable_audit_log_retrieval,
+      .enable_dev_computations = room.enable_dev_computations,
+      .leaf_rate_limit = std::nullopt,
+      .authentication_root_certificate_pem = room.authentication_root_certificate_pem,
+  };
+}
+
 std::string_view media_package_archive() { return support::archive("lookalike_media_v0"); }
 
-proto::ContainerMountPoint package_mount() { return {"pv_media_dcr-0.1.0.tar.gz", "pv_media_dcr"}; }
+proto::ContainerMountPoint package_mount(std::string_view package) {
+  return {std::string(package) + ".tar.gz", "pv_media_dcr"};
+}
+
+proto::ContainerMountPoint package_mount() { return package_mount(traits().package); }
 
 proto::ConfigurationElement build_static_content_node(std::string name, std::string_view content,
                                                       std::string_view attestation_id, std::uint32_t protocol) {
@@ -26,37 +43,36 @@ proto::ConfigurationElement build_python_node(std::vector<proto::ContainerMountP
   return media_common::python_node(std::move(spec), false, {attestation_id, protocol});
 }
 
-namespace {
-
-// The ingest script `script_node`, mounted as "ingest.py", and the Python
-// node `name` running it, with memory settings.
 void add_ingest_pair(DataRoomBuilder& builder, const std::string& name, std::string_view script,
-                     std::vector<proto::ContainerMountPoint> data_mounts, std::vector<std::string> extra_dependencies) {
+                     std::vector<proto::ContainerMountPoint> data_mounts, std::vector<std::string> extra_dependencies,
+                     proto::ContainerMountPoint package) {
   const std::string script_node = name + "_script";
   builder.elements.push_back(
       build_static_content_node(script_node, script, builder.driver_attestation_id, builder.driver_protocol));
   std::vector<proto::ContainerMountPoint> mounts{{"ingest.py", script_node}};
   for (auto& mount : data_mounts) mounts.push_back(std::move(mount));
-  mounts.push_back(package_mount());
+  mounts.push_back(std::move(package));
   builder.elements.push_back(build_python_node(std::move(mounts), std::move(extra_dependencies), name,
                                                "/input/ingest.py", builder.python_attestation_id,
                                                builder.python_protocol, true));
 }
 
-}  // namespace
-
 Status add_ingest_node(DataRoomBuilder& builder, const std::string& name, std::string_view script,
                        const std::string& dataset) {
-  add_ingest_pair(builder, name, script, {{dataset, dataset}}, {});
+  add_ingest_pair(builder, name, script, {{dataset, dataset}}, {}, package_mount());
   return ok();
 }
 
 Status add_ingest_matching_info_node(DataRoomBuilder& builder) {
-  // "matching" is both mounted and waited for, so it is listed twice.
-  add_ingest_pair(builder, "ingest_matching_info", templates::get("lookalike_media/v0/ingest_matching_info.py"),
-                  {{"audiences", "audiences_validation"}, {"matching", "matching"}},
-                  {"audiences_validation_check", "matching"});
+  add_ingest_matching_info_pair(builder, traits());
   return ok();
+}
+
+void add_ingest_matching_info_pair(DataRoomBuilder& builder, const GraphTraits& traits) {
+  // "matching" is both mounted and waited for, so it is listed twice.
+  add_ingest_pair(builder, "ingest_matching_info", script_text(traits, "ingest_matching_info.py"),
+                  {{"audiences", "audiences_validation"}, {"matching", "matching"}},
+                  {"audiences_validation_check", "matching"}, package_mount(traits.package));
 }
 
 }  // namespace tamric::lookalike_media::v0

@@ -21,9 +21,9 @@ inline constexpr std::string_view kUnknownComputeVersion =
 std::string unsupported_compute_version_message(std::size_t version);
 
 // Fails for an Unknown compute, else returns what the compute version's
-// compiler returns. No compute version's compiler is part of this build yet:
-// each is wired in compile.cpp as it lands, taking
-// (const LookalikeMediaDcrComputeVN&, features, requirements).
+// compiler returns. Compute v0 compiles; each later version is wired in
+// compile.cpp as it lands, taking (const LookalikeMediaDcrComputeVN&,
+// features, requirements).
 Result<proto::DataRoom> compile(const LookalikeMediaDcrWrapper& room, const std::vector<std::string>& features,
                                 const feature::Requirements& requirements);
 

@@ -1,7 +1,7 @@
 import tarfile
 import sys
 
-PACKAGE = "pv_media_dcr-0.1.0"
+PACKAGE = "⟦package⟧"
 
 tar = tarfile.open(f"/input/{PACKAGE}.tar.gz")
 tar.extractall("/tmp")

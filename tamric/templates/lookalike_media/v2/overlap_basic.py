@@ -1,0 +1,25 @@
+import tarfile
+import sys
+
+PACKAGE = "⟦package⟧"
+
+tar = tarfile.open(f"/input/{PACKAGE}.tar.gz")
+tar.extractall("/tmp")
+tar.close()
+sys.path.append(f"/tmp/{PACKAGE}")
+
+import pv_media_dcr as pv
+from parvel_util.error import catch_safe_error
+
+
+# Computes the overlap between the publisher's and the advertiser's users.
+# Writes /output/overlap.json and /output/overlap.db.
+if __name__ == "__main__":
+    with catch_safe_error():
+        pv.overlap.compute_overlap(
+            "/output/overlap.db",
+            relevant_users_path="/input/compute_relevant_users/relevant_users.db",
+            audiences_path="/input/ingest_audiences/audiences.db",
+            matching_path="/input/ingest_matching/matching.db",
+            output_dir="/output",
+        )
