@@ -120,6 +120,9 @@ def test_every_node_of_the_room_runs_in_element_order(room):
         assert (room.output(node) / "audience_users.csv").read_text().split() == users(*range(20))
     assert room.json("estimate_audience_size_for_advertiser", "audience_size.json")["audience_id"] == "overlap-shoes"
     assert list(room.output("run_create_audience_user_list").iterdir()) == []
+    attributes = {a["attribute"]: a["values"] for a in room.json("get_data_attributes", "data_attributes.json")
+                  ["attributes"]}
+    assert attributes == {"segment": ["news", "sport", "travel"], "age": ["18-24", "25-34"], "gender": ["f", "m"]}
     published = room.json("get_audiences_for_publisher", "audiences.json")["audiences"]
     assert [a["id"] for a in published] == ["overlap-shoes", "lal-shoes"]
     if room.features == "all":
@@ -128,6 +131,8 @@ def test_every_node_of_the_room_runs_in_element_order(room):
             assert room.json(node, "activated_audience.json") == {"audience_id": "lal-shoes", "num_users": 25}
         assert room.json("estimate_audience_size_for_publisher_lal", "audience_size.json")["audience_id"] == "lal-shoes"
         assert list(room.output("run_create_audience_user_list_lal").iterdir()) == []
+        statistics = room.json("get_lookalike_audience_statistics_id", "lookalike_audience_statistics.json")
+        assert (statistics["seed_audience_id"], statistics["model_type"]) == ("overlap-shoes", "XGB")
         report = room.json("retrieve_model_quality_report", "model_quality_report.json")["audiences"]
         for audience in report:
             assert [m["model_type"] for m in audience["models"]] == ["XGB", "LOGIT", "KNN", "HOWSO"]
@@ -149,6 +154,12 @@ def test_refusals_inside_the_compiled_room(room):
     room.fails("get_audience_user_list_for_publisher", "Audience with id 'overlap-shoes' is not published")
     room.run("estimate_audience_size_for_advertiser")
     room.leaf("audiences.json", json.dumps(STORED_AUDIENCES))
+    # A room without remarketing refuses to hand out an advertiser audience.
+    config = json.loads(room.table.static["config.json"])
+    room.leaf("config.json", json.dumps(dict(config, enableRemarketing=False)))
+    room.fails("get_audience_user_list_for_advertiser",
+               "Target audience is of type advertiser, but remarketing is not allowed in this DCR")
+    room.leaf("config.json", room.table.static["config.json"].decode())
     # A table whose validation did not pass is refused.
     failed = room.leaves / "failed_matching"
     write_validated(failed, ["user_id", "matching_id"], ["p00,m00"],
