@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "error.h"
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 #include "validation_config/format_type.h"
 
 namespace tamric::media_common {
@@ -17,7 +17,7 @@ namespace tamric::media_common {
 // set. Rooms that can drop invalid rows (AB media from v2 on) list
 // "DROP_INVALID_ROWS" first among the optional flags, whether or not they
 // drop them. Fails only where the format flag does.
-Result<media_insights::compatibility::ConsumerRequirements> consumed_data_requirements(
+Result<media_common::ConsumerRequirements> consumed_data_requirements(
     bool insights, bool lookalike, validation_config::FormatType matching_id_format,
     const std::optional<validation_config::HashingAlgorithm>& hash_matching_id_with,
     bool drop_invalid_rows_supported = false);

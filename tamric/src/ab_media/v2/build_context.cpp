@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "ab_media/v0/graph_builder_impl.h"
-#include "data_science/v9/env/env.h"
+#include "environment/env.h"
 #include "feature/flags.h"
 #include "media_common/nodes.h"
 #include "proto/wire.h"
@@ -18,7 +18,7 @@ template struct AbMediaGraphBuilder<AbMediaComputeV3>;
 
 namespace tamric::ab_media::v2 {
 
-namespace env = data_science::v9::env;
+namespace env = environment;
 
 Result<std::string> script_file_name(std::string_view script_path) {
   // The last component, as a path library gives it: separators repeat

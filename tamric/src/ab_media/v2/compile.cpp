@@ -45,7 +45,7 @@ std::string validation_report_node_id(std::string_view dataset) {
 Status build_nodes(AbMediaBuildContext<AbMediaComputeV2>& context) { return build_graph(context, kTraits); }
 
 Result<proto::DataRoom> compile(const AbMediaComputeV2& compute, feature::FeatureList features,
-                                media_insights::compatibility::ConsumerRequirements /*consumes*/) {
+                                media_common::ConsumerRequirements /*consumes*/) {
   return compile_with(compute, features, &build_nodes);
 }
 

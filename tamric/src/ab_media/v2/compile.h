@@ -14,7 +14,7 @@
 #include "ab_media/v2/build_context.h"
 #include "error.h"
 #include "feature/flags.h"
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 #include "proto/data_room.h"
 
 namespace tamric::ab_media::v2 {
@@ -41,6 +41,6 @@ std::string validation_report_node_id(std::string_view dataset);
 Status build_nodes(AbMediaBuildContext<AbMediaComputeV2>& context);
 
 Result<proto::DataRoom> compile(const AbMediaComputeV2& compute, feature::FeatureList features,
-                                media_insights::compatibility::ConsumerRequirements consumes);
+                                media_common::ConsumerRequirements consumes);
 
 }  // namespace tamric::ab_media::v2

@@ -14,7 +14,7 @@
 #include "ab_media/v0/package_script.h"
 #include "ab_media/v2/media_package.h"
 #include "compiler/attestation_element.h"
-#include "data_science/v9/env/env.h"
+#include "environment/env.h"
 #include "feature/flags.h"
 #include "media_common/layouts.h"
 #include "media_common/nodes.h"
@@ -454,7 +454,7 @@ Status add_data_nodes(AbMediaBuildContext<Compute>& context, const GraphTraits& 
   config.reserve(128);
   v0::AbMediaPackageConfig::of(features, compute.model_evaluation).to_json(config);
   context.add_static_content_node("config.json", std::move(config));
-  data_science::v9::env::add_environment_creation_nodes(
+  environment::add_environment_creation_nodes(
       kPythonEnvironment, context.elements, templates::get(kRequirements), context.driver_attestation_id,
       context.driver_worker_protocol, context.python_attestation_id, context.python_worker_protocol, std::nullopt,
       std::nullopt);

@@ -5,7 +5,7 @@
 #include "ab_media/v2/compile.h"
 #include "ab_media/v2/graph.h"
 #include "ab_media/v2/media_package.h"
-#include "data_science/v9/env/env.h"
+#include "environment/env.h"
 #include "media_common/layouts.h"
 #include "validation/shared/frame.h"
 #include "validation/v9/mod.h"
@@ -29,13 +29,13 @@ validation_config::ValidationConfigV0 audiences_validation_config(validation_con
 }
 
 std::string validation_env_report_node_id() {
-  return data_science::v9::env::env_report_node_id(validation::shared::kSharedEnvironmentId);
+  return environment::env_report_node_id(validation::shared::kSharedEnvironmentId);
 }
 
 Status build_nodes(v2::AbMediaBuildContext<AbMediaComputeV3>& context) { return v2::build_graph(context, kTraits); }
 
 Result<proto::DataRoom> compile(const AbMediaComputeV3& compute, feature::FeatureList features,
-                                media_insights::compatibility::ConsumerRequirements /*consumes*/) {
+                                media_common::ConsumerRequirements /*consumes*/) {
   return v2::compile_with(compute, features, &build_nodes);
 }
 

@@ -9,7 +9,7 @@
 #include "ab_media/v2/build_context.h"
 #include "error.h"
 #include "feature/flags.h"
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 #include "proto/data_room.h"
 #include "validation_config/format_type.h"
 #include "validation_config/validation_config.h"
@@ -30,6 +30,6 @@ std::string validation_env_report_node_id();
 Status build_nodes(v2::AbMediaBuildContext<AbMediaComputeV3>& context);
 
 Result<proto::DataRoom> compile(const AbMediaComputeV3& compute, feature::FeatureList features,
-                                media_insights::compatibility::ConsumerRequirements consumes);
+                                media_common::ConsumerRequirements consumes);
 
 }  // namespace tamric::ab_media::v3
