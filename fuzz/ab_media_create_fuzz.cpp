@@ -1,5 +1,5 @@
 // AB media creation requests from any bytes: a request or an error; every
-// request read writes to a text that reads back to it; v0 and v1 requests
+// request read writes to a text that reads back to it; requests of v0 to v3
 // always make a room, later versions never (until their creation is built),
 // and every room made reads back equal with the room reader.
 #include <cstddef>
@@ -32,10 +32,12 @@ TAMRIC_FUZZ_TARGET(ab_media_create_fuzz) {
   auto again = CreateAbMedia::from_json(written);
   if (!again.has_value() || !(*again == *request)) panic("request does not read back: " + written);
 
-  const bool built = request->version_index() < 2;
+  const bool built = request->version_index() < 4;
   auto room = data_room::create_dcr(std::move(*request));
-  // Every format has a name, so a v0 or v1 request always makes a room.
-  if (room.has_value() != built || serialized.has_value() != built) panic("creation succeeds exactly for v0 and v1");
+  // Every format has a name, so a request of v0 to v3 always makes a room.
+  if (room.has_value() != built || serialized.has_value() != built) {
+    panic("creation succeeds exactly for v0 to v3");
+  }
   if (!room.has_value()) return 0;
   if (room->compute.known->version_index() != again->version_index()) panic("the payload changed its version");
   auto read_back = AbMediaDcr::from_json(*serialized);

@@ -1,4 +1,4 @@
-// v0 and v1 AB media rooms compiled from any text: an error or the encoded
+// AB media rooms (v0, v1, v3) compiled from any text: an error or the encoded
 // room, and the same bytes when compiled again.
 #include <cstddef>
 #include <cstdint>

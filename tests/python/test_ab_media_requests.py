@@ -41,10 +41,11 @@ def test_signatures_and_prefixes(classes):
         DECOMPILE + "Unexpected GcgResponse, cannot decompile as AbMediaResponse")
 
 
-def test_published_room_carries_its_metadata_and_retrieved_room_verifies(classes):
+@pytest.mark.parametrize("version", ["v0", "v2", "v3"])
+def test_published_room_carries_its_metadata_and_retrieved_room_verifies(classes, version):
     driver, python = proto_api.enclave_specifications()
     created = dict(REQUEST, driverEnclaveSpecification=driver, pythonEnclaveSpecification=python)
-    room_text = m.create_ab_media_dcr_serialized(json.dumps({"v0": created}))
+    room_text = m.create_ab_media_dcr_serialized(json.dumps({version: created}))
     room = json.loads(room_text)
     publish = json.dumps({"publishDataRoom": {"dataRoom": room, "showOrganizationLogo": True,
                                               "requirePassword": False}})

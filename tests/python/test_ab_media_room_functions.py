@@ -112,11 +112,56 @@ def test_creation_failures():
     assert _os_error(lambda: m.create_ab_media_dcr_serialized('{"v8":{}}')) == (
         prefix + "unknown variant `v8`, expected one of `v0`, `v1`, `v2`, `v3`, `v4`, `v5`, `v6`, `v7` "
         "at line 1 column 5")
-    assert _os_error(lambda: m.create_ab_media_dcr_serialized(json.dumps({"v3": REQUEST}))) == (
-        prefix + "AB media creation requests of version 'v3' are not supported by this build")
+    for tag in ("v4", "v7"):
+        assert _os_error(lambda: m.create_ab_media_dcr_serialized(json.dumps({tag: REQUEST}))) == (
+            prefix + f"AB media creation requests of version '{tag}' are not supported by this build")
     request = dict(REQUEST, rateLimitPublishDataWindowSeconds=-1)
-    assert _os_error(lambda: m.create_ab_media_dcr_serialized(json.dumps({"v1": request}))).startswith(
-        prefix + "invalid value: integer `-1`, expected u32 at line 1 column ")
+    for tag in ("v1", "v3"):
+        assert _os_error(lambda: m.create_ab_media_dcr_serialized(json.dumps({tag: request}))).startswith(
+            prefix + "invalid value: integer `-1`, expected u32 at line 1 column ")
+    for tag, name in (("v2", "CreateAbMediaV2"), ("v3", "CreateAbMediaV3")):
+        assert _os_error(lambda: m.create_ab_media_dcr_serialized(
+            json.dumps({tag: dict(REQUEST, enableDropInvalidRows=None)}, separators=(",", ":")))) == (
+            prefix + "invalid type: null, expected a boolean at line 1 column 686")
+        assert _os_error(lambda: m.create_ab_media_dcr_serialized(json.dumps({tag: [1]}))) == (
+            prefix + "invalid type: integer `1`, expected a string at line 1 column 9")
+        assert _os_error(lambda: m.create_ab_media_dcr_serialized('{"%s":["a"]}' % tag)) == (
+            prefix + f"invalid length 1, expected struct {name} with 27 elements at line 1 column 11")
+
+
+def test_created_v2_and_v3_room_text():
+    def format_flag(name, value):
+        return {"has": {"name": name, "details": {"type": "PROPERTY", "value": value}}}
+
+    request = dict(REQUEST, enableDataPartner=True, enableDropInvalidRows=False,
+                   enableAdvertiserAudienceDownload=True, rateLimitPublishDataNumPerWindow=0,
+                   modelEvaluation={"preScopeMerge": ["ROC_CURVE"], "postScopeMerge": []})
+    payload = {
+        "id": "room-1", "name": "Room", "mainPublisherEmail": "pub@x", "mainAdvertiserEmail": "adv@x",
+        "publisherEmails": ["pub@x"], "advertiserEmails": ["adv@x"], "observerEmails": [], "agencyEmails": [],
+        "dataPartnerEmails": None, "matchingIdFormat": "EMAIL", "hashMatchingIdWith": None,
+        "modelEvaluation": {"preScopeMerge": ["ROC_CURVE"], "postScopeMerge": []},
+        "authenticationRootCertificatePem": "pem",
+        "driverEnclaveSpecification": DRIVER, "pythonEnclaveSpecification": PYTHON,
+        "rateLimitPublishDataWindowSeconds": 604800, "rateLimitPublishDataNumPerWindow": 0,
+    }
+    features = ["ENABLE_INSIGHTS", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_MODEL_PERFORMANCE_EVALUATION",
+                "ENABLE_DATA_PARTNER", "ENABLE_TIMER_REPORT", "ENABLE_EXCLUDE_SEED_AUDIENCE",
+                "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_PUBLISHER_DATASET_VALIDATION"]
+    consumes = {
+        "optional": [_flag("DROP_INVALID_ROWS", {"type": "SUPPORTED"}), _flag("DEMOGRAPHICS_DATA"),
+                     _flag("EMBEDDINGS_DATA"), _flag("SEGMENTS_DATA"),
+                     _flag("MULTIPLE_MATCHING_ID", {"type": "SUPPORTED"})],
+        "required": {"and": [{"has": _flag("MATCHING_DATA")}, {"has": _flag("SEGMENTS_DATA")},
+                             format_flag("MATCHING_DATA_USER_ID_FORMAT", "EMAIL"),
+                             format_flag("MATCHING_DATA_USER_ID_HASHING_ALGORITHM", "UNHASHED")]},
+    }
+    for tag, extra in (("v2", []), ("v3", ["FIXED_VALIDATION_DROP_DUPLICATES_BUG"])):
+        room = m.create_ab_media_dcr_serialized(json.dumps({tag: request}, indent=1))
+        expected = {"v0": {"features": features + extra, "consumes": consumes, "compute": {tag: payload}}}
+        assert room == _compact(expected)
+        assert m.get_ab_media_dcr_features_serialized(room) == features + extra
+        assert m.get_ab_media_data_room_requirements_serialized(room) == _compact(consumes)
 
 
 def test_features_and_requirements_of_a_room_of_any_compute():

@@ -38,6 +38,9 @@ bool has_enable_audit_log_retrieval(const FeatureList& features) {
 bool has_enable_dev_computations(const FeatureList& features) {
   return has_feature(features, kEnableDevComputations);
 }
+bool has_enable_drop_invalid_rows(const FeatureList& features) {
+  return has_feature(features, kEnableDropInvalidRows);
+}
 
 bool has_model_performance_evaluation_with_lookalike_audiences(const FeatureList& features) {
   return has_enable_model_performance_evaluation(features) && has_enable_lookalike_audiences(features);

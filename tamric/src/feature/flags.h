@@ -30,6 +30,9 @@ inline constexpr std::string_view kNoisyOutputs = "NOISY_OUTPUTS";
 inline constexpr std::string_view kGenerateInsightsComputation = "GENERATE_INSIGHTS_COMPUTATION";
 inline constexpr std::string_view kEnableHideAbsoluteAudienceSizes = "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES";
 inline constexpr std::string_view kEnableExcludeSeedAudience = "ENABLE_EXCLUDE_SEED_AUDIENCE";
+inline constexpr std::string_view kEnableDropInvalidRows = "ENABLE_DROP_INVALID_ROWS";
+inline constexpr std::string_view kEnablePublisherDatasetValidation = "ENABLE_PUBLISHER_DATASET_VALIDATION";
+inline constexpr std::string_view kFixedValidationDropDuplicatesBug = "FIXED_VALIDATION_DROP_DUPLICATES_BUG";
 
 // The general test, for the flags that compilers test in code of their own.
 bool has_feature(const FeatureList& features, std::string_view flag);
@@ -48,6 +51,7 @@ bool has_enable_exclusion_targeting(const FeatureList& features);
 bool has_enable_model_performance_evaluation(const FeatureList& features);
 bool has_enable_audit_log_retrieval(const FeatureList& features);
 bool has_enable_dev_computations(const FeatureList& features);
+bool has_enable_drop_invalid_rows(const FeatureList& features);
 
 // AB media asks for "ENABLE_LOOKALIKE_AUDIENCES", media insights for
 // "ENABLE_LOOKALIKE"; neither name sets the other.

@@ -15,10 +15,14 @@ RequirementExpression has(RequirementFlag flag) { return RequirementExpression{s
 
 Result<ConsumerRequirements> consumed_data_requirements(
     bool insights, bool lookalike, validation_config::FormatType matching_id_format,
-    const std::optional<validation_config::HashingAlgorithm>& hash_matching_id_with) {
+    const std::optional<validation_config::HashingAlgorithm>& hash_matching_id_with,
+    bool drop_invalid_rows_supported) {
   ConsumerRequirements consumes;
-  consumes.optional = {RequirementFlag::dataset("DEMOGRAPHICS_DATA"), RequirementFlag::dataset("EMBEDDINGS_DATA"),
-                       RequirementFlag::dataset("SEGMENTS_DATA"), RequirementFlag::supported("MULTIPLE_MATCHING_ID")};
+  if (drop_invalid_rows_supported) consumes.optional.push_back(RequirementFlag::supported("DROP_INVALID_ROWS"));
+  for (auto flag : {RequirementFlag::dataset("DEMOGRAPHICS_DATA"), RequirementFlag::dataset("EMBEDDINGS_DATA"),
+                    RequirementFlag::dataset("SEGMENTS_DATA"), RequirementFlag::supported("MULTIPLE_MATCHING_ID")}) {
+    consumes.optional.push_back(std::move(flag));
+  }
   And required;
   required.members.push_back(has(RequirementFlag::dataset("MATCHING_DATA")));
   if (insights) required.members.push_back(has(RequirementFlag::dataset("SEGMENTS_DATA")));

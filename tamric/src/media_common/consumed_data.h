@@ -14,9 +14,12 @@
 namespace tamric::media_common {
 
 // The format flag takes `matching_id_format` as given, also when hashing is
-// set. Fails only where that flag does.
+// set. Rooms that can drop invalid rows (AB media from v2 on) list
+// "DROP_INVALID_ROWS" first among the optional flags, whether or not they
+// drop them. Fails only where the format flag does.
 Result<media_common::ConsumerRequirements> consumed_data_requirements(
     bool insights, bool lookalike, validation_config::FormatType matching_id_format,
-    const std::optional<validation_config::HashingAlgorithm>& hash_matching_id_with);
+    const std::optional<validation_config::HashingAlgorithm>& hash_matching_id_with,
+    bool drop_invalid_rows_supported = false);
 
 }  // namespace tamric::media_common

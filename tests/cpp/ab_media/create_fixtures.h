@@ -1,7 +1,8 @@
-// AB media v0/v1 creation requests as JSON texts.
+// AB media creation requests as JSON texts.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "media_insights/fixtures.h"
 
@@ -40,12 +41,14 @@ inline std::string create_request(const Members& changes = {}) {
   return object_with(required_create_members(), changes);
 }
 
-// The 26 members in declaration order, as an array of `count` elements.
-inline std::string create_array(std::size_t count) {
-  const std::string elements[] = {
+// The 26 members in declaration order (27 with "enableDropInvalidRows",
+// false here, from v2 on), as an array of `count` elements.
+inline std::string create_array(std::size_t count, bool with_drop_invalid_rows = false) {
+  std::vector<std::string> elements = {
       R"("room-1")", R"("Room")", R"("pub@x")", R"("adv@x")", R"(["pub@x"])", R"(["adv@x"])", "[]",
       R"(["agency@x"])", "null", "false", "false", "false", "false", "false", "false", "false", "null", "null",
-      "null", "null", "null", R"("pem")", kDriver, kPython, R"("STRING")", "null", "1"};
+      "null", "null", "null", R"("pem")", kDriver, kPython, R"("STRING")", "null", "1", "2"};
+  if (with_drop_invalid_rows) elements.insert(elements.begin() + 16, "false");
   std::string out = "[";
   for (std::size_t i = 0; i < count; ++i) out += (i ? "," : "") + elements[i];
   return out + "]";

@@ -1,11 +1,14 @@
-// The versioned creation request and the v0/v1 request records.
+// The versioned creation request and the request records of v0 to v3.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ab_media/create_fixtures.h"
 #include "ab_media/data_room/create_request.h"
+#include "ab_media/v2/create_request.h"
 
 namespace tamric::ab_media {
 namespace ab_media_create_request_test {
@@ -100,8 +103,124 @@ TEST(CreateAbMediaV0, ArrayForm) {
   EXPECT_EQ(read("v0", create_array(27)).substr(0, 19), "trailing characters");
 }
 
+const std::vector<std::string> kV2Tags = {"v2", "v3"};
+
+std::string record_name(const std::string& tag) { return "CreateAbMediaV" + tag.substr(1); }
+
+TEST(CreateAbMediaV2, ReaderCasesUnderBothVersions) {
+  const std::string request = create_request();
+  const std::string without_name =
+      R"({"matchingIdFormat":"STRING",)" + create_request({{"name", ""}, {"matchingIdFormat", ""}}).substr(1);
+  const std::string other_case_id = create_request({{"id", ""}, {"ID", R"("room-1")"}});
+  const std::string null_drop = create_request({{"enableDropInvalidRows", "null"}});
+  const std::string object_drop = create_request({{"enableDropInvalidRows", "{}"}});
+  const std::vector<Case> cases = {
+      {request, "ok"},
+      {"{}", "missing field `id`" + at(2)},
+      {without_name, "missing field `name`" + at(without_name.size())},
+      {other_case_id, "missing field `id`" + at(other_case_id.size())},
+      {R"({"name":"a","name":"a",)" + request.substr(1), "duplicate field `name`" + at(18)},
+      {R"({"x":1,"x":2,"id ":3,)" + request.substr(1), "ok"},
+      {create_request({{"enableDropInvalidRows", "false"}}), "ok"},
+      // A switch with a default is still a boolean: null is no stand-in.
+      {null_drop, "invalid type: null, expected a boolean" + at(null_drop.find("null") + 4)},
+      {object_drop, "invalid type: map, expected a boolean" + at(object_drop.find(":{}") + 1)},
+      {create_request({{"rateLimitPublishDataWindowSeconds", "0"}}), "ok"},
+      {create_request({{"rateLimitPublishDataNumPerWindow", "4294967295"}}), "ok"},
+      {R"("x")", "invalid type: string \"x\", expected struct T" + at(3)},
+      {"true", "invalid type: boolean `true`, expected struct T" + at(4)},
+  };
+  for (const auto& tag : kV2Tags) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(read(tag, c.payload), replace_all(c.expected, "struct T", "struct " + record_name(tag)))
+          << tag << " " << c.payload;
+    }
+    for (const std::string value : {"4294967296", "-1"}) {
+      const std::string text = read(tag, create_request({{"rateLimitPublishDataWindowSeconds", value}}));
+      EXPECT_EQ(text.substr(0, 23), "invalid value: integer ") << value;
+    }
+  }
+}
+
+v2::CreateAbMediaV2 read_v2(const std::string& payload) {
+  auto request = CreateAbMedia::from_json(versioned("v2", payload));
+  if (!request.has_value()) {
+    ADD_FAILURE() << request.error().display();
+    return {};
+  }
+  return std::get<2>(request->value);
+}
+
+TEST(CreateAbMediaV2, DefaultsAndNulls) {
+  // The nineteen required members alone: dropping invalid rows is on, every
+  // optional member absent.
+  const auto bare = read_v2(create_request());
+  EXPECT_TRUE(bare.enable_drop_invalid_rows);
+  EXPECT_FALSE(bare.data_partner_emails || bare.model_evaluation || bare.enable_rate_limiting_on_publish_dataset ||
+               bare.rate_limit_publish_data_window_seconds || bare.rate_limit_publish_data_num_per_window ||
+               bare.enable_advertiser_audience_download || bare.hash_matching_id_with);
+  EXPECT_FALSE(read_v2(create_request({{"enableDropInvalidRows", "false"}})).enable_drop_invalid_rows);
+  EXPECT_EQ(read_v2(create_request({{"dataPartnerEmails", "null"}, {"modelEvaluation", "null"},
+                                    {"hashMatchingIdWith", "null"}, {"enableDropInvalidRows", "true"}})),
+            bare);
+  EXPECT_EQ(read_v2(create_request({{"rateLimitPublishDataWindowSeconds", "0"}})).rate_limit_publish_data_window_seconds,
+            0u);
+  // Members in any order read the same.
+  const std::string reversed = [] {
+    Members members = required_create_members();
+    std::reverse(members.begin(), members.end());
+    return object_with(members, {});
+  }();
+  EXPECT_EQ(read_v2(reversed), bare);
+}
+
+TEST(CreateAbMediaV2, ArrayForm) {
+  for (const auto& tag : kV2Tags) {
+    const std::string expecting = "expected struct " + record_name(tag) + " with 27 elements";
+    auto from_array = CreateAbMedia::from_json(versioned(tag, create_array(27, true)));
+    auto from_object =
+        CreateAbMedia::from_json(versioned(tag, create_request({{"enableDropInvalidRows", "false"}})));
+    ASSERT_TRUE(from_array.has_value()) << from_array.error().display();
+    EXPECT_EQ(*from_array, from_object.value());
+    // Ending at "enableDropInvalidRows" or "modelEvaluation" takes their
+    // defaults; the next member is the one found missing.
+    for (const std::size_t count : {16, 17}) {
+      const std::string short_array = create_array(count, true);
+      EXPECT_EQ(read(tag, short_array), "invalid length 18, " + expecting + at(short_array.size())) << count;
+    }
+    for (const std::size_t count : {0, 15, 18, 26}) {
+      const std::string short_array = create_array(count, true);
+      EXPECT_EQ(read(tag, short_array),
+                "invalid length " + std::to_string(count) + ", " + expecting + at(short_array.size()));
+    }
+    EXPECT_EQ(read(tag, create_array(28, true)).substr(0, 19), "trailing characters");
+    std::string trailing_comma = create_array(27, true);
+    trailing_comma.insert(trailing_comma.size() - 1, ",");
+    EXPECT_EQ(read(tag, trailing_comma).substr(0, 14), "trailing comma");
+  }
+}
+
+TEST(CreateAbMediaV2, MemberMatcher) {
+  const std::vector<std::string_view> names = {
+      "id", "name", "mainPublisherEmail", "mainAdvertiserEmail", "publisherEmails", "advertiserEmails",
+      "observerEmails", "agencyEmails", "dataPartnerEmails", "enableDebugMode", "enableInsights",
+      "enableLookalikeAudiences", "enableRemarketing", "enableDataPartner", "enableHideAbsoluteValuesFromInsights",
+      "enableRuleBasedAudiences", "enableDropInvalidRows", "modelEvaluation", "enableRateLimitingOnPublishDataset",
+      "rateLimitPublishDataWindowSeconds", "rateLimitPublishDataNumPerWindow", "enableAdvertiserAudienceDownload",
+      "authenticationRootCertificatePem", "driverEnclaveSpecification", "pythonEnclaveSpecification",
+      "matchingIdFormat", "hashMatchingIdWith"};
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(v2::match_json_field(names[i]), i) << names[i];
+  for (const std::string_view other : {"", "ID", "Id", "id ", " id", "publisherEmail", "EnableDropInvalidRows",
+                                       "enableDropInvalidRowss", "hashMatchingIdWit", "enable"}) {
+    EXPECT_EQ(v2::match_json_field(other), 27u) << other;
+  }
+  // Keys are matched after their escapes are resolved.
+  const std::string escaped = R"({"\u0069d":"room-1",)" + create_request({{"id", ""}}).substr(1);
+  EXPECT_EQ(read("v3", escaped), "ok");
+}
+
 TEST(CreateAbMedia, VersionsAndShapes) {
-  for (std::size_t i = 2; i < 8; ++i) {
+  for (std::size_t i = 4; i < 8; ++i) {
     // Later versions take any well-formed payload until their creation lands.
     auto later = CreateAbMedia::from_json(versioned("v" + std::to_string(i), R"([1,{"a":null}])"));
     ASSERT_TRUE(later.has_value());

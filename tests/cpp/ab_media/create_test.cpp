@@ -1,4 +1,4 @@
-// Creating v0 and v1 rooms: feature flags, consumed requirements, payload.
+// Creating rooms of v0 to v3: feature flags, consumed requirements, payload.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -125,17 +125,144 @@ TEST(AbMediaV0Create, PayloadAndVersions) {
   EXPECT_EQ(AbMediaDcr::from_json(*text).value().inner(), v1);
 }
 
+const std::string kDropInvalidRows = "ENABLE_DROP_INVALID_ROWS";
+const std::string kPublisherValidation = "ENABLE_PUBLISHER_DATASET_VALIDATION";
+const std::string kFixedDropDuplicates = "FIXED_VALIDATION_DROP_DUPLICATES_BUG";
+
+// The flags of v2 and v3 rooms are v0's with the three v2 rows (and v3's
+// one) after them.
+TEST(AbMediaV2Create, FeatureFlagsOfBothVersions) {
+  struct Case {
+    Members changes;
+    std::vector<std::string> v2;
+  };
+  const Members all_on = {{"enableDebugMode", "true"},
+                          {"enableInsights", "true"},
+                          {"enableLookalikeAudiences", "true"},
+                          {"enableRemarketing", "true"},
+                          {"enableDataPartner", "true"},
+                          {"enableHideAbsoluteValuesFromInsights", "true"},
+                          {"enableRuleBasedAudiences", "true"},
+                          {"enableDropInvalidRows", "true"},
+                          {"modelEvaluation", R"({"preScopeMerge":["JACCARD"],"postScopeMerge":[]})"},
+                          {"enableRateLimitingOnPublishDataset", "true"},
+                          {"enableAdvertiserAudienceDownload", "true"}};
+  const std::vector<Case> cases = {
+      {{}, {kRateLimiting, kTimer, kExcludeSeed, kDropInvalidRows, kPublisherValidation}},
+      {{{"enableDropInvalidRows", "false"}}, {kRateLimiting, kTimer, kExcludeSeed, kPublisherValidation}},
+      {{{"enableRateLimitingOnPublishDataset", "false"}},
+       {kTimer, kExcludeSeed, kDropInvalidRows, kPublisherValidation}},
+      {{{"enableAdvertiserAudienceDownload", "false"}},
+       {kRateLimiting, kTimer, kExcludeSeed, kDropInvalidRows, kPublisherValidation}},
+      {{{"enableAdvertiserAudienceDownload", "true"}, {"enableRuleBasedAudiences", "true"}},
+       {kRateLimiting, kTimer, kExcludeSeed, "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_RULE_BASED_AUDIENCES",
+        kDropInvalidRows, kPublisherValidation}},
+      {{{"modelEvaluation", R"({"preScopeMerge":[],"postScopeMerge":[]})"}},
+       {kRateLimiting, "ENABLE_MODEL_PERFORMANCE_EVALUATION", kTimer, kExcludeSeed, kDropInvalidRows,
+        kPublisherValidation}},
+      {{{"modelEvaluation", "null"}}, {kRateLimiting, kTimer, kExcludeSeed, kDropInvalidRows, kPublisherValidation}},
+      {all_on,
+       {"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", kRateLimiting,
+        "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES", "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE",
+        "ENABLE_DATA_PARTNER", kTimer, kExcludeSeed, "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD",
+        "ENABLE_RULE_BASED_AUDIENCES", kDropInvalidRows, kPublisherValidation}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(created("v2", c.changes).features, c.v2) << create_request(c.changes);
+    auto v3 = c.v2;
+    v3.push_back(kFixedDropDuplicates);
+    EXPECT_EQ(created("v3", c.changes).features, v3) << create_request(c.changes);
+  }
+  EXPECT_EQ(created("v3", all_on).features.size(), 15u);
+}
+
+TEST(AbMediaV2Create, ConsumedRequirements) {
+  const std::string drop = R"({"name":"DROP_INVALID_ROWS","details":{"type":"SUPPORTED"}})";
+  const std::string v0_optional =
+      R"({"name":"DEMOGRAPHICS_DATA","details":{"type":"DATASET"}},)"
+      R"({"name":"EMBEDDINGS_DATA","details":{"type":"DATASET"}},)"
+      R"({"name":"SEGMENTS_DATA","details":{"type":"DATASET"}},)"
+      R"({"name":"MULTIPLE_MATCHING_ID","details":{"type":"SUPPORTED"}})";
+  const std::string format = has("MATCHING_DATA_USER_ID_FORMAT", property("STRING"));
+  const std::string unhashed = has("MATCHING_DATA_USER_ID_HASHING_ALGORITHM", property("UNHASHED"));
+  struct Case {
+    Members changes;
+    std::vector<std::string> terms;
+  };
+  const std::vector<Case> cases = {
+      // Offered also when this room keeps its invalid rows.
+      {{{"enableDropInvalidRows", "false"}}, {has("MATCHING_DATA"), format, unhashed}},
+      {{{"enableInsights", "true"}, {"enableLookalikeAudiences", "true"}},
+       {has("MATCHING_DATA"), has("SEGMENTS_DATA"),
+        R"({"or":[)" + has("SEGMENTS_DATA") + "," + has("EMBEDDINGS_DATA") + "]}", format, unhashed}},
+      {{{"matchingIdFormat", R"("HASH_SHA256_HEX")"}},
+       {has("MATCHING_DATA"), has("MATCHING_DATA_USER_ID_FORMAT", property("HASH_SHA256_HEX")), unhashed}},
+      {{{"matchingIdFormat", R"("HASH_SHA256_HEX")"}, {"hashMatchingIdWith", R"("SHA256_HEX")"}},
+       {has("MATCHING_DATA"), has("MATCHING_DATA_USER_ID_FORMAT", property("HASH_SHA256_HEX")),
+        has("MATCHING_DATA_USER_ID_HASHING_ALGORITHM", property("SHA256_HEX"))}},
+  };
+  for (const std::string tag : {"v2", "v3"}) {
+    for (const auto& c : cases) {
+      std::string expected = R"({"optional":[)" + drop + "," + v0_optional + R"(],"required":{"and":[)";
+      for (std::size_t i = 0; i < c.terms.size(); ++i) expected += (i ? "," : "") + c.terms[i];
+      EXPECT_EQ(json::to_string(created(tag, c.changes).consumes), expected + "]}}") << tag;
+    }
+  }
+}
+
+TEST(AbMediaV2Create, PayloadOfBothVersions) {
+  const std::string payload =
+      R"({"id":"room-1","name":"Room","mainPublisherEmail":"pub@x","mainAdvertiserEmail":"adv@x",)"
+      R"("publisherEmails":["pub@x"],"advertiserEmails":["adv@x"],"observerEmails":[],"agencyEmails":["agency@x"],)"
+      R"("dataPartnerEmails":DP,"matchingIdFormat":"STRING","hashMatchingIdWith":null,)"
+      R"("modelEvaluation":null,"authenticationRootCertificatePem":"pem","driverEnclaveSpecification":)" +
+      kDriver + R"(,"pythonEnclaveSpecification":)" + kPython +
+      R"(,"rateLimitPublishDataWindowSeconds":WS,"rateLimitPublishDataNumPerWindow":NW})";
+  const auto with = [&](const std::string& partners, const std::string& window, const std::string& count) {
+    std::string text = payload;
+    text.replace(text.find("DP"), 2, partners);
+    text.replace(text.find("WS"), 2, window);
+    text.replace(text.find("NW"), 2, count);
+    return text;
+  };
+  struct Case {
+    Members changes;
+    std::string payload;
+  };
+  const std::vector<Case> cases = {
+      {{}, with("null", "604800", "10")},
+      {{{"rateLimitPublishDataWindowSeconds", "0"}, {"rateLimitPublishDataNumPerWindow", "4294967295"}},
+       with("null", "0", "4294967295")},
+      {{{"rateLimitPublishDataNumPerWindow", "null"}, {"dataPartnerEmails", "[]"}}, with("[]", "604800", "10")},
+      // Data partners without their list: created, refused when compiled.
+      {{{"enableDataPartner", "true"}}, with("null", "604800", "10")},
+  };
+  for (const auto& c : cases) {
+    for (const std::string tag : {"v2", "v3"}) {
+      const auto room = created(tag, c.changes);
+      EXPECT_EQ(json::to_string(room.compute), versioned(tag, c.payload)) << create_request(c.changes);
+    }
+  }
+  // The whole room, as the module returns it, reads back.
+  const Members changes = {{"enableDataPartner", "true"}, {"enableDropInvalidRows", "false"}};
+  auto text = data_room::create_ab_media_dcr_serialized(versioned("v3", create_request(changes)));
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(AbMediaDcr::from_json(*text).value().inner(), created("v3", changes));
+}
+
 TEST(AbMediaV0Create, LaterVersionsAndReaderFailures) {
-  for (std::size_t i = 2; i < 8; ++i) {
+  for (std::size_t i = 4; i < 8; ++i) {
     const std::string tag = "v" + std::to_string(i);
     auto result = data_room::create_ab_media_dcr_serialized(versioned(tag, create_request()));
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message,
               "AB media creation requests of version '" + tag + "' are not supported by this build");
   }
-  auto bad = data_room::create_ab_media_dcr_serialized(versioned("v0", "{}"));
-  ASSERT_FALSE(bad.has_value());
-  EXPECT_EQ(bad.error().message, "missing field `id` at line 1 column 8");
+  for (const std::string tag : {"v0", "v3"}) {
+    auto bad = data_room::create_ab_media_dcr_serialized(versioned(tag, "{}"));
+    ASSERT_FALSE(bad.has_value());
+    EXPECT_EQ(bad.error().message, "missing field `id` at line 1 column 8");
+  }
 }
 
 }  // namespace

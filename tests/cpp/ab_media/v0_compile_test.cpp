@@ -3,16 +3,23 @@
 // checks and their order, the data nodes and the configuration file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ab_media/data_room/operations.h"
 #include "ab_media/v0/compile.h"
 #include "ab_media/v0/package_script.h"
 #include "ab_media/v1/compile.h"
+#include "ab_media/v2/compile.h"
+#include "ab_media/v2/graph.h"
+#include "ab_media/v2/node_names.h"
+#include "ab_media/v3/compile.h"
 #include "json/json.h"
 #include "media_common/room_view.h"
 #include "media_common/model_quality_participant.h"
+#include "media_common/nodes.h"
 #include "media_insights/fixtures.h"
 #include "proto/codec.h"
 #include "support/archive.h"
@@ -482,3 +489,405 @@ TEST(AbMediaV0Compile, EqualInputsGiveEqualBytesThroughTheRoomLayer) {
 }  // namespace
 }  // namespace ab_media_v0_compile_test
 }  // namespace tamric::ab_media::v0
+
+// --- v3 rooms: the shared v2/v3 graph with validation v9 -----------------------------
+
+namespace tamric::ab_media::v3 {
+namespace ab_media_v3_compile_test {
+namespace {
+
+using namespace media_common::test;
+using media_insights::test::compute_payload;
+using media_insights::test::Members;
+using Ids = std::vector<std::string>;
+
+const std::string kDriverSpec = R"({"id":"driver","attestationProtoBase64":"AA==","workerProtocol":1})";
+const std::string kPythonSpec = R"({"id":"python","attestationProtoBase64":"AA==","workerProtocol":2})";
+
+AbMediaComputeV3 payload(const Members& changes = {}) {
+  Members all = {{"observerEmails", R"(["obs@x"])"},
+                 {"driverEnclaveSpecification", kDriverSpec},
+                 {"pythonEnclaveSpecification", kPythonSpec}};
+  all.insert(all.end(), changes.begin(), changes.end());
+  auto compute = json::from_str<AbMediaComputeV3>(compute_payload(all));
+  if (!compute.has_value()) ADD_FAILURE() << compute.error().display();
+  return compute.has_value() ? *compute : AbMediaComputeV3{};
+}
+
+Result<proto::DataRoom> compile_room(const Ids& features, const Members& changes = {}) {
+  return compile(payload(changes), features, {});
+}
+
+proto::DataRoom compiled(const Ids& features, const Members& changes = {}) {
+  auto room = compile_room(features, changes);
+  if (!room.has_value()) ADD_FAILURE() << room.error().message;
+  return room.has_value() ? *room : proto::DataRoom{};
+}
+
+Ids concat(std::initializer_list<Ids> parts) {
+  Ids out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// A Python node: its script element, its activation script, the node.
+Ids python(std::initializer_list<std::string> nodes) {
+  Ids out;
+  for (const auto& node : nodes) {
+    out.push_back(node + (node == "ingest_embeddings" ? "_script" : "_script.py"));
+    out.push_back(node + "_env_activation_script");
+    out.push_back(node);
+  }
+  return out;
+}
+
+// The compute nodes without the validation sub-graphs.
+Ids graph_without_validation(const proto::DataRoom& room) {
+  Ids out;
+  for (const auto& id : node_ids_of(room)) {
+    if (id.find("_validation") == std::string::npos) out.push_back(id);
+  }
+  return out;
+}
+
+const Ids kFront = {"config.json", "pv_media_dcr_python_env_creation_script", "pv_media_dcr_python_env_requirements",
+                    "pv_media_dcr_python_env_create", "pv_media_dcr_python_env_report", "pv_media_dcr",
+                    "attestation_specification-driver", "attestation_specification-python", "audiences", "matching",
+                    "segments", "demographics", "embeddings", "audiences.json"};
+const Ids kBase = python({"ingest_embeddings", "compute_relevant_users", "compute_overlap",
+                          "compute_overlap_statistics", "get_data_attributes"});
+const Ids kLookalike = python({"prepare_user_data", "score_users", "score_users_for_model_evaluation",
+                               "estimate_audience_size_for_advertiser_lal", "estimate_audience_size_for_publisher_lal",
+                               "get_lookalike_audience_statistics_id", "get_audience_user_list_for_publisher_lal",
+                               "create_audience_user_list_lal", "run_create_audience_user_list_lal"});
+const Ids kAudiences = concat(
+    {{"generate_audience.json", "lal_audience.json"},
+     python({"get_audiences_for_advertiser", "get_audiences_for_publisher", "get_audience_user_list_for_publisher",
+             "create_audience_user_list", "run_create_audience_user_list", "estimate_audience_size_for_advertiser",
+             "estimate_audience_size_for_publisher"})});
+const Ids kEnd = {"authentication_method"};
+
+TEST(AbMediaV3Compile, ElementSequencesFollowTheFeatureFlags) {
+  const struct {
+    Ids features;
+    Ids computation;
+  } cases[] = {
+      {{}, kBase},
+      {{"ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_TIMER_REPORT"}, kBase},
+      {{"ENABLE_INSIGHTS"}, concat({kBase, python({"compute_insights"})})},
+      {{"ENABLE_REMARKETING"}, concat({kBase, kAudiences})},
+      {{"ENABLE_RULE_BASED_AUDIENCES", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"},
+       concat({kBase, kAudiences, python({"get_audience_user_list_for_advertiser"})})},
+      {{"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_INSIGHTS",
+        "ENABLE_MODEL_PERFORMANCE_EVALUATION"},
+       concat({kBase, kLookalike, python({"get_audience_user_list_for_advertiser_lal", "compute_insights"}),
+               kAudiences, python({"get_audience_user_list_for_advertiser", "retrieve_model_quality_report"})})},
+  };
+  for (const auto& c : cases) {
+    const auto room = compiled(c.features);
+    EXPECT_EQ(graph_without_validation(room), concat({kFront, c.computation, kEnd}))
+        << ::testing::PrintToString(c.features);
+
+    // Debug mode: a log and a timer report copy per Python node, in the
+    // order the nodes were added, before the authentication method.
+    Ids with_debug = c.features;
+    with_debug.push_back("ENABLE_DEBUG_MODE");
+    Ids copies;
+    for (std::size_t i = 2; i < c.computation.size(); ++i) {
+      if (c.computation[i - 2].starts_with(c.computation[i]) && c.computation[i - 1].ends_with("_activation_script")) {
+        copies.push_back(c.computation[i] + "_log");
+        copies.push_back(c.computation[i] + "_timer_report");
+      }
+    }
+    EXPECT_EQ(graph_without_validation(compiled(with_debug)), concat({kFront, c.computation, copies, kEnd}));
+  }
+
+  // Each table's validation follows its leaf; the first brings the shared
+  // validation environment.
+  const Ids ids = node_ids_of(compiled({}));
+  const auto at = [&](const std::string& id) { return std::find(ids.begin(), ids.end(), id) - ids.begin(); };
+  EXPECT_LT(at("audiences"), at("__validation_python_env_env_create"));
+  EXPECT_LT(at("__validation_python_env_env_create"), at("audiences_validation"));
+  for (const auto& [table, next] : std::vector<std::pair<std::string, std::string>>{
+           {"audiences", "matching"}, {"matching", "segments"}, {"segments", "demographics"},
+           {"demographics", "embeddings"}}) {
+    for (const std::string suffix : {"_validation", "_validation_log", "_validation_report"}) {
+      EXPECT_LT(at(table), at(table + suffix)) << table << suffix;
+      EXPECT_LT(at(table + suffix), at(next)) << table << suffix;
+    }
+  }
+}
+
+TEST(AbMediaV3Compile, NodesAndMounts) {
+  const Ids all = {"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD",
+                   "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE"};
+  const auto room = compiled(all);
+  const std::string package = "pv_media_dcr.tar.gz<-pv_media_dcr";
+  const std::string config = "config.json<-config.json";
+
+  // A node through the environment frame.
+  EXPECT_EQ(mounts_of(room, "compute_overlap_statistics"),
+            (Ids{"run.py<-compute_overlap_statistics_script.py", "compute_overlap<-compute_overlap", package, config,
+                 "custom_environment<-pv_media_dcr_python_env_create",
+                 "env_activation.sh<-compute_overlap_statistics_env_activation_script"}));
+  EXPECT_EQ(branch_of(room, "compute_overlap_statistics").dependencies,
+            (Ids{"compute_overlap_statistics_script.py", "compute_overlap", "pv_media_dcr", "config.json",
+                 "pv_media_dcr_python_env_create", "compute_overlap_statistics_env_activation_script"}));
+  const auto task = task_of(room, "compute_overlap_statistics");
+  EXPECT_EQ(task.command, (Ids{"bash", "/input/env_activation.sh", "/input/run.py"}));
+  EXPECT_TRUE(task.include_logs_on_error && task.include_logs_on_success);
+  EXPECT_EQ(task_of(room, "get_audiences_for_publisher").command.back(), "/input/view.py");
+  EXPECT_EQ(task_of(room, "ingest_embeddings").command.back(), "/input/ingest.py");
+
+  // The validated tables come from their validation nodes.
+  EXPECT_EQ(mounts_of(room, "compute_overlap")[1], "ingest_matching<-matching_validation");
+  EXPECT_EQ(mounts_of(room, "prepare_user_data"),
+            (Ids{"run.py<-prepare_user_data_script.py", "ingest_demographics<-demographics_validation",
+                 "ingest_segments<-segments_validation", "ingest_embeddings<-ingest_embeddings",
+                 "compute_relevant_users<-compute_relevant_users", "ingest_matching<-matching_validation",
+                 "compute_overlap<-compute_overlap", package, config,
+                 "custom_environment<-pv_media_dcr_python_env_create",
+                 "env_activation.sh<-prepare_user_data_env_activation_script"}));
+
+  const std::vector<std::pair<std::string, std::size_t>> counts = {
+      {"estimate_audience_size_for_advertiser", 8}, {"estimate_audience_size_for_advertiser_lal", 8},
+      {"estimate_audience_size_for_publisher", 8},  {"estimate_audience_size_for_publisher_lal", 8},
+      {"get_lookalike_audience_statistics_id", 7},  {"ingest_embeddings", 6},
+      {"compute_insights", 10},                     {"create_audience_user_list", 12},
+      {"create_audience_user_list_lal", 11},        {"run_create_audience_user_list", 4},
+      {"run_create_audience_user_list_lal", 4},     {"score_users_for_model_evaluation", 6},
+      {"retrieve_model_quality_report", 5},         {"get_audience_user_list_for_publisher_lal", 8},
+      {"get_audience_user_list_for_advertiser_lal", 8}};
+  for (const auto& [node, count] : counts) EXPECT_EQ(mounts_of(room, node).size(), count) << node;
+  auto dependencies = branch_of(room, "create_audience_user_list").dependencies;
+  std::sort(dependencies.begin(), dependencies.end());
+  EXPECT_EQ(std::adjacent_find(dependencies.begin(), dependencies.end()), dependencies.end());
+
+  for (const std::string flag : {"ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES"}) {
+    const auto with_overlap = compiled({"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", flag});
+    for (const std::string node :
+         {"get_audience_user_list_for_publisher_lal", "get_audience_user_list_for_advertiser_lal"}) {
+      const auto mounts = mounts_of(with_overlap, node);
+      ASSERT_EQ(mounts.size(), 9u) << node;
+      EXPECT_EQ(mounts[6], "compute_overlap<-compute_overlap");
+    }
+    EXPECT_EQ(mounts_of(with_overlap, "get_audience_user_list_for_advertiser").size(), 8u);
+  }
+
+  // Parameters, copies and scripts.
+  for (const std::string parameter : {"generate_audience.json", "lal_audience.json"}) {
+    EXPECT_TRUE(std::get<proto::ComputeNodeParameter>(*node_of(compiled({"ENABLE_REMARKETING"}), parameter).node)
+                    .is_required);
+  }
+  const auto log = task_of(room, "score_users_log");
+  EXPECT_EQ(log.command, (Ids{"sh", "-c", "cp /input/upstream/container.log /output/ 2> /dev/null || :"}));
+  EXPECT_EQ(mounts_of(room, "score_users_timer_report"), Ids{"upstream<-score_users"});
+  EXPECT_TRUE(log.include_logs_on_error && log.include_logs_on_success);
+  EXPECT_EQ(content_of(room, "pv_media_dcr"), support::archive("ab_media_v2"));
+  EXPECT_EQ(media_package_archive(), support::archive("ab_media_v2"));
+  EXPECT_EQ(content_of(room, "run_create_audience_user_list_script.py"),
+            content_of(room, "run_create_audience_user_list_lal_script.py"));
+  const std::string requirements = content_of(room, "pv_media_dcr_python_env_requirements");
+  EXPECT_EQ(requirements.size(), 194u);
+  EXPECT_TRUE(requirements.ends_with("\nhowso-engine==30.0.8"));
+  EXPECT_EQ(content_of(room, "config.json"),
+            R"({"modelEvaluation":null,"enableDebugMode":true,"enableRemarketing":false,"enableInsights":true,)"
+            R"("enableLookalikeAudiences":true,"enableHideAbsoluteAudienceSizes":false,)"
+            R"("enableRuleBasedAudiences":false})");
+}
+
+TEST(AbMediaV3Compile, LeavesValidationAndAttestation) {
+  const Members window = {{"rateLimitPublishDataWindowSeconds", "60"}, {"rateLimitPublishDataNumPerWindow", "3"},
+                          {"hashMatchingIdWith", R"("SHA256_HEX")"}, {"matchingIdFormat", R"("EMAIL")"}};
+  const auto limited = compiled({"ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_DROP_INVALID_ROWS"}, window);
+  const auto plain = compiled({}, window);
+  for (const std::string leaf : {"audiences", "matching", "segments", "demographics", "embeddings", "audiences.json"}) {
+    const auto& node = node_of(limited, leaf);
+    EXPECT_EQ(std::get<proto::ComputeNodeLeaf>(*node.node).is_required, leaf == "audiences" || leaf == "matching");
+    EXPECT_EQ(node.rate_limiting.has_value(), leaf != "audiences.json") << leaf;
+    if (node.rate_limiting) {
+      EXPECT_EQ(*node.rate_limiting, media_common::window_rate_limit(60, 3)) << leaf;
+    }
+    EXPECT_FALSE(node_of(plain, leaf).rate_limiting.has_value());
+  }
+  // A hashing algorithm makes the matching ids hashes, whatever the format.
+  for (const std::string table : {"audiences", "matching"}) {
+    const std::string config = content_of(plain, table + "_validation_config");
+    EXPECT_NE(config.find("HASH_SHA256_HEX"), std::string::npos) << config;
+    EXPECT_EQ(config.find("EMAIL"), std::string::npos) << config;
+  }
+  EXPECT_NE(content_of(plain, "audiences_validation_config").find(R"("uniqueKeys":[{"columns":[0,1]}])"),
+            std::string::npos);
+  EXPECT_EQ(validation_env_report_node_id(), "__validation_python_env_env_report");
+
+  const auto bad = compile_room({}, {{"pythonEnclaveSpecification",
+                                      R"({"id":"python","attestationProtoBase64":"A","workerProtocol":2})"},
+                                     {"advertiserEmails", "[]"}});
+  ASSERT_FALSE(bad.has_value());
+  EXPECT_TRUE(bad.error().message.starts_with("Failed to decode attestation specification: ")) << bad.error().message;
+}
+
+TEST(AbMediaV3Compile, GrantsOfEachRole) {
+  const std::string quality = "permission_parvel_" + std::string(media_common::MODEL_QUALITY_PARTICIPANT_EMAIL);
+  const Ids environment = {"execute pv_media_dcr_python_env_report", "retrieve pv_media_dcr_python_env_report"};
+  const Ids common = {"retrieve data room", "update status", "retrieve published datasets",
+                      "execute compute_overlap_statistics", "retrieve compute_overlap_statistics"};
+  const Ids validation_environment = {"audit log", "execute __validation_python_env_env_report",
+                                      "retrieve __validation_python_env_env_report"};
+  const Ids publisher_tables = {"leaf matching",      "execute matching_validation_report",
+                                "retrieve matching_validation_report", "leaf segments",
+                                "execute segments_validation_report",  "retrieve segments_validation_report",
+                                "leaf demographics",  "execute demographics_validation_report",
+                                "retrieve demographics_validation_report", "leaf embeddings"};
+  const auto plain = compiled({});
+  EXPECT_EQ(permissions_of(plain, "permission_advertiser_adv@x"),
+            concat({environment, common, validation_environment,
+                    {"execute audiences_validation_report", "retrieve audiences_validation_report",
+                     "leaf audiences"}}));
+  EXPECT_EQ(permissions_of(plain, "permission_publisher_pub@x"),
+            concat({environment, common, publisher_tables, validation_environment, {"development"}}));
+  // The model-quality participant always sees the environment report.
+  EXPECT_EQ(permissions_of(plain, quality), environment);
+
+  const Members partners = {{"dataPartnerEmails", R"(["dp@x"])"}};
+  const auto partner_room = compiled({"ENABLE_DATA_PARTNER", "ENABLE_INSIGHTS", "ENABLE_REMARKETING"}, partners);
+  const Ids partner = permissions_of(partner_room, "permission_data_partner_dp@x");
+  EXPECT_EQ(partner, (Ids{"execute pv_media_dcr_python_env_report", "retrieve pv_media_dcr_python_env_report",
+                          "retrieve data room", "retrieve published datasets", "execute compute_overlap_statistics",
+                          "retrieve compute_overlap_statistics", "audit log",
+                          "execute __validation_python_env_env_report", "retrieve __validation_python_env_env_report",
+                          "execute ingest_audiences_report", "retrieve ingest_audiences_report",
+                          "execute audiences_validation_report", "retrieve audiences_validation_report",
+                          "leaf audiences", "execute compute_insights", "execute get_audiences_for_advertiser"}));
+  const Ids advertiser = permissions_of(partner_room, "permission_advertiser_adv@x");
+  EXPECT_EQ(std::count(advertiser.begin(), advertiser.end(), "leaf audiences"), 0);
+
+  // The model quality report: its participant always, everyone in debug mode.
+  const Ids model_quality = {"execute retrieve_model_quality_report", "retrieve retrieve_model_quality_report",
+                             "retrieve data room", "retrieve published datasets"};
+  const Ids lookalike = {"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_MODEL_PERFORMANCE_EVALUATION"};
+  const auto quiet = compiled(lookalike);
+  EXPECT_EQ(permissions_of(quiet, quality), concat({environment, model_quality}));
+  const Ids observer = permissions_of(quiet, "permission_observer_obs@x");
+  EXPECT_EQ(std::count(observer.begin(), observer.end(), "execute retrieve_model_quality_report"), 0);
+
+  const auto debug = compiled(concat({lookalike, {"ENABLE_DEBUG_MODE"}}));
+  const Ids debug_observer = permissions_of(debug, "permission_observer_obs@x");
+  EXPECT_EQ(Ids(debug_observer.end() - 4, debug_observer.end()), model_quality);
+  // Per Python node its log and timer report, then per table its
+  // validation and validation log, before the rows every room has.
+  EXPECT_EQ(Ids(debug_observer.begin() + 2, debug_observer.begin() + 6),
+            (Ids{"execute ingest_embeddings_log", "retrieve ingest_embeddings_log",
+                 "execute ingest_embeddings_timer_report", "retrieve ingest_embeddings_timer_report"}));
+  const auto first_common = std::find(debug_observer.begin(), debug_observer.end(), "retrieve data room");
+  EXPECT_EQ(Ids(first_common - 4, first_common),
+            (Ids{"execute demographics_validation", "retrieve demographics_validation",
+                 "execute demographics_validation_log", "retrieve demographics_validation_log"}));
+  const Ids debug_quality = permissions_of(debug, quality);
+  EXPECT_EQ(debug_quality, concat({environment, model_quality}));
+
+  // Audience download: development for advertisers and agencies too.
+  const auto download = compiled({"ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_REMARKETING"});
+  const Ids agency = permissions_of(download, "permission_agency_agency@x");
+  EXPECT_EQ(std::count(agency.begin(), agency.end(), "development"), 1);
+  EXPECT_EQ(Ids(agency.end() - 2, agency.end()),
+            (Ids{"execute get_audience_user_list_for_advertiser", "retrieve get_audience_user_list_for_advertiser"}));
+}
+
+TEST(AbMediaV3Compile, ThroughTheRoomLayer) {
+  const std::string request =
+      R"({"v3":{"id":"room-1","name":"Room","mainPublisherEmail":"pub@x","mainAdvertiserEmail":"adv@x",)"
+      R"("publisherEmails":["pub@x"],"advertiserEmails":["adv@x"],"observerEmails":[],"agencyEmails":[],)"
+      R"("enableDebugMode":true,"enableInsights":true,"enableLookalikeAudiences":true,"enableRemarketing":true,)"
+      R"("enableDataPartner":false,"enableHideAbsoluteValuesFromInsights":false,"enableRuleBasedAudiences":true,)"
+      R"("authenticationRootCertificatePem":"pem","driverEnclaveSpecification":)" +
+      kDriverSpec + R"(,"pythonEnclaveSpecification":)" + kPythonSpec + R"(,"matchingIdFormat":"STRING"}})";
+  auto room = data_room::create_ab_media_dcr_serialized(request);
+  ASSERT_TRUE(room.has_value()) << room.error().message;
+  auto first = data_room::compile_ab_media_dcr_serialized(*room);
+  auto second = data_room::compile_ab_media_dcr_serialized(*room);
+  ASSERT_TRUE(first.has_value()) << first.error().message;
+  EXPECT_EQ(*first, *second);
+}
+
+// --- v2 rooms: the same graph with validation v8 and v2's grants ------------------
+
+proto::DataRoom compiled_v2(const Ids& features, const Members& changes = {}) {
+  auto room = v2::compile(AbMediaComputeV2{payload(changes)}, features, {});
+  if (!room.has_value()) ADD_FAILURE() << room.error().message;
+  return room.has_value() ? *room : proto::DataRoom{};
+}
+
+TEST(AbMediaV2Compile, SameNodesAsV3OutsideTheValidation) {
+  const Ids all = {"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING",
+                   "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE",
+                   "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_DROP_INVALID_ROWS"};
+  for (const Ids& features : {Ids{}, all}) {
+    const auto v2_room = compiled_v2(features);
+    const auto v3_room = compiled(features);
+    EXPECT_EQ(graph_without_validation(v2_room), graph_without_validation(v3_room));
+    for (const auto& id : graph_without_validation(v3_room)) {
+      EXPECT_EQ(*find(v2_room, id), *find(v3_room, id)) << id;
+    }
+  }
+  // Each table validates in an environment of its own.
+  const Ids ids = node_ids_of(compiled_v2({}));
+  for (const std::string table : {"audiences", "matching", "segments", "demographics"}) {
+    EXPECT_NE(std::find(ids.begin(), ids.end(), v2::table_validation_env_report_node_id(table)), ids.end());
+    EXPECT_NE(std::find(ids.begin(), ids.end(), v2::validation_report_node_id(table)), ids.end());
+  }
+  EXPECT_EQ(std::find(ids.begin(), ids.end(), "__validation_python_env_env_report"), ids.end());
+}
+
+TEST(AbMediaV2Compile, GrantsOfEachRole) {
+  const Ids environment = {"execute pv_media_dcr_python_env_report", "retrieve pv_media_dcr_python_env_report"};
+  const Ids common = {"retrieve data room", "update status", "retrieve published datasets",
+                      "execute compute_overlap_statistics", "retrieve compute_overlap_statistics"};
+  Ids tables;
+  for (const std::string table : {"matching", "segments", "demographics"}) {
+    const Ids grants = {"leaf " + table, "execute " + table + "_validation_report",
+                        "retrieve " + table + "_validation_report", "execute " + table + "_validation_env_report",
+                        "retrieve " + table + "_validation_env_report"};
+    tables.insert(tables.end(), grants.begin(), grants.end());
+  }
+  const auto plain = compiled_v2({});
+  EXPECT_EQ(permissions_of(plain, "permission_publisher_pub@x"),
+            concat({environment, common, tables, {"leaf embeddings", "audit log", "development"}}));
+  EXPECT_EQ(permissions_of(plain, "permission_advertiser_adv@x"),
+            concat({environment, common,
+                    {"audit log", "execute audiences_validation_report", "retrieve audiences_validation_report",
+                     "leaf audiences"}}));
+  EXPECT_EQ(permissions_of(plain, "permission_observer_obs@x"),
+            concat({environment,
+                    {"retrieve data room", "retrieve published datasets", "execute compute_overlap_statistics",
+                     "retrieve compute_overlap_statistics", "audit log"}}));
+
+  // Downloads alone: the advertiser download is granted, although no
+  // audience flag built its node.
+  const auto download = compiled_v2({"ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"});
+  const Ids agency = permissions_of(download, "permission_agency_agency@x");
+  EXPECT_EQ(Ids(agency.end() - 2, agency.end()),
+            (Ids{"execute get_audience_user_list_for_advertiser", "retrieve get_audience_user_list_for_advertiser"}));
+  EXPECT_FALSE(has(download, "get_audience_user_list_for_advertiser"));
+  const Ids v3_agency = permissions_of(compiled({"ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"}), "permission_agency_agency@x");
+  EXPECT_EQ(std::count(v3_agency.begin(), v3_agency.end(), "execute get_audience_user_list_for_advertiser"), 0);
+
+  // Debug mode with the model quality report: each of the five holds the
+  // room and the published data sets twice.
+  const auto debug = compiled_v2({"ENABLE_DEBUG_MODE", "ENABLE_LOOKALIKE_AUDIENCES",
+                                  "ENABLE_MODEL_PERFORMANCE_EVALUATION"});
+  const Ids observer = permissions_of(debug, "permission_observer_obs@x");
+  EXPECT_EQ(std::count(observer.begin(), observer.end(), "retrieve data room"), 2);
+  EXPECT_EQ(std::count(observer.begin(), observer.end(), "retrieve published datasets"), 2);
+  std::vector<std::string> validation_debug;
+  for (const auto& grant : v2::validation_debug_permissions("segments")) {
+    validation_debug.push_back(describe(grant.permission));
+    EXPECT_EQ(grant.marks, (media_common::ParticipantMarks{true, true, true, true, true, false}));
+  }
+  EXPECT_EQ(validation_debug, (Ids{"execute segments_validation", "retrieve segments_validation",
+                                   "execute segments_validation_log", "retrieve segments_validation_log"}));
+}
+
+}  // namespace
+}  // namespace ab_media_v3_compile_test
+}  // namespace tamric::ab_media::v3

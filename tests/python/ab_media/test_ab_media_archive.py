@@ -1,14 +1,18 @@
 """The media support package as the rooms carry it: a reproducible gzip tar
 archive of the source tree that the node scripts unpack and import, and the
 calls of the node scripts against the package's functions."""
+import importlib
 import inspect
 import io
 import subprocess
 import tarfile
 
+import numpy as np
+import pandas as pd
 import pytest
-from ab_media_room import PACKAGE_PARENT, STUBS, pack, room_archive
+from ab_media_room import PACKAGE_PARENT, SOURCE_DIR, STUBS, pack, room_archive
 from ab_media_script_table import prologue
+from support_archives import archive_bytes, imported
 
 import pv_media_dcr as pv
 
@@ -34,11 +38,12 @@ def test_embedded_archive_holds_every_package_source():
 
 
 PROLOGUE = prologue(1)
+V2_PACKAGE = SOURCE_DIR / "tamric" / "support" / "ab_media" / "v2" / "pv_media_dcr"
 
 
-def run_script(tmp_path, body):
+def run_script(tmp_path, body, archive=None):
     (tmp_path / "input").mkdir(exist_ok=True)
-    (tmp_path / "input" / "pv_media_dcr.tar.gz").write_bytes(room_archive())
+    (tmp_path / "input" / "pv_media_dcr.tar.gz").write_bytes(archive or room_archive())
     text = (PROLOGUE + body).replace("/tmp/pv-media-dcr", str(tmp_path / "pv-media-dcr")).replace(
         "/input/", str(tmp_path / "input") + "/")
     script = tmp_path / "run.py"
@@ -130,3 +135,156 @@ def test_the_scripts_calls_fit_the_functions(name, arguments):
         signature.bind(*range(arguments))
     else:
         signature.bind(**{a: None for a in arguments})
+
+
+# --- the package of v2 and v3 rooms ---------------------------------------------
+
+V2_VARIANTS = ("config", "models", "tables")
+
+
+def archive_members(data):
+    with tarfile.open(fileobj=io.BytesIO(data), mode="r:gz") as tar:
+        return {m.name: tar.extractfile(m).read() for m in tar.getmembers() if m.isfile()}
+
+
+def test_v2_archive_is_the_v0_package_with_its_variants():
+    v0, v2 = archive_members(room_archive()), archive_members(archive_bytes("ab_media_v2"))
+    variants = {f"pv_media_dcr/{name}.py" for name in V2_VARIANTS}
+    # Each variant keeps the v0 module it extends beside it; every other module is v0's, byte for byte.
+    assert set(v2) == set(v0) | {f"pv_media_dcr/{name}_base.py" for name in V2_VARIANTS}
+    assert {n: b for n, b in v2.items() if n in v0 and n not in variants} == \
+        {n: b for n, b in v0.items() if n not in variants}
+    for name in V2_VARIANTS:
+        assert v2[f"pv_media_dcr/{name}_base.py"] == v0[f"pv_media_dcr/{name}.py"]
+        assert v2[f"pv_media_dcr/{name}.py"] == (V2_PACKAGE / f"{name}.py").read_bytes()
+
+
+def test_v2_package_imports_after_the_scripts_unpack_it(tmp_path):
+    result = run_script(tmp_path, """
+import pv_media_dcr.models, pv_media_dcr.tables
+assert pv.__file__.startswith(sys.path[-1]), pv.__file__
+assert pv.tables.read_table is pv_media_dcr.tables.read_table and hasattr(pv.tables, "check_validated")
+print(" ".join(m.name for m in pv.ModelType), pv.models.fit_model.__module__)
+""", archive=archive_bytes("ab_media_v2"))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "XGB LOGIT KNN HOWSO pv_media_dcr.models\n"
+
+
+@pytest.fixture()
+def v2_package(tmp_path):
+    with imported("ab_media_v2", tmp_path / "unpacked") as package:
+        yield package
+
+
+def test_the_v2_scripts_calls_fit_the_v2_functions(v2_package):
+    for name, arguments in SCRIPT_CALLS:
+        signature = inspect.signature(getattr(v2_package, name))
+        if isinstance(arguments, int):
+            signature.bind(*range(arguments))
+        else:
+            signature.bind(**{a: None for a in arguments})
+
+
+def test_howso_stand_in_weighs_near_users_more(v2_package):
+    models = importlib.import_module("pv_media_dcr.models")
+    ModelType = v2_package.ModelType
+    X = np.array([[0.0], [1.0], [1.1], [1.2], [5.0]])
+    y = np.array([1.0, 0.0, 0.0, 0.0, 0.0])
+    query = np.array([[0.05], [1.05], [4.0]])
+    howso = models.fit_model(ModelType.HOWSO, X, y).predict(query)
+    knn = models.fit_model(ModelType.KNN, X, y).predict(query)
+    # Every training user is a neighbour here: the plain share is 1/5 for every query,
+    # while the weighted share follows the nearest users.
+    assert knn.tolist() == [0.2, 0.2, 0.2]
+    assert howso[0] > 0.8 and howso[1] < 0.1 and 0.0 < howso[2] < 0.2
+    assert models.fit_model("HOWSO", X, y).predict(query).tolist() == howso.tolist()
+    # An exact twin of a training user scores that user's label.
+    assert models.fit_model(ModelType.HOWSO, X, y).predict(X[:2]) == pytest.approx([1.0, 0.0], abs=1e-5)
+
+
+def test_model_evaluation_compares_the_four_models(v2_package, tmp_path):
+    tables = importlib.import_module("pv_media_dcr.tables")
+    rng = np.random.default_rng(3)
+    users = [f"u{i:02d}" for i in range(40)]
+    features = rng.normal(size=(40, 2))
+    training = pd.DataFrame({"user_id": users, "f0": features[:, 0], "f1": features[:, 1]})
+    tables.write_table(training, str(tmp_path / "training" / "training_data.parquet"))
+    overlap = pd.DataFrame({"user_id": [u for u, x in zip(users, features[:, 0]) if x > 0], "audience_type": "a"})
+    tables.write_table(overlap, str(tmp_path / "overlap" / "overlap.parquet"))
+    (tmp_path / "out").mkdir()
+    types = list(v2_package.ModelType)
+    config = v2_package.ModelEvaluationConfig(post_scope_merge=[v2_package.ModelEvaluationRocCurve()])
+    v2_package.score_users_for_model_evaluation(
+        output_dir=str(tmp_path / "out"), ss=None, overlap_dir=str(tmp_path / "overlap"),
+        training_data_dir_path=str(tmp_path / "training"), model_evaluation_config=config, model_types=types)
+    report = v2_package.retrieve_model_quality_report(output_dir=str(tmp_path / "out"),
+                                                      eval_dir=str(tmp_path / "out"))["audiences"][0]
+    assert [m["model_type"] for m in report["models"]] == ["XGB", "LOGIT", "KNN", "HOWSO"]
+    assert report["best_model"] in {"XGB", "LOGIT", "KNN", "HOWSO"}
+
+
+def validated(folder, text, report=None, parts=None):
+    folder.mkdir(parents=True)
+    if parts is None:
+        (folder / "dataset.parquet").write_text(text)
+    else:
+        (folder / "dataset.parquet").mkdir()
+        for name, part in parts.items():
+            (folder / "dataset.parquet" / name).write_text(part)
+    if report is not None:
+        (folder / "validation-report.json").write_text(report)
+    return str(folder / "dataset.parquet")
+
+
+SEGMENTS = "user_id,segment\np1,news\np2,sport\np3,\n"
+
+
+def test_validated_tables_are_one_file_or_a_folder_of_parts(v2_package, tmp_path):
+    tables = importlib.import_module("pv_media_dcr.tables")
+    schema = {"user_id": "string", "segment": "string"}
+    whole = tables.read_table(validated(tmp_path / "file", SEGMENTS), schema)
+    parts = tables.read_table(validated(tmp_path / "parts", "", parts={
+        "part-00001.parquet": "segment,user_id\nsport,p2\n,p3\n", "part-00000.parquet": "user_id,segment\np1,news\n",
+        "_SUCCESS": "", ".part-00000.parquet.crc": "x"}), schema)
+    assert whole.to_dict("list") == parts.to_dict("list") == {"user_id": ["p1", "p2", "p3"],
+                                                              "segment": ["news", "sport", None]}
+    assert tables.read_columns(str(tmp_path / "parts" / "dataset.parquet")) == ["user_id", "segment"]
+    empty = tables.read_table(validated(tmp_path / "empty", "", parts={"_SUCCESS": ""}), schema)
+    assert list(empty.columns) == ["user_id", "segment"] and empty.empty
+
+
+PASSED_REPORT = '{"version": "v0", "report": {"outcome": "PASSED", "columns": []}}'
+
+
+@pytest.mark.parametrize("report,refused", [
+    (None, False),
+    (PASSED_REPORT, False),
+    ('{"report": {"outcome": "FAILED"}}', True),
+    ('{"report": {"outcome": "passed"}}', True),
+    ('{"report": {}}', True),
+    ('{"outcome": "PASSED"}', True),
+    ('["PASSED"]', True),
+    ("", True),
+])
+def test_tables_beside_a_validation_report_need_it_passed(v2_package, tmp_path, report, refused):
+    tables = importlib.import_module("pv_media_dcr.tables")
+    path = validated(tmp_path / "ingest_segments", SEGMENTS, report)
+    if not refused:
+        assert len(tables.read_table(path, {"user_id": "string"})) == 3
+        return
+    with pytest.raises(v2_package.MediaDcrError) as error:
+        tables.read_table(path, {"user_id": "string"})
+    assert str(error.value) == "The data set mounted as 'ingest_segments' did not pass its validation"
+
+
+def test_absent_data_sets_are_left_out(v2_package, tmp_path):
+    absent = str(tmp_path / "ingest_segments" / "dataset.parquet")
+    demographics = validated(tmp_path / "ingest_demographics", "user_id,age,gender\np1,,f\np2,18-24,m\n",
+                             PASSED_REPORT)
+    (tmp_path / "out").mkdir()
+    result = v2_package.get_data_attributes(ss=v2_package.spark.Session([]), demographics_path=demographics,
+                                            segments_path=absent, output_dir=str(tmp_path / "out"))
+    assert result == {"attributes": [{"attribute": "age", "values": ["18-24"]},
+                                     {"attribute": "gender", "values": ["f", "m"]}]}
+    assert v2_package.get_data_attributes(ss=None, demographics_path=absent, segments_path=absent,
+                                          output_dir=str(tmp_path / "out")) == {"attributes": []}

@@ -7,6 +7,8 @@ import json
 import pytest
 from ab_media_room import room_archive
 from ab_media_script_table import NODES, assemble, mounts
+import ab_media_v2_script_table as v2_table
+from support_archives import archive_bytes
 
 import _tamric_py as m
 import proto_api
@@ -91,5 +93,69 @@ def test_errors_carry_the_module_prefix():
         m.compile_ab_media_dcr_serialized(room_text("v0", [], agencyEmails=["pub@x"]))
     assert str(error.value) == prefix + "User pub@x cannot have multiple roles"
     with pytest.raises(Exception) as error:
-        m.compile_ab_media_dcr_serialized(room_text("v2", []))
-    assert str(error.value) == prefix + "AB media data rooms of compute version 'v2' are not supported by this build"
+        m.compile_ab_media_dcr_serialized(room_text("v4", []))
+    assert str(error.value) == prefix + "AB media data rooms of compute version 'v4' are not supported by this build"
+    # The attestation specifications are read before the participants are checked.
+    bad = dict(PYTHON_SPEC, attestationProtoBase64="A")
+    with pytest.raises(Exception) as error:
+        m.compile_ab_media_dcr_serialized(room_text("v3", [], agencyEmails=["pub@x"], pythonEnclaveSpecification=bad))
+    assert str(error.value).startswith(prefix + "Failed to decode attestation specification: ")
+    with pytest.raises(Exception) as error:
+        m.compile_ab_media_dcr_serialized(room_text("v3", ["ENABLE_DATA_PARTNER"], dataPartnerEmails=None))
+    assert str(error.value) == prefix + "Data partner emails not provided"
+
+
+V3_FEATURE_SETS = [
+    [],
+    ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",
+     "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE",
+     "ENABLE_DATA_PARTNER", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_DROP_INVALID_ROWS"],
+    ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_REMARKETING"],
+    ["ENABLE_INSIGHTS"],
+    ["ENABLE_DEBUG_MODE", "ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_MODEL_PERFORMANCE_EVALUATION"],
+    ["ENABLE_DATA_PARTNER"],
+]
+
+
+@pytest.mark.parametrize("version", ["v2", "v3"])
+@pytest.mark.parametrize("features", V3_FEATURE_SETS)
+def test_v2_and_v3_rooms_decode_with_the_scripts_and_mounts_of_the_v2_table(pb, features, version):
+    _, worker = pb
+    room = decode(pb, m.compile_ab_media_dcr_serialized(room_text(version, features)))
+    assert room.id == "room-1" and room.name == "Room" and room.description == "Room"
+    nodes = branches(room)
+
+    def static(node):
+        config = worker.StaticContentConfiguration.FromString(strip_length(nodes[node].config))
+        return config.content.content
+
+    assert static("pv_media_dcr") == archive_bytes("ab_media_v2")
+    assert static("pv_media_dcr_python_env_requirements") == (
+        b"# Last version that works with typing_extensions v4.7.1.\n"
+        b"# With version 30.1.0 or later they start importinv ReadOnly from typing_extensions\n"
+        b"# which does not exist in v4.7.1\nhowso-engine==30.0.8")
+    config = json.loads(static("config.json"))
+    assert config["enableDebugMode"] == ("ENABLE_DEBUG_MODE" in features)
+    assert config["enableLookalikeAudiences"] == ("ENABLE_LOOKALIKE_AUDIENCES" in features)
+    python_nodes = [n for n in nodes if n in v2_table.NODES]
+    assert "compute_overlap" in python_nodes
+    for node in python_nodes:
+        task = worker.ContainerWorkerConfiguration.FromString(strip_length(nodes[node].config)).task
+        wanted = v2_table.mounts(node, features) + [
+            ("custom_environment", "pv_media_dcr_python_env_create"),
+            ("env_activation.sh", node + "_env_activation_script")]
+        assert [(p.path, p.dependency) for p in task.mount_points] == wanted, node
+        assert list(task.command) == ["bash", "/input/env_activation.sh", "/input/" + wanted[0][0]]
+        assert task.include_logs_on_success == task.include_logs_on_error == ("ENABLE_DEBUG_MODE" in features)
+        assert not task.HasField("minimum_container_memory_size")
+        assert list(nodes[node].dependencies) == [d for _, d in wanted]
+        assert nodes[node].attestation_specification_id == "attestation_specification-python"
+        assert static(wanted[0][1]).decode() == v2_table.assemble(node), node
+    debug_copies = [n for n in nodes if n.endswith("_log") and n[:-4] in python_nodes]
+    assert len(debug_copies) == (len(python_nodes) if "ENABLE_DEBUG_MODE" in features else 0)
+    users = {e.id: e.user_permission for e in room.initial_configuration.elements
+             if e.WhichOneof("element") == "user_permission"}
+    assert ("permission_data_partner_dp@x" in users) == ("ENABLE_DATA_PARTNER" in features)
+    # The model-quality participant is in every v2 and v3 room.
+    assert [u for u in users if u.startswith("permission_parvel_")]
+    assert room.initial_configuration.elements[-1].id.startswith("permission_parvel_")

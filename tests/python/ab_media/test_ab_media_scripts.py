@@ -7,22 +7,18 @@ outputs of earlier nodes, the leaves, the package archive and config.json)
 and its own /output; the fixed enclave paths of each script are rewritten to
 those folders. The package archive is packed here from the package sources.
 """
+import hashlib
 import json
-import os
 import py_compile
 import re
-import shutil
-import subprocess
 
+import ab_media_script_table
+import ab_media_v2_script_table as v2_table
 import pytest
-from ab_media_room import STUBS, room_archive, room_datasets, tables
+from ab_media_room import room_archive, room_datasets
+from ab_media_script_runner import ScriptRoom, config_text
 from ab_media_script_table import (CLOSE, NO_SAFE_ERROR_HEADER, NODES, OPEN, PROLOGUE, SAFE_ERROR_IMPORT, TEMPLATES,
                                    assemble, imports_file, mounts, prologue)
-
-PYTHON = "/usr/bin/python3"
-# Guards against a hang only; no test depends on how fast anything runs.
-HANG_GUARD_SECONDS = 300
-
 
 # --- the texts ----------------------------------------------------------------
 
@@ -41,23 +37,29 @@ UNPACK = ['', 'pathlib.Path("/tmp/pv-media-dcr").mkdir(parents=True, exist_ok=Tr
 SAFE_ERROR_LINE = "from parvel_util.error import catch_safe_error"
 
 
+# v0/v1 rooms and v2/v3 rooms: every script of each.
+TABLES = {"v0": ab_media_script_table, "v2": v2_table}
+SCRIPTS = [(table, node) for table in TABLES.values() for node in sorted(table.NODES)]
+SCRIPT_IDS = [f"{version}-{node}" for version, table in TABLES.items() for node in sorted(table.NODES)]
+
+
 @pytest.mark.parametrize("header", sorted(HEADERS))
 def test_prologue_lines_per_header(header):
     expected = HEADERS[header] + UNPACK + ([] if header == NO_SAFE_ERROR_HEADER else [SAFE_ERROR_LINE]) + [""]
     assert prologue(header) == "\n".join(expected) + "\n"
 
 
-@pytest.mark.parametrize("node", sorted(NODES))
-def test_script_compiles_and_has_the_text_form(node, tmp_path):
-    text = assemble(node)
-    assert assemble(node) == text
+@pytest.mark.parametrize("table,node", SCRIPTS, ids=SCRIPT_IDS)
+def test_script_compiles_and_has_the_text_form(table, node, tmp_path):
+    text = table.assemble(node)
+    assert table.assemble(node) == text
     assert text.endswith("\n") and not text.endswith("\n\n")
     assert "\r" not in text and "\t" not in text and OPEN not in text and CLOSE not in text
     assert all(line == line.rstrip() for line in text.split("\n"))
     path = tmp_path / "run.py"
     path.write_text(text)
     py_compile.compile(str(path), cfile=str(tmp_path / "run.pyc"), doraise=True)
-    header = NODES[node]["header"]
+    header = table.NODES[node]["header"]
     if header is not None:
         assert text.startswith(prologue(header))
         # Only the wrapper-less script goes without the error import.
@@ -65,10 +67,10 @@ def test_script_compiles_and_has_the_text_form(node, tmp_path):
         assert ("catch_safe_error()" in text) == (header != NO_SAFE_ERROR_HEADER)
 
 
-@pytest.mark.parametrize("node", sorted(NODES))
-def test_every_input_a_script_names_is_mounted(node):
-    named = set(re.findall(r'"/input/([^/"]+)', assemble(node)))
-    assert named <= {path for path, _ in mounts(node)}
+@pytest.mark.parametrize("table,node", SCRIPTS, ids=SCRIPT_IDS)
+def test_every_input_a_script_names_is_mounted(table, node):
+    named = set(re.findall(r'"/input/([^/"]+)', table.assemble(node)))
+    assert named <= {path for path, _ in table.mounts(node)}
 
 
 def test_the_templates_folder_holds_only_what_the_table_uses():
@@ -172,84 +174,107 @@ def test_mount_counts(node, features, expected):
     assert len(mounts(node, features)) == expected
 
 
+# --- v2/v3 rooms: v0's texts where the steps are v0's -------------------------
+
+DATASET = '"/input/ingest_{0}/dataset.parquet"'
+# Every line in which a v2 body differs from the v0 body of its node (numbered
+# within the body): the validated tables' paths, the scoring inputs and HOWSO.
+V2_BODY_EDITS = {
+    "compute_relevant_users": ({2: f"SEGMENTS_DATASET_PATH = {DATASET.format('segments')}",
+                                3: f"MATCHING_DATASET_PATH = {DATASET.format('matching')}"}, []),
+    "compute_overlap": ({5: f"                    {DATASET.format('audiences')},",
+                         6: f"                    {DATASET.format('matching')},",
+                         10: f"                audiences_path={DATASET.format('audiences')},",
+                         11: f"                matching_path={DATASET.format('matching')},"}, []),
+    "get_data_attributes": ({1: f"SEGMENTS_PATH = {DATASET.format('segments')}",
+                             2: f"DEMOGRAPHICS_PATH = {DATASET.format('demographics')}"}, []),
+    "compute_insights": ({4: f"SEGMENTS_PATH = {DATASET.format('segments')}",
+                          9: f"        demographics_dataset_path = {DATASET.format('demographics')}",
+                          28: f"                matching_path={DATASET.format('matching')},"}, []),
+    "create_audience_user_list": ({2: f"SEGMENTS_PATH = {DATASET.format('segments')}",
+                                   3: f"EMBEDDINGS_PATH = {DATASET.format('embeddings')}",
+                                   4: f"DEMOGRAPHICS_PATH = {DATASET.format('demographics')}"}, []),
+    "create_audience_user_list_lal": ({1: f"SEGMENTS_PATH = {DATASET.format('segments')}",
+                                       2: f"DEMOGRAPHICS_PATH = {DATASET.format('demographics')}"}, []),
+    "prepare_user_data": ({2: f"DEMOGRAPHICS_DATASET_PATH = {DATASET.format('demographics')}",
+                           4: f"SEGMENTS_DATASET_PATH = {DATASET.format('segments')}",
+                           5: f"MATCHING_DATASET_PATH = {DATASET.format('matching')}"}, []),
+    "score_users": ({2: 'TRAINING_DATA_PATH = os.path.join(TRAINING_DATA_DIR, "training_data.parquet")'},
+                    [(12, ["                    AUDIENCE_USER_LIST_PATH,"])]),
+    "score_users_for_model_evaluation": ({}, [(25, ["                    pv.ModelType.HOWSO,"])]),
+}
+
+
+@pytest.mark.parametrize("node", sorted(v2_table.NODES))
+def test_v2_scripts_are_v0_scripts_but_for_the_listed_lines(node):
+    v0, v2 = NODES[node], v2_table.NODES[node]
+    assert (v2["header"], v2["script"], v2["element"]) == (v0["header"], v0["script"], v0["element"])
+    v0_body = v2_table.V0 + v0["body"]
+    if node not in V2_BODY_EDITS:
+        assert v2["body"] == v0_body
+        return
+    assert v2["body"] == v2_table.V2 + v0["body"]
+    replaced, inserted = V2_BODY_EDITS[node]
+    assert v2_table.template(v2["body"]) == edited(v2_table.template(v0_body), replaced, inserted)
+
+
+def test_the_v2_templates_folder_holds_only_bodies_the_table_uses():
+    folder = v2_table.TEMPLATES_ROOT / v2_table.V2
+    assert {v2_table.V2 + p.name for p in folder.glob("*.py")} == {
+        s["body"] for s in v2_table.NODES.values() if s["body"].startswith(v2_table.V2)}
+
+
+def test_v0_texts_and_package_keep_their_bytes():
+    # Published v0/v1 rooms are verified by recompiling them: these bytes never move.
+    digest = hashlib.sha256()
+    for path in sorted(TEMPLATES.iterdir()):
+        digest.update(path.name.encode() + b"\0" + path.read_bytes() + b"\0")
+    assert digest.hexdigest() == "f7e6df8e609900520a8368735dbcc2ac08cc29808d1484f218ff3e27d6e9d4c7"
+    assert hashlib.sha256(room_archive()).hexdigest() == \
+        "6531fa9a588eeb67c9990ecd0cf47aa5e145ae7268ed065a4ebce76b593aeb90"
+
+
+# Mounts in all, with the two environment mounts; the first eleven rows are
+# the nodes of the estimation and list-building group in their order.
+@pytest.mark.parametrize("node,features,expected", [
+    ("estimate_audience_size_for_advertiser", [], 8),
+    ("estimate_audience_size_for_advertiser_lal", [], 8),
+    ("estimate_audience_size_for_publisher", [], 8),
+    ("estimate_audience_size_for_publisher_lal", [], 8),
+    ("get_lookalike_audience_statistics_id", [], 7),
+    ("ingest_embeddings", [], 6),
+    ("compute_insights", [], 10),
+    ("create_audience_user_list", [], 12),
+    ("create_audience_user_list_lal", [], 11),
+    ("run_create_audience_user_list", [], 4),
+    ("run_create_audience_user_list_lal", [], 4),
+    ("get_audience_user_list_for_publisher_lal", ["ENABLE_LOOKALIKE_AUDIENCES"], 8),
+    ("get_audience_user_list_for_publisher_lal", ["ENABLE_REMARKETING"], 9),
+    ("get_audience_user_list_for_advertiser_lal", ["ENABLE_RULE_BASED_AUDIENCES"], 9),
+    ("get_audience_user_list_for_advertiser", ["ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES"], 8),
+    ("prepare_user_data", [], 11),
+    ("score_users_for_model_evaluation", [], 6),
+    ("retrieve_model_quality_report", [], 5),
+    ("get_audiences_for_publisher", [], 6),
+])
+def test_v2_mount_counts(node, features, expected):
+    own = v2_table.mounts(node, features)
+    assert len(own) + v2_table.ENVIRONMENT_MOUNT_COUNT == expected
+    # Every mount is a dependency of its own: no node is mounted twice.
+    assert len({source for _, source in own}) == len(own)
+
+
 # --- running the scripts --------------------------------------------------------
 
-ALL_FEATURES = ["ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",
-                "ENABLE_INSIGHTS", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_MODEL_PERFORMANCE_EVALUATION"]
-
-
-def config_text(remarketing=True, rule_based=True, hide_sizes=False):
-    return json.dumps({
-        "modelEvaluation": {"preScopeMerge": ["ROC_CURVE"], "postScopeMerge": ["ROC_CURVE", "JACCARD"]},
-        "enableDebugMode": False, "enableRemarketing": remarketing, "enableInsights": True,
-        "enableLookalikeAudiences": True, "enableHideAbsoluteAudienceSizes": hide_sizes,
-        "enableRuleBasedAudiences": rule_based}, separators=(",", ":"))
-
-
-def run_env():
-    env = dict(os.environ)
-    env.pop("LD_PRELOAD", None)
-    env["PYTHONPATH"] = str(STUBS)
-    env["PYTHONDONTWRITEBYTECODE"] = "1"
-    env[tables.TABLE_FORMAT_VARIABLE] = "csv"
-    return env
-
-
-class Room:
-    """The leaves of one room and every node's output."""
+class Room(ScriptRoom):
+    """A v0/v1 room: its data sets as the leaves hold them."""
 
     def __init__(self, root):
-        self.root = root
-        leaves = root / "leaves"
-        room_datasets(leaves)
-        (leaves / "pv_media_dcr.tar.gz").write_bytes(room_archive())
-        self.sources = {name: leaves / name for name in ("matching", "segments", "demographics", "embeddings")}
-        self.sources["audiences_validation"] = leaves / "audiences"
-        self.sources["pv_media_dcr"] = leaves / "pv_media_dcr.tar.gz"
-        self.leaf("config.json", config_text())
-
-    def leaf(self, name, text):
-        """Sets a leaf or parameter node's content; None removes it."""
-        path = self.root / "leaves" / name
-        if text is None:
-            path.unlink(missing_ok=True)
-            self.sources.pop(name, None)
-        else:
-            path.write_text(text)
-            self.sources[name] = path
-
-    def output(self, node):
-        return self.root / "nodes" / node / "output"
-
-    def run(self, node, check=True):
-        base = self.root / "nodes" / node
-        if base.exists():
-            shutil.rmtree(base)
-        folders = {name: base / name for name in ("input", "output", "scratch", "tmp")}
-        for folder in folders.values():
-            folder.mkdir(parents=True)
-        text = assemble(node)
-        for old, new in (('"/input', f'"{folders["input"]}'), ('"/output', f'"{folders["output"]}'),
-                         ('"/scratch"', f'"{folders["scratch"]}"'), ('"/tmp/pv-media-dcr"', f'"{folders["tmp"]}"')):
-            text = text.replace(old, new)
-        (script, _), *rest = mounts(node, ALL_FEATURES)
-        (folders["input"] / script).write_text(text)
-        for path, source in rest:
-            target = self.sources.get(source) or self.output(source)
-            if target.exists():
-                (folders["input"] / path).symlink_to(target)
-        done = subprocess.run([PYTHON, str(folders["input"] / script)], cwd=base, env=run_env(),
-                              capture_output=True, text=True, timeout=HANG_GUARD_SECONDS)
-        if check:
-            assert done.returncode == 0, f"{node} failed:\n{done.stderr}"
-        return done
-
-    def fails(self, node, message):
-        done = self.run(node, check=False)
-        assert (done.returncode, done.stderr) == (1, f"MediaDcrError: {message}\n")
-
-    def json(self, node, name):
-        return json.loads((self.output(node) / name).read_text())
+        super().__init__(root, ab_media_script_table, room_archive())
+        room_datasets(self.leaves)
+        self.sources.update({name: self.leaves / name for name in ("matching", "segments", "demographics",
+                                                                  "embeddings")})
+        self.sources["audiences_validation"] = self.leaves / "audiences"
 
 
 SHOES = {"id": "overlap-shoes", "kind": "advertiser", "audience_type": "shoes"}

@@ -1,5 +1,5 @@
 // The versioned creation request of AB media rooms: {"v0": ...} to
-// {"v7": ...}. Requests of v0 and v1 are read as their records; a request of
+// {"v7": ...}. Requests of v0 to v3 are read as their records; a request of
 // a later version is kept as any well-formed payload until its creation is
 // built, and refused when the room is created.
 #pragma once
@@ -11,17 +11,20 @@
 
 #include "ab_media/v0/create_request.h"
 #include "ab_media/v1/create.h"
+#include "ab_media/v2/create_request.h"
 #include "json/json.h"
 
 namespace tamric::ab_media {
 
 using v0::CreateAbMediaV0;
 using v1::CreateAbMediaV1;
+using v2::CreateAbMediaV2;
+using v3::CreateAbMediaV3;
 
 // Alternative I holds the request of version I.
 struct CreateAbMedia {
-  std::variant<CreateAbMediaV0, CreateAbMediaV1, json::Value, json::Value, json::Value, json::Value, json::Value,
-               json::Value>
+  std::variant<CreateAbMediaV0, CreateAbMediaV1, CreateAbMediaV2, CreateAbMediaV3, json::Value, json::Value,
+               json::Value, json::Value>
       value;
 
   std::size_t version_index() const { return value.index(); }

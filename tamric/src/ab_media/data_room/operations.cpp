@@ -9,6 +9,8 @@
 #include "ab_media/data_room/version_compilers.h"
 #include "ab_media/v0/create.h"
 #include "ab_media/v1/create.h"
+#include "ab_media/v2/create.h"
+#include "ab_media/v3/create.h"
 #include "proto/codec.h"
 
 namespace tamric::ab_media::data_room {
@@ -60,6 +62,8 @@ Result<std::string> get_ab_media_data_room_requirements_serialized(const std::st
 Result<AbMediaDcrInner> create_dcr(CreateAbMedia request) {
   if (auto* v0_request = std::get_if<0>(&request.value)) return v0::create_dcr(std::move(*v0_request));
   if (auto* v1_request = std::get_if<1>(&request.value)) return v1::create_dcr(std::move(*v1_request));
+  if (auto* v2_request = std::get_if<2>(&request.value)) return v2::create_dcr(std::move(*v2_request));
+  if (auto* v3_request = std::get_if<3>(&request.value)) return v3::create_dcr(std::move(*v3_request));
   return fail("AB media creation requests of version '" + std::string(kComputeTags[request.version_index()]) +
               "' are not supported by this build");
 }

@@ -14,6 +14,8 @@
 #include "ab_media/data_room/compute.h"
 #include "ab_media/v0/compile.h"
 #include "ab_media/v1/compile.h"
+#include "ab_media/v2/compile.h"
+#include "ab_media/v3/compile.h"
 
 namespace tamric::ab_media::data_room {
 
@@ -22,8 +24,8 @@ struct Pending {};
 inline constexpr std::tuple kVersionCompilers{
     &v0::compile,
     &v1::compile,
-    Pending{},  // v2
-    Pending{},  // v3
+    &v2::compile,
+    &v3::compile,
     Pending{},  // v4
     Pending{},  // v5
     Pending{},  // v6

@@ -1,52 +1,15 @@
 #include "ab_media/v0/compile.h"
 
-#include <string>
-#include <utility>
-
-#include "media_common/model_quality_participant.h"
-#include "media_common/nodes.h"
-#include "media_common/participants.h"
+#include "ab_media/v0/participants.h"
 
 namespace tamric::ab_media::v0 {
-
-namespace {
-
-proto::ConfigurationElement user_permission(std::string_view prefix, const std::string& address,
-                                            const std::vector<proto::Permission>& permissions) {
-  proto::UserPermission permission{address, permissions, std::string(media_common::kAuthenticationMethodId)};
-  return proto::ConfigurationElement{std::string(prefix) + address, std::move(permission)};
-}
-
-}  // namespace
 
 template <typename Compute>
 Result<proto::DataRoom> compile_of(const Compute& compute, const feature::FeatureList& features,
                                    std::string_view package_archive) {
   AbMediaGraphBuilder<Compute> builder(compute, features);
   TRY(build_nodes(builder, package_archive));
-
-  const media_common::Participants participants{compute.main_publisher_email, compute.main_advertiser_email,
-                                                compute.publisher_emails,     compute.advertiser_emails,
-                                                compute.observer_emails,      compute.agency_emails};
-  const media_common::RolePermissions roles{builder.advertiser_permissions, builder.publisher_permissions,
-                                            builder.observer_permissions, builder.agency_permissions};
-  TRY(media_common::append_participant_permissions(builder.elements, participants, roles));
-
-  // Data partners take no part in the role check: a publisher may also
-  // provide the audiences.
-  if (feature::has_enable_data_partner(features)) {
-    if (!compute.data_partner_emails) return fail("Data partner emails not provided");
-    for (const std::string& address : *compute.data_partner_emails) {
-      builder.elements.push_back(
-          user_permission("permission_data_partner_", address, builder.data_partner_permissions));
-    }
-  }
-  if (!builder.model_quality_permissions.empty()) {
-    builder.elements.push_back(user_permission("permission_parvel_",
-                                               std::string(media_common::MODEL_QUALITY_PARTICIPANT_EMAIL),
-                                               builder.model_quality_permissions));
-  }
-  return media_common::media_data_room(compute.id, compute.name, std::move(builder.elements));
+  return close_data_room(builder);
 }
 
 template Result<proto::DataRoom> compile_of(const AbMediaComputeV0&, const feature::FeatureList&, std::string_view);

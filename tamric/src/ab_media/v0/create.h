@@ -1,8 +1,5 @@
-// Creating an AB media room of format v0 (and, through the same code, v1)
-// from its creation request.
+// Creating an AB media room of format v0 from its creation request.
 #pragma once
-
-#include <cstddef>
 
 #include "ab_media/data_room/dcr.h"
 #include "ab_media/v0/create_request.h"
@@ -14,9 +11,6 @@ namespace tamric::ab_media::v0 {
 // consumed requirements, the rest the compute payload of the request's
 // version. Checks nothing beyond the reader. Fails only where the
 // matching-id format flag does.
-template <std::size_t Version>
-Result<AbMediaDcrInner> create_dcr_of(CreateAbMediaOf<Version> request);
-
 Result<AbMediaDcrInner> create_dcr(CreateAbMediaV0 request);
 
 }  // namespace tamric::ab_media::v0

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "compiler/enclave_specification.h"
@@ -23,12 +24,8 @@ inline constexpr std::array<std::string_view, 2> kCreateRecordNames = {"CreateAb
 // Absent and null optional members are "not given"; creation decides what
 // that stands for (rate limiting on, audience download off, the default
 // rate limits). Nothing is checked here: participants are checked when the
-// room is compiled.
-template <std::size_t Version>
-struct CreateAbMediaOf {
-  static_assert(Version < kCreateRecordNames.size());
-  static constexpr std::size_t version = Version;
-
+// room is compiled. Later request versions add members to these.
+struct CreateAbMediaMembers {
   std::string id;
   std::string name;
   std::string main_publisher_email;
@@ -56,13 +53,21 @@ struct CreateAbMediaOf {
   validation_config::FormatType matching_id_format = validation_config::FormatType::String;
   std::optional<validation_config::HashingAlgorithm> hash_matching_id_with;
 
+  bool operator==(const CreateAbMediaMembers&) const = default;
+};
+
+template <std::size_t Version>
+struct CreateAbMediaOf : CreateAbMediaMembers {
+  static_assert(Version < kCreateRecordNames.size());
+  static constexpr std::size_t version = Version;
   bool operator==(const CreateAbMediaOf&) const = default;
 };
 
-template <std::size_t V>
-constexpr auto json_schema(json::Tag<CreateAbMediaOf<V>>) {
-  using C = CreateAbMediaOf<V>;
-  return json::record(kCreateRecordNames[V],
+// The 26 members in declaration order, in two runs: later versions insert
+// their member between them.
+constexpr auto create_members_before_model_evaluation() {
+  using C = CreateAbMediaMembers;
+  return std::tuple{
       json::member("id", &C::id),
       json::member("name", &C::name),
       json::member("mainPublisherEmail", &C::main_publisher_email),
@@ -78,7 +83,12 @@ constexpr auto json_schema(json::Tag<CreateAbMediaOf<V>>) {
       json::member("enableRemarketing", &C::enable_remarketing),
       json::member("enableDataPartner", &C::enable_data_partner),
       json::member("enableHideAbsoluteValuesFromInsights", &C::enable_hide_absolute_values_from_insights),
-      json::member("enableRuleBasedAudiences", &C::enable_rule_based_audiences),
+      json::member("enableRuleBasedAudiences", &C::enable_rule_based_audiences)};
+}
+
+constexpr auto create_members_from_model_evaluation() {
+  using C = CreateAbMediaMembers;
+  return std::tuple{
       // An array ending before this member reads it as absent and is then
       // short at the next one.
       json::optional_member_at_array_end("modelEvaluation", &C::model_evaluation),
@@ -90,7 +100,13 @@ constexpr auto json_schema(json::Tag<CreateAbMediaOf<V>>) {
       json::member("driverEnclaveSpecification", &C::driver_enclave_specification),
       json::member("pythonEnclaveSpecification", &C::python_enclave_specification),
       json::member("matchingIdFormat", &C::matching_id_format),
-      json::optional_member("hashMatchingIdWith", &C::hash_matching_id_with));
+      json::optional_member("hashMatchingIdWith", &C::hash_matching_id_with)};
+}
+
+template <std::size_t V>
+constexpr auto json_schema(json::Tag<CreateAbMediaOf<V>>) {
+  return std::apply([](auto... members) { return json::record(kCreateRecordNames[V], members...); },
+                    std::tuple_cat(create_members_before_model_evaluation(), create_members_from_model_evaluation()));
 }
 
 using CreateAbMediaV0 = CreateAbMediaOf<0>;

@@ -336,14 +336,10 @@ void append(std::vector<PermissionGrant>& grants, std::vector<PermissionGrant> m
   for (auto& grant : more) grants.push_back(std::move(grant));
 }
 
-// The copy of one file of a Python node's output.
 template <typename Compute>
 proto::ConfigurationElement diagnostic_node(const AbMediaGraphBuilder<Compute>& builder, const std::string& node,
                                             std::string_view suffix, std::string_view file) {
-  std::string copy = "cp /input/upstream/" + std::string(file) + " /output/ 2> /dev/null || :";
-  return media_common::container_node(node + std::string(suffix),
-                                      media_common::copy_task({"sh", "-c", std::move(copy)}, node), {node},
-                                      {builder.python_attestation_id, builder.python_worker_protocol});
+  return v0::diagnostic_node(builder.python_attestation_id, builder.python_worker_protocol, node, suffix, file);
 }
 
 template <typename Compute>

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ab_media/data_room/compute.h"
@@ -63,6 +64,15 @@ struct AbMediaGraphBuilder {
 
 extern template struct AbMediaGraphBuilder<AbMediaComputeV0>;
 extern template struct AbMediaGraphBuilder<AbMediaComputeV1>;
+
+// The copy of one file of a Python node's output, for debugging: the node
+// <node><suffix> on the Python enclave runs "sh -c 'cp
+// /input/upstream/<file> /output/ 2> /dev/null || :'" over <node> mounted as
+// "upstream" (an absent file leaves the output empty), both log flags on,
+// outside any custom environment.
+proto::ConfigurationElement diagnostic_node(std::string_view python_attestation_id,
+                                            std::uint32_t python_worker_protocol, const std::string& node,
+                                            std::string_view suffix, std::string_view file);
 
 // Execute and retrieve on N_log, then on N_timer_report, for every group but
 // the model-quality participant.

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "ab_media/v0/create.h"
+#include "ab_media/create_room.h"
 
 namespace tamric::ab_media::v1 {
 
-Result<AbMediaDcrInner> create_dcr(CreateAbMediaV1 request) { return v0::create_dcr_of(std::move(request)); }
+Result<AbMediaDcrInner> create_dcr(CreateAbMediaV1 request) { return create_room<1>(std::move(request), false); }
 
 }  // namespace tamric::ab_media::v1

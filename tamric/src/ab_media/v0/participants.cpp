@@ -1,0 +1,49 @@
+#include "ab_media/v0/participants.h"
+
+#include <string_view>
+#include <utility>
+
+#include "media_common/model_quality_participant.h"
+#include "media_common/nodes.h"
+#include "media_common/participants.h"
+
+namespace tamric::ab_media::v0 {
+
+namespace {
+
+proto::ConfigurationElement user_permission(std::string_view prefix, const std::string& address,
+                                            const std::vector<proto::Permission>& permissions) {
+  proto::UserPermission permission{address, permissions, std::string(media_common::kAuthenticationMethodId)};
+  return proto::ConfigurationElement{std::string(prefix) + address, std::move(permission)};
+}
+
+}  // namespace
+
+Result<proto::DataRoom> close_data_room(const media_common::ComputeMembers& compute,
+                                        const feature::FeatureList& features,
+                                        std::vector<proto::ConfigurationElement> elements,
+                                        const GroupPermissions& permissions) {
+  const media_common::Participants participants{compute.main_publisher_email, compute.main_advertiser_email,
+                                                compute.publisher_emails,     compute.advertiser_emails,
+                                                compute.observer_emails,      compute.agency_emails};
+  const media_common::RolePermissions roles{permissions.advertiser, permissions.publisher, permissions.observer,
+                                            permissions.agency};
+  TRY(media_common::append_participant_permissions(elements, participants, roles));
+
+  // Data partners take no part in the role check: a publisher may also
+  // provide the audiences.
+  if (feature::has_enable_data_partner(features)) {
+    if (!compute.data_partner_emails) return fail("Data partner emails not provided");
+    for (const std::string& address : *compute.data_partner_emails) {
+      elements.push_back(user_permission("permission_data_partner_", address, permissions.data_partner));
+    }
+  }
+  if (!permissions.model_quality.empty()) {
+    elements.push_back(user_permission("permission_parvel_",
+                                       std::string(media_common::MODEL_QUALITY_PARTICIPANT_EMAIL),
+                                       permissions.model_quality));
+  }
+  return media_common::media_data_room(compute.id, compute.name, std::move(elements));
+}
+
+}  // namespace tamric::ab_media::v0
