@@ -1,4 +1,4 @@
-// v4 to v7 data science rooms from arbitrary text: read, compile, verify
+// v4 to v8 data science rooms from arbitrary text: read, compile, verify
 // against their own compilation, upgrade. A value or an error, never a crash;
 // a room that compiles always verifies against itself, and its written form
 // compiles to the same room.
@@ -11,6 +11,7 @@
 #include "data_science/v5/data_room.h"
 #include "data_science/v6/data_room.h"
 #include "data_science/v7/data_room.h"
+#include "data_science/v8/data_room.h"
 #include "driver/target.h"
 #include "error.h"
 #include "json/json.h"
@@ -53,10 +54,24 @@ TAMRIC_FUZZ_TARGET(data_science_v4_fuzz) {
   check<ds::v5::DataScienceDataRoomV5>(text, ds::v5::data_room::compile, ds::v5::data_room::verify);
   check<ds::v6::DataScienceDataRoomV6>(text, ds::v6::data_room::compile, ds::v6::data_room::verify);
   check<ds::v7::DataScienceDataRoomV7>(text, ds::v7::data_room::compile, ds::v7::data_room::verify);
+  check<ds::v8::DataScienceDataRoomV8>(text, ds::v8::data_room::compile, ds::v8::data_room::verify);
   if (auto room = tamric::json::from_str<ds::v4::DataScienceDataRoomV4>(text); room.has_value()) {
-    auto v8 = ds::v7::data_room::upgrade(
-        ds::v6::data_room::upgrade(ds::v5::data_room::upgrade(ds::v4::data_room::upgrade(std::move(*room)))));
-    (void)tamric::json::to_string(v8);
+    auto v9 = ds::v8::data_room::upgrade(ds::v7::data_room::upgrade(
+        ds::v6::data_room::upgrade(ds::v5::data_room::upgrade(ds::v4::data_room::upgrade(std::move(*room))))));
+    (void)tamric::json::to_string(v9);
+  }
+  if (auto room = tamric::json::from_str<ds::v8::DataScienceDataRoomV8>(text); room.has_value()) {
+    // The upgraded room reads back as version 9 and writes the same text,
+    // and never forces Spark.
+    const auto v9 = ds::v8::data_room::upgrade(*room);
+    const std::string written = tamric::json::to_string(v9);
+    auto read = tamric::json::from_str<ds::v9::DataScienceDataRoomV9>(written);
+    if (!read.has_value() || tamric::json::to_string(*read) != written) {
+      tamric::panic("upgraded room does not read back as version 9");
+    }
+    if (written.find("\"enableForceSparkValidation\":true") != std::string::npos) {
+      tamric::panic("upgraded room forces Spark");
+    }
   }
   if (auto room = tamric::json::from_str<ds::v6::DataScienceDataRoomV6>(text); room.has_value()) {
     // Upgrading only moves members: the version 8 text is the version 6 text

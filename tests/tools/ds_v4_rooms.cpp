@@ -1,8 +1,8 @@
-// Compiles a v4 to v7 data science room and prints its encodings for the
+// Compiles a v4 to v8 data science room and prints its encodings for the
 // python3-protobuf oracle: "room <hex>" then "commit <hex>" per commit, each
 // length-delimited as the module hands them out.
 //
-//   ds_v4_rooms v4|v5|v6|v7 FILE
+//   ds_v4_rooms v4|v5|v6|v7|v8 FILE
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,6 +13,7 @@
 #include "data_science/v5/data_room.h"
 #include "data_science/v6/data_room.h"
 #include "data_science/v7/data_room.h"
+#include "data_science/v8/data_room.h"
 #include "json/json.h"
 #include "proto/codec.h"
 
@@ -44,7 +45,7 @@ int run(const std::string& text, Compile compile) {
 
 TAMRIC_TEST_TOOL(ds_v4_rooms) {
   if (argc != 3) {
-    std::cerr << "usage: ds_v4_rooms v4|v5|v6|v7 FILE\n";
+    std::cerr << "usage: ds_v4_rooms v4|v5|v6|v7|v8 FILE\n";
     return 2;
   }
   std::ifstream file(argv[2], std::ios::binary);
@@ -59,6 +60,9 @@ TAMRIC_TEST_TOOL(ds_v4_rooms) {
   }
   if (version == "v7") {
     return run<tamric::data_science::v7::DataScienceDataRoomV7>(buffer.str(), tamric::data_science::v7::data_room::compile);
+  }
+  if (version == "v8") {
+    return run<tamric::data_science::v8::DataScienceDataRoomV8>(buffer.str(), tamric::data_science::v8::data_room::compile);
   }
   return run<tamric::data_science::v5::DataScienceDataRoomV5>(buffer.str(), tamric::data_science::v5::data_room::compile);
 }

@@ -1,5 +1,5 @@
 // Preview, import connector, export connector and dataset sink nodes of
-// versions 6 and 7: every case compiles to the same elements in both.
+// versions 6 to 8: every case compiles to the same elements in all three.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "data_science/shared/s3_endpoint.h"
 #include "data_science/v6/shared/node.h"
 #include "data_science/v7/shared/node.h"
+#include "data_science/v8/shared/node.h"
 #include "proto/codec.h"
 #include "proto/sink_configuration.h"
 
@@ -63,8 +64,8 @@ struct Compiled {
   v6::shared::Elements elements;
 };
 
-// Compiles the first node against all of them, as versions 6 and 7; both
-// must give the same result.
+// Compiles the first node against all of them, as versions 6, 7 and 8 (with
+// and without forcing Spark); all must give the same result.
 Compiled compile_first(const Strings& nodes) {
   v6::shared::NodeTableV6 table;
   std::vector<NodeV6> decoded;
@@ -79,6 +80,15 @@ Compiled compile_first(const Strings& nodes) {
     EXPECT_EQ(v6.status.error().message, v7.status.error().message);
   }
   EXPECT_TRUE(v6.elements == v7.elements);
+  for (bool force_spark : {false, true}) {
+    Compiled v8{ok(), {}};
+    v8.status = v8::shared::compile_node(decoded.front(), v8.elements, kProtocols, table, force_spark);
+    EXPECT_EQ(v6.status.has_value(), v8.status.has_value());
+    if (!v6.status.has_value() && !v8.status.has_value()) {
+      EXPECT_EQ(v6.status.error().message, v8.status.error().message);
+    }
+    EXPECT_TRUE(v6.elements == v8.elements);
+  }
   return v6;
 }
 

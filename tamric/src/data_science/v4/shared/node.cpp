@@ -49,11 +49,14 @@ void append_branch(Elements& elements, std::string id, std::string name, std::st
 
 template <typename Node>
 Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableLeafNodeV2& table,
-                          Elements& elements, const WorkerProtocols& worker_protocols,
-                          ValidationBuilder build_validation_node) {
+                          Elements& elements, const WorkerProtocols& worker_protocols, const TableLeafRule& rule,
+                          bool force_spark_validation) {
+  const auto& validation_node = table.validation_node;
+  if (rule.refuse_drop_invalid_rows && validation_node.drop_invalid_rows.value_or(false)) {
+    return fail("Validation for table node within a V9 DCR does not support dropping invalid rows");
+  }
   const std::string leaf_id = compiler::concat(node.id, "_leaf");
   append_leaf(elements, leaf_id, compiler::concat(node.name, "_leaf"), leaf.is_required);
-  const auto& validation_node = table.validation_node;
   auto python = worker_protocols.find(validation_node.python_specification_id);
   if (python == worker_protocols.end()) {
     return fail("No python enclave specification found for '" + validation_node.python_specification_id + "'");
@@ -62,11 +65,19 @@ Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableL
   config.columns.resize(table.columns.size());
   for (std::size_t i = 0; i < table.columns.size(); ++i) config.columns[i] = table.columns[i].validation;
   config.table = validation_node.validation;
-  // Both enclaves run with the python specification's protocol; the static
-  // content specification need not be known at all.
-  return build_validation_node({elements, elements.ids}, node.id, leaf_id, config,
-                               validation_node.static_content_specification_id, python->second,
-                               validation_node.python_specification_id, python->second);
+  std::uint32_t driver_protocol = python->second;
+  if (rule.driver_protocol == ValidationDriverProtocol::kStaticContentSpecification) {
+    auto driver = worker_protocols.find(validation_node.static_content_specification_id);
+    if (driver == worker_protocols.end()) {
+      return fail("No driver enclave specification found for '" + validation_node.static_content_specification_id +
+                  "'");
+    }
+    driver_protocol = driver->second;
+  }
+  return rule.build_validation_node({elements, elements.ids}, node.id, leaf_id, config,
+                                    validation_node.static_content_specification_id, driver_protocol,
+                                    validation_node.python_specification_id, python->second,
+                                    force_spark_validation);
 }
 
 template <typename Node>
@@ -233,14 +244,15 @@ Result<std::vector<proto::ContainerMountPoint>> dependency_mount_points(
 
 template <typename Node>
 Status compile_node_with(const Node& node, Elements& elements, const WorkerProtocols& worker_protocols,
-                         const NodeMapOf<Node>& nodes, ValidationBuilder build_validation_node) {
+                         const NodeMapOf<Node>& nodes, const TableLeafRule& table_leaf_rule,
+                         bool force_spark_validation) {
   if (const auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value)) {
     if (std::holds_alternative<RawLeafNode>(leaf->kind.value)) {
       append_leaf(elements, node.id, node.name, leaf->is_required);
       return ok();
     }
     return compile_table_leaf(node, *leaf, std::get<TableLeafNodeV2>(leaf->kind.value), elements, worker_protocols,
-                              build_validation_node);
+                              table_leaf_rule, force_spark_validation);
   }
   const auto& kind = std::get<1>(node.kind.value).kind.value;
   switch (kind.index()) {
@@ -263,11 +275,26 @@ Status compile_node_with(const Node& node, Elements& elements, const WorkerProto
   }
 }
 
-Status compile_node(const NodeV2& node, Elements& elements, const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
-  return compile_node_with(node, elements, worker_protocols, nodes, &validation::v2::build_validation_node);
+namespace {
+
+Status build_v2_validation_node(validation::shared::ElementList elements, std::string_view table_id,
+                                std::string_view input_node_id,
+                                const validation_config::ValidationConfigV0& validation_config,
+                                std::string_view static_content_specification_id,
+                                std::uint32_t static_content_worker_protocol, std::string_view python_specification_id,
+                                std::uint32_t python_worker_protocol, bool /*force_spark_validation*/) {
+  return validation::v2::build_validation_node(elements, table_id, input_node_id, validation_config,
+                                               static_content_specification_id, static_content_worker_protocol,
+                                               python_specification_id, python_worker_protocol);
 }
 
-// The two node generations that versions 4 to 7 compile.
+}  // namespace
+
+Status compile_node(const NodeV2& node, Elements& elements, const WorkerProtocols& worker_protocols, const NodeMap& nodes) {
+  return compile_node_with(node, elements, worker_protocols, nodes, TableLeafRule{&build_v2_validation_node}, false);
+}
+
+// The two node generations that versions 4 to 8 compile.
 #define TAMRIC_DS_V4_NODE_FUNCTIONS(Node)                                                                         \
   template NodeOutput node_output(const Node&);                                                                 \
   template std::optional<NodeOutput> find_node_output(std::string_view, const NodeMapOf<Node>&);                \
@@ -278,7 +305,7 @@ Status compile_node(const NodeV2& node, Elements& elements, const WorkerProtocol
   template Result<std::vector<proto::ContainerMountPoint>> dependency_mount_points(                             \
       const std::vector<std::pair<std::string, std::string>>&, const NodeMapOf<Node>&);                         \
   template Status compile_node_with(const Node&, Elements&, const WorkerProtocols&, const NodeMapOf<Node>&,            \
-                                    ValidationBuilder);
+                                    const TableLeafRule&, bool);
 TAMRIC_DS_V4_NODE_FUNCTIONS(NodeV2)
 TAMRIC_DS_V4_NODE_FUNCTIONS(NodeV6)
 #undef TAMRIC_DS_V4_NODE_FUNCTIONS

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "data_science/v6/shared/nodes.h"
-#include "validation/v3/mod.h"
+#include "data_science/v5/shared/node.h"
 
 namespace tamric::data_science::v6::shared {
 
@@ -33,7 +33,7 @@ Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput&
 }
 
 Status compile_node_with(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
-                         const NodeTableV6& nodes, ValidationBuilder build_validation_node) {
+                         const NodeTableV6& nodes, const TableLeafRule& table_leaf_rule, bool force_spark_validation) {
   if (const auto* computation = std::get_if<ComputationNodeV6>(&node.kind.value)) {
     const auto& kind = computation->kind.value;
     switch (kind.index()) {
@@ -49,12 +49,13 @@ Status compile_node_with(const NodeV6& node, Elements& elements, const WorkerPro
         break;
     }
   }
-  return v4::shared::compile_node_with(node, elements, worker_protocols, nodes, build_validation_node);
+  return v4::shared::compile_node_with(node, elements, worker_protocols, nodes, table_leaf_rule,
+                                       force_spark_validation);
 }
 
 Status compile_node(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
                     const NodeTableV6& nodes) {
-  return compile_node_with(node, elements, worker_protocols, nodes, &validation::v3::build_validation_node);
+  return compile_node_with(node, elements, worker_protocols, nodes, v5::shared::kTableLeafRule, false);
 }
 
 }  // namespace tamric::data_science::v6::shared
