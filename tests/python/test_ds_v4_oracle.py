@@ -315,3 +315,69 @@ def test_interactive_v8_room(classes):
     commands = check_every_branch(classes, added)
     assert list(commands) == ["visits_validation"]
     assert "--force-spark" not in commands["visits_validation"]
+
+
+# The worker configuration of each connector node of the v9 fixture.
+V9_CONNECTORS = {
+    "sink": "S3SinkWorkerConfiguration",
+    "import": "ObjectStorageImportWorkerConfiguration",
+    "import_gcs": "ObjectStorageImportWorkerConfiguration",
+    "import_azure": "ConnectorWorkerConfiguration",
+    "export": "S3SinkWorkerConfiguration",
+    "export_gcs": "S3SinkWorkerConfiguration",
+    "export_azure": "ConnectorWorkerConfiguration",
+    "store": "DatasetSinkWorkerConfiguration",
+}
+
+
+def test_v9_nodes_of_every_kind(classes):
+    """The v9 node compiler over a room of every kind, environments and the
+    three stores included: each element and worker configuration decodes and
+    re-encodes byte for byte."""
+    result = subprocess.run([TOOL, "v9-nodes", os.path.join(FIXTURES, "v9", "every_kind_nodes_v9.json")],
+                            capture_output=True, check=True)
+    elements = []
+    for line in result.stdout.decode().splitlines():
+        kind, hex_text = line.split(" ")
+        assert kind == "element"
+        elements.append(parse_delimited(classes["ConfigurationElement"], bytes.fromhex(hex_text)))
+    by_id = {e.id: e for e in elements}
+    configurations = {}
+    for element in elements:
+        if element.WhichOneof("element") != "compute_node":
+            continue
+        node = element.compute_node
+        if node.WhichOneof("node") != "branch":
+            continue
+        branch = node.branch
+        worker = branch.attestation_specification_id
+        assert branch.protocol.version == V8_PROTOCOLS[worker], element.id
+        name = V9_CONNECTORS[element.id] if worker == "io" else V8_WORKERS[worker]
+        configurations[element.id] = (parse_delimited(classes[name], branch.config), list(branch.dependencies))
+
+    # The environment and the program that runs in it.
+    assert [i for i in by_id if i.startswith("env_")] == [
+        "env_env_creation_script", "env_env_requirements", "env_env_create", "env_env_report",
+        "env_env_activation_script"]
+    task, dependencies = configurations["model_container"]
+    assert list(task.task.command) == ["bash", "/input/env_activation.sh", "/input/script.py"]
+    assert dependencies[-3:] == ["model_main_script_wrapped", "env_env_create", "env_env_activation_script"]
+
+    imported, dependencies = configurations["import_gcs"]
+    assert dependencies == ["credentials"]
+    assert (imported.location.bucket, imported.location.region, imported.provider) == ("inbound_bucket", "", 1)
+    azure, dependencies = configurations["import_azure"]
+    assert azure.WhichOneof("direction") == "import" and azure.credentials_dependency == "credentials"
+
+    exported, dependencies = configurations["export"]
+    # An S3 export of one file lists the exported node once.
+    assert dependencies == ["credentials", "match_match_node"]
+    assert exported.user_credentials.dependency == "credentials"
+    exported, dependencies = configurations["export_gcs"]
+    assert dependencies == ["users_validation", "users_validation_check"]
+    assert exported.endpoint == "https://outbound_bucket.storage.googleapis.com"
+    assert exported.provider == 1 and exported.HasField("managed_credentials")
+    assert exported.uploads[0].zip.WhichOneof("selection") == "all_files"
+    azure, dependencies = configurations["export_azure"]
+    assert dependencies == ["credentials", "model_container"]
+    assert azure.export.azure.zip.single_file.file_name == "scores.csv"

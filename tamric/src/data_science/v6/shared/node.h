@@ -47,7 +47,11 @@ inline constexpr auto& dependency_not_found_error = v4::shared::format_no_node_f
 // it names (its extra dependencies dropped), the data set name, and the input
 // type; zip files listed by name alone, one file too. "No node found for
 // '<id>'" for an unknown node.
-Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput& input, const NodeTableV6& nodes);
+// Every node generation from NodeV6 on; instantiated for NodeV6 here and for
+// NodeV9 by the version 9 node compiler (bodies in nodes_impl.h).
+template <typename Node>
+Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput& input,
+                                                          const v4::shared::NodeMapOf<Node>& nodes);
 
 // The node compiler of versions 6 to 8, with the table leaf rule of the
 // version; force_spark_validation reaches only table leaves.

@@ -19,11 +19,11 @@ Status build_spark_capable_validation_node(validation::shared::ElementList eleme
                                                force_spark_validation);
 }
 
-// "dropInvalidRows" is not read in this version: true compiles as false.
-constexpr v4::shared::TableLeafRule kTableLeafRule{&build_spark_capable_validation_node,
-                                                   v4::shared::ValidationDriverProtocol::kStaticContentSpecification};
-
 }  // namespace
+
+// "dropInvalidRows" is not read in this version: true compiles as false.
+const v4::shared::TableLeafRule kTableLeafRule{&build_spark_capable_validation_node,
+                                               v4::shared::ValidationDriverProtocol::kStaticContentSpecification};
 
 Status compile_node(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
                     const NodeTableV6& nodes, bool force_spark_validation) {

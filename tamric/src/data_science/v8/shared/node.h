@@ -31,6 +31,11 @@ using v6::shared::node_not_found_error;
 using v6::shared::resolve_dependency;
 using v6::shared::resolve_table_mappings;
 
+// Table leaves validated by validation format version 6 into CSV, the driver
+// side on the static content specification's own protocol; "dropInvalidRows"
+// is not read. Version 9 adds the refusal of dropped rows to it.
+extern const v4::shared::TableLeafRule kTableLeafRule;
+
 // force_spark_validation is the room's "enableForceSparkValidation"; the
 // commit compiler passes false.
 Status compile_node(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
