@@ -1,5 +1,5 @@
-// Compiling one v7 commit against the context of a room with a history of 1,
-// 100 and 1,000 commits. Every compile hashes the encoding of each earlier
+// Compiling one v7 or v8 commit against the context of a room with a history
+// of 1, 100 and 1,000 commits. Every compile hashes the encoding of each earlier
 // commit again, so the time grows with the history.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include "codec/hex.h"
 #include "data_science/shared/history_pin.h"
 #include "data_science/v7/data_room.h"
+#include "data_science/v8/data_room.h"
 #include "error.h"
 
 namespace data_science_commit_bench {
@@ -19,8 +20,25 @@ using namespace tamric::data_science;
 
 const std::string kRoomId = "00112233";
 
-DataScienceDataRoomConfigurationV7 configuration() {
-  DataScienceDataRoomConfigurationV7 c;
+// The types and compilers of one version.
+struct V7 {
+  using Configuration = DataScienceDataRoomConfigurationV7;
+  using Commit = DataScienceCommitV7;
+  using Context = CommitCompileContextV7;
+  static auto compile_configuration(Configuration c) { return v7::data_room::compile_configuration(std::move(c), true); }
+  static auto compile_commit(Commit c, Context context) { return v7::commit::compile(std::move(c), std::move(context)); }
+};
+struct V8 {
+  using Configuration = DataScienceDataRoomConfigurationV8;
+  using Commit = DataScienceCommitV8;
+  using Context = CommitCompileContextV8;
+  static auto compile_configuration(Configuration c) { return v8::data_room::compile_configuration(std::move(c), true); }
+  static auto compile_commit(Commit c, Context context) { return v8::commit::compile(std::move(c), std::move(context)); }
+};
+
+template <typename V>
+typename V::Configuration configuration() {
+  typename V::Configuration c;
   c.id = "room";
   c.title = "Room";
   c.participants.push_back(Participant{"owner@example.com", {{DataOwnerPermission{"data"}}}});
@@ -31,7 +49,8 @@ DataScienceDataRoomConfigurationV7 configuration() {
 
 // A SQL node over the raw leaf for a new analyst: commits of one size, so
 // that the time shows the history alone.
-DataScienceCommitV7 commit(int i, const CommitCompileContextV7& context) {
+template <typename V>
+typename V::Commit commit(int i, const typename V::Context& context) {
   const auto pin = context.history.empty()
                        ? data_science::shared::initial_history_pin(*codec::hex_decode(kRoomId))
                        : context.history.back().history_pin;
@@ -39,7 +58,7 @@ DataScienceCommitV7 commit(int i, const CommitCompileContextV7& context) {
   sql.specification_id = "sql";
   sql.statement = "SELECT COUNT(*) FROM d";
   sql.dependencies.push_back({"d", "data"});
-  DataScienceCommitV7 out;
+  typename V::Commit out;
   out.id = "commit-" + std::to_string(i);
   out.name = "Commit " + std::to_string(i);
   out.enclave_data_room_id = kRoomId;
@@ -51,30 +70,32 @@ DataScienceCommitV7 commit(int i, const CommitCompileContextV7& context) {
   return out;
 }
 
-CommitCompileContextV7 context_after(int commits) {
-  auto room = v7::data_room::compile_configuration(configuration(), true);
+template <typename V>
+typename V::Context context_after(int commits) {
+  auto room = V::compile_configuration(configuration<V>());
   if (!room.has_value()) panic(room.error().message);
-  CommitCompileContextV7 context = std::move(room->second);
+  typename V::Context context = std::move(room->second);
   for (int i = 0; i < commits; ++i) {
-    auto next = v7::commit::compile(commit(i, context), std::move(context));
+    auto next = V::compile_commit(commit<V>(i, context), std::move(context));
     if (!next.has_value()) panic(next.error().message);
     context = std::move(next->context);
   }
   return context;
 }
 
-void CompileV7CommitAfterHistory(benchmark::State& state) {
+template <typename V>
+void compile_commit_after_history(benchmark::State& state) {
   const int history = static_cast<int>(state.range(0));
-  const CommitCompileContextV7 context = context_after(history);
-  const DataScienceCommitV7 next = commit(history, context);
+  const typename V::Context context = context_after<V>(history);
+  const typename V::Commit next = commit<V>(history, context);
   // Copying the context and freeing the one a compile returns are left out:
   // every history entry keeps its own participant index, so both grow with
   // the square of the history.
   for (auto _ : state) {
     state.PauseTiming();
-    CommitCompileContextV7 copy = context;
+    typename V::Context copy = context;
     state.ResumeTiming();
-    auto out = v7::commit::compile(next, std::move(copy));
+    auto out = V::compile_commit(next, std::move(copy));
     state.PauseTiming();
     if (!out.has_value()) panic(out.error().message);
     benchmark::DoNotOptimize(out->configuration_commit);
@@ -82,7 +103,10 @@ void CompileV7CommitAfterHistory(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+void CompileV7CommitAfterHistory(benchmark::State& state) { compile_commit_after_history<V7>(state); }
+void CompileV8CommitAfterHistory(benchmark::State& state) { compile_commit_after_history<V8>(state); }
 BENCHMARK(CompileV7CommitAfterHistory)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CompileV8CommitAfterHistory)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace data_science_commit_bench

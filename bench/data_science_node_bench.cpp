@@ -1,11 +1,13 @@
 // Reading and writing the node list of a large data science room (V9 nodes
-// of every common kind, about 1 MB).
+// of every common kind, about 1 MB), and compiling v9 environment and
+// scripting nodes.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "data_science/node.h"
+#include "data_science/v9/shared/node.h"
 #include "json/json.h"
 
 namespace data_science_node_bench {
@@ -98,6 +100,36 @@ void WriteNodes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
 }
 BENCHMARK(WriteNodes);
+
+NodeV9 environment() {
+  PythonEnvironmentComputationNode payload;
+  payload.static_content_specification_id = "driver";
+  payload.scripting_specification_id = "python";
+  payload.requirements_txt_content = "pandas==2.1.4\nnumpy==1.26.2\n";
+  EnvironmentComputationNode environment;
+  environment.kind.value = payload;
+  NodeV9 node;
+  node.id = "env";
+  node.name = "Environment";
+  node.kind.value = ComputationNodeV9{ComputationNodeKindV9{environment}};
+  return node;
+}
+
+// One v9 node (an environment, or a script in it over a table and a query)
+// compiled into its elements.
+void CompileV9Node(benchmark::State& state) {
+  const v9::shared::WorkerProtocols protocols{{"driver", 1}, {"python", 2}, {"sql-worker", 3}};
+  v9::shared::NodeTableV9 nodes;
+  for (const NodeV9& node : {table_leaf(0), sql(0), scripting(0), environment()}) nodes.insert_or_assign(node.id, node);
+  const NodeV9& compiled = nodes.at(state.range(0) == 0 ? "env" : "script-0");
+  for (auto _ : state) {
+    v9::shared::Elements elements;
+    auto out = v9::shared::compile_node(compiled, elements, protocols, nodes, false);
+    if (!out.has_value()) state.SkipWithError(out.error().message.c_str());
+    benchmark::DoNotOptimize(elements);
+  }
+}
+BENCHMARK(CompileV9Node)->ArgName("script")->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace data_science_node_bench

@@ -73,6 +73,8 @@ inline const std::vector<Fixture>& fixtures() {
     out.push_back(make_fixture("v5", ",\"enableAllowEmptyFilesInValidation\":true"));
     out.push_back(make_fixture("v6", ",\"enableAllowEmptyFilesInValidation\":true,\"enableAirlock\":false"));
     out.push_back(make_fixture("v7", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":true"));
+    out.push_back(make_fixture("v8", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":true,"
+                                     "\"enableForceSparkValidation\":true"));
     return out;
   }();
   return all;

@@ -1,4 +1,4 @@
-"""Compiled v4 to v7 data science rooms read with python3-protobuf: the room,
+"""Compiled v4 to v8 data science rooms read with python3-protobuf: the room,
 its commits and every worker configuration inside them parse, and the values
 that matter to the enclave are where the compiler put them."""
 
@@ -24,8 +24,8 @@ def classes():
     return proto_api.classes()
 
 
-def compile_room(version, name):
-    folder = "v4" if version in ("v4", "v5") else "v6"
+def compile_room(version, name, folder=None):
+    folder = folder or {"v4": "v4", "v5": "v4", "v8": "v8"}.get(version, "v6")
     result = subprocess.run([TOOL, version, os.path.join(FIXTURES, folder, name)],
                             capture_output=True, check=True)
     room, commits = None, []
@@ -246,3 +246,138 @@ def test_every_v6_kind_is_the_same_in_v7_outside_tables(classes):
     outside = [[e.SerializeToString() for e in r.initial_configuration.elements
                 if not e.id.startswith(("users_validation", "__validation"))] for r in rooms]
     assert outside[0] == outside[1]
+
+
+# The worker configuration of every branch by its enclave specification.
+V8_WORKERS = {
+    "static": "StaticContentConfiguration",
+    "python": "ContainerWorkerConfiguration",
+    "sqlite": "ContainerWorkerConfiguration",
+    "synth": "ContainerWorkerConfiguration",
+    "sql": "SqlWorkerConfiguration",
+}
+V8_PROTOCOLS = {"static": 1, "python": 2, "sql": 3, "sqlite": 4, "synth": 5, "io": 6}
+
+
+def check_every_branch(classes, elements):
+    """Every branch's configuration decodes and re-encodes byte for byte, on
+    the protocol of its own enclave specification; returns the validation
+    commands by element id."""
+    commands = {}
+    for element in elements:
+        if element.WhichOneof("element") != "compute_node":
+            continue
+        node = element.compute_node
+        if node.WhichOneof("node") != "branch":
+            continue
+        branch = node.branch
+        worker = branch.attestation_specification_id
+        assert branch.protocol.version == V8_PROTOCOLS[worker], element.id
+        name = IO_CONFIGURATIONS[element.id] if worker == "io" else V8_WORKERS[worker]
+        message = parse_delimited(classes[name], branch.config)
+        if name == "StaticContentConfiguration" and element.id.endswith("_configuration") and \
+                element.id != "synthetic_configuration":
+            parse_delimited(classes["SqlWorkerConfiguration"], message.content.content)
+        if element.id.endswith("_validation") and name == "ContainerWorkerConfiguration":
+            commands[element.id] = list(message.task.command)
+    return commands
+
+
+def test_static_v8_room_of_every_kind(classes):
+    room_bytes, commits = compile_room("v8", "every_kind_room_v8.json")
+    assert commits == []
+    room = parse_delimited(classes["DataRoom"], room_bytes)
+    elements = room.initial_configuration.elements
+    commands = check_every_branch(classes, elements)
+    # The room forces Spark; "dropInvalidRows" is not read.
+    assert list(commands) == ["users_validation"]
+    assert commands["users_validation"][-1] == "--force-spark"
+    # Outside the table sub-graph version 8 compiles what version 7 does.
+    v7 = parse_delimited(classes["DataRoom"], compile_room("v7", "every_kind_room_v8.json", "v8")[0])
+    def outside(elements):
+        return [e.SerializeToString() for e in elements
+                if not e.id.startswith(("users_validation", "__validation"))]
+    assert outside(elements) == outside(v7.initial_configuration.elements)
+
+
+def test_interactive_v8_room(classes):
+    room_bytes, commits = compile_room("v8", "interactive_room_v8.json")
+    room = parse_delimited(classes["DataRoom"], room_bytes)
+    assert room.governance_protocol.WhichOneof("policy") == "affected_data_owners_approve_policy"
+    commands = check_every_branch(classes, room.initial_configuration.elements)
+    assert commands["users_validation"][-1] == "--force-spark"
+    decoded = [parse_delimited(classes["ConfigurationCommit"], data) for data in commits]
+    assert len(decoded) == 4
+    initial_pin = hashlib.sha256(bytes.fromhex("00112233")).digest()
+    assert [c.data_room_history_pin == initial_pin for c in decoded] == [True, False, True, True]
+    # The last commit adds a table leaf on the initial state: never forced.
+    added = [m.add.element for m in decoded[3].modifications if m.WhichOneof("modification") == "add"]
+    commands = check_every_branch(classes, added)
+    assert list(commands) == ["visits_validation"]
+    assert "--force-spark" not in commands["visits_validation"]
+
+
+# The worker configuration of each connector node of the v9 fixture.
+V9_CONNECTORS = {
+    "sink": "S3SinkWorkerConfiguration",
+    "import": "ObjectStorageImportWorkerConfiguration",
+    "import_gcs": "ObjectStorageImportWorkerConfiguration",
+    "import_azure": "ConnectorWorkerConfiguration",
+    "export": "S3SinkWorkerConfiguration",
+    "export_gcs": "S3SinkWorkerConfiguration",
+    "export_azure": "ConnectorWorkerConfiguration",
+    "store": "DatasetSinkWorkerConfiguration",
+}
+
+
+def test_v9_nodes_of_every_kind(classes):
+    """The v9 node compiler over a room of every kind, environments and the
+    three stores included: each element and worker configuration decodes and
+    re-encodes byte for byte."""
+    result = subprocess.run([TOOL, "v9-nodes", os.path.join(FIXTURES, "v9", "every_kind_nodes_v9.json")],
+                            capture_output=True, check=True)
+    elements = []
+    for line in result.stdout.decode().splitlines():
+        kind, hex_text = line.split(" ")
+        assert kind == "element"
+        elements.append(parse_delimited(classes["ConfigurationElement"], bytes.fromhex(hex_text)))
+    by_id = {e.id: e for e in elements}
+    configurations = {}
+    for element in elements:
+        if element.WhichOneof("element") != "compute_node":
+            continue
+        node = element.compute_node
+        if node.WhichOneof("node") != "branch":
+            continue
+        branch = node.branch
+        worker = branch.attestation_specification_id
+        assert branch.protocol.version == V8_PROTOCOLS[worker], element.id
+        name = V9_CONNECTORS[element.id] if worker == "io" else V8_WORKERS[worker]
+        configurations[element.id] = (parse_delimited(classes[name], branch.config), list(branch.dependencies))
+
+    # The environment and the program that runs in it.
+    assert [i for i in by_id if i.startswith("env_")] == [
+        "env_env_creation_script", "env_env_requirements", "env_env_create", "env_env_report",
+        "env_env_activation_script"]
+    task, dependencies = configurations["model_container"]
+    assert list(task.task.command) == ["bash", "/input/env_activation.sh", "/input/script.py"]
+    assert dependencies[-3:] == ["model_main_script_wrapped", "env_env_create", "env_env_activation_script"]
+
+    imported, dependencies = configurations["import_gcs"]
+    assert dependencies == ["credentials"]
+    assert (imported.location.bucket, imported.location.region, imported.provider) == ("inbound_bucket", "", 1)
+    azure, dependencies = configurations["import_azure"]
+    assert azure.WhichOneof("direction") == "import" and azure.credentials_dependency == "credentials"
+
+    exported, dependencies = configurations["export"]
+    # An S3 export of one file lists the exported node once.
+    assert dependencies == ["credentials", "match_match_node"]
+    assert exported.user_credentials.dependency == "credentials"
+    exported, dependencies = configurations["export_gcs"]
+    assert dependencies == ["users_validation", "users_validation_check"]
+    assert exported.endpoint == "https://outbound_bucket.storage.googleapis.com"
+    assert exported.provider == 1 and exported.HasField("managed_credentials")
+    assert exported.uploads[0].zip.WhichOneof("selection") == "all_files"
+    azure, dependencies = configurations["export_azure"]
+    assert dependencies == ["credentials", "model_container"]
+    assert azure.export.azure.zip.single_file.file_name == "scores.csv"

@@ -1,4 +1,4 @@
-"""Data science rooms and commits of versions 6 and 7 through _tamric_py:
+"""Data science rooms and commits of versions 6 to 8 through _tamric_py:
 compile, verify, keep and reuse contexts, and upgrade."""
 
 import copy
@@ -86,20 +86,78 @@ def test_contexts_of_v6_and_v7_do_not_mix():
 
 
 @pytest.mark.parametrize("version", ["v4", "v5", "v6", "v7", "v8"])
-def test_upgrade_stops_after_version_8(version):
+def test_upgrade_stops_after_version_9(version):
     configuration = fixture("v6", "static_room_v7.json")["static"]
     got = os_error(lambda: m.upgrade_data_science_data_room_to_latest(versioned(version, {"static": configuration})))
-    assert got == "Failed to upgrade: Data science data rooms of format version 'v9' are not supported by this build"
+    assert got == "Failed to upgrade: Data science data rooms of format version 'v10' are not supported by this build"
 
 
-def test_v8_rooms_are_read_but_not_compiled():
+def test_v9_rooms_are_read_but_not_compiled():
     configuration = fixture("v6", "static_room_v7.json")["static"]
-    got = os_error(lambda: m.compile_data_science_data_room(versioned("v8", {"static": configuration})))
-    assert got == "Failed to compile: Data science data rooms of format version 'v8' are not supported by this build"
+    got = os_error(lambda: m.compile_data_science_data_room(versioned("v9", {"static": configuration})))
+    assert got == "Failed to compile: Data science data rooms of format version 'v9' are not supported by this build"
     broken = dict(configuration)
     del broken["enableAirlock"]
-    got = os_error(lambda: m.compile_data_science_data_room(versioned("v8", {"static": broken})))
+    got = os_error(lambda: m.compile_data_science_data_room(versioned("v9", {"static": broken})))
     assert got.startswith("Failed to decode input: ") and "missing field `enableAirlock`" in got
+
+
+def test_static_v8_room_forcing_spark():
+    room = fixture("v8", "every_kind_room_v8.json")
+    out = m.compile_data_science_data_room(versioned("v8", room))
+    assert out.commits == []
+    assert json.loads(out.high_level) == json.loads(versioned("v8", room))
+    assert m.verify_data_room(out.data_room, [], out.high_level) == out.high_level.decode()
+    room["static"]["enableForceSparkValidation"] = False
+    plain = m.compile_data_science_data_room(versioned("v8", room))
+    # One more word in the one table's validation command (the validation
+    # script itself names the option too).
+    assert out.data_room.count(b"--force-spark") == plain.data_room.count(b"--force-spark") + 1
+    got = os_error(lambda: m.verify_data_room(plain.data_room, [], out.high_level))
+    assert got.startswith("Failed to verify: Expected: (DataRoom { ") and " but got: (DataRoom { " in got
+    # An absent flag is read as false and written back.
+    del room["static"]["enableForceSparkValidation"]
+    absent = m.compile_data_science_data_room(versioned("v8", room))
+    assert absent.data_room == plain.data_room
+    assert json.loads(absent.high_level)["v8"]["static"]["enableForceSparkValidation"] is False
+
+
+def test_interactive_v8_room_and_its_commits_on_kept_contexts():
+    room = fixture("v8", "interactive_room_v8.json")
+    commits = room["interactive"]["commits"]
+    whole = m.compile_data_science_data_room(versioned("v8", room))
+    assert len(whole.commits) == 4
+    assert m.verify_data_room(whole.data_room, whole.commits, whole.high_level) == whole.high_level.decode()
+    # The room forces Spark for its own table; the table a commit adds never,
+    # so the commits are those of the same room without the flag.
+    plain_room = copy.deepcopy(room)
+    plain_room["interactive"]["initialConfiguration"]["enableForceSparkValidation"] = False
+    plain = m.compile_data_science_data_room(versioned("v8", plain_room))
+    assert whole.data_room.count(b"--force-spark") == plain.data_room.count(b"--force-spark") + 1
+    assert b"visits_validation" in whole.commits[3]
+    assert whole.commits == plain.commits
+
+    start = copy.deepcopy(room)
+    start["interactive"]["commits"] = []
+    context = m.compile_data_science_data_room(versioned("v8", start)).commit_context
+    for expected, commit in zip(whole.commits, commits):
+        out = m.compile_data_science_commit(versioned("v8", commit), context)
+        assert out.commit == expected
+        assert m.verify_configuration_commit(out.commit, out.high_level, context) == out.high_level.decode()
+        context = out.commit_context
+    # The stale third commit, compiled once more on the final context.
+    got = os_error(lambda: m.compile_data_science_commit(versioned("v8", commits[2]), whole.commit_context))
+    assert got == "Failed to compile: Merge conflict: Trying to add node that was added previously"
+
+    swapped = [whole.commits[1], whole.commits[0], whole.commits[2], whole.commits[3]]
+    got = os_error(lambda: m.verify_data_room(whole.data_room, swapped, whole.high_level))
+    assert got.startswith("Failed to verify: Expected: (DataRoom {") and " but got: (DataRoom { " in got
+    # A version 7 context does not take a version 8 commit.
+    v7_room = copy.deepcopy(start)
+    del v7_room["interactive"]["initialConfiguration"]["enableForceSparkValidation"]
+    v7 = m.compile_data_science_data_room(versioned("v7", v7_room))
+    got = os_error(lambda: m.compile_data_science_commit(versioned("v8", commits[0]), v7.commit_context))
+    assert got == "Failed to compile: Incompatible compile context"
 
 
 @pytest.mark.parametrize("version", ["v6", "v7"])

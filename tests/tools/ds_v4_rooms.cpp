@@ -1,8 +1,10 @@
-// Compiles a v4 to v7 data science room and prints its encodings for the
+// Compiles a v4 to v8 data science room and prints its encodings for the
 // python3-protobuf oracle: "room <hex>" then "commit <hex>" per commit, each
-// length-delimited as the module hands them out.
+// length-delimited as the module hands them out. "v9-nodes" compiles each
+// node of a static v9 room with the version 9 node compiler and prints
+// "element <hex>" per element, each length-delimited.
 //
-//   ds_v4_rooms v4|v5|v6|v7 FILE
+//   ds_v4_rooms v4|v5|v6|v7|v8|v9-nodes FILE
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -13,6 +15,9 @@
 #include "data_science/v5/data_room.h"
 #include "data_science/v6/data_room.h"
 #include "data_science/v7/data_room.h"
+#include "data_science/v8/data_room.h"
+#include "data_science/shared/enclave_specification.h"
+#include "data_science/v9/shared/node.h"
 #include "json/json.h"
 #include "proto/codec.h"
 
@@ -40,11 +45,44 @@ int run(const std::string& text, Compile compile) {
   return 0;
 }
 
+int v9_nodes(const std::string& text) {
+  namespace ds = tamric::data_science;
+  auto room = tamric::json::from_str<ds::DataScienceDataRoomV9>(text);
+  if (!room.has_value()) {
+    std::cerr << room.error().display() << "\n";
+    return 1;
+  }
+  const auto& configuration = std::get<0>(room->value);
+  ds::v9::shared::Elements elements;
+  ds::v9::shared::WorkerProtocols protocols;
+  for (const auto& specification : configuration.enclave_specifications) {
+    auto added = ds::shared::add_enclave_specification(specification, elements, protocols);
+    if (!added.has_value()) {
+      std::cerr << added.error().message << "\n";
+      return 1;
+    }
+  }
+  ds::v9::shared::NodeTableV9 nodes;
+  for (const auto& node : configuration.nodes) nodes.insert_or_assign(node.id, node);
+  for (const auto& node : configuration.nodes) {
+    auto compiled = ds::v9::shared::compile_node(node, elements, protocols, nodes,
+                                                 configuration.enable_force_spark_validation);
+    if (!compiled.has_value()) {
+      std::cerr << compiled.error().message << "\n";
+      return 1;
+    }
+  }
+  for (const auto& element : elements) {
+    std::cout << "element " << tamric::codec::hex_encode(tamric::proto::encode_length_delimited(element)) << "\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
 TAMRIC_TEST_TOOL(ds_v4_rooms) {
   if (argc != 3) {
-    std::cerr << "usage: ds_v4_rooms v4|v5|v6|v7 FILE\n";
+    std::cerr << "usage: ds_v4_rooms v4|v5|v6|v7|v8|v9-nodes FILE\n";
     return 2;
   }
   std::ifstream file(argv[2], std::ios::binary);
@@ -59,6 +97,10 @@ TAMRIC_TEST_TOOL(ds_v4_rooms) {
   }
   if (version == "v7") {
     return run<tamric::data_science::v7::DataScienceDataRoomV7>(buffer.str(), tamric::data_science::v7::data_room::compile);
+  }
+  if (version == "v9-nodes") return v9_nodes(buffer.str());
+  if (version == "v8") {
+    return run<tamric::data_science::v8::DataScienceDataRoomV8>(buffer.str(), tamric::data_science::v8::data_room::compile);
   }
   return run<tamric::data_science::v5::DataScienceDataRoomV5>(buffer.str(), tamric::data_science::v5::data_room::compile);
 }

@@ -11,6 +11,7 @@
 #include "data_science/v5/data_room.h"
 #include "data_science/v6/data_room.h"
 #include "data_science/v7/data_room.h"
+#include "data_science/v8/data_room.h"
 
 namespace tamric::data_science {
 
@@ -66,9 +67,11 @@ struct Versions {
 TAMRIC_DATA_SCIENCE_VERSION(0, v4, true);
 TAMRIC_DATA_SCIENCE_VERSION(1, v5, true);
 TAMRIC_DATA_SCIENCE_VERSION(2, v6, true);
-// The step to version 8 exists; the chain ends after it with the
-// unsupported-version error naming 'v9' until version 8's compilers land.
 TAMRIC_DATA_SCIENCE_VERSION(3, v7, true);
+// The step to version 9 exists; version 9 rooms are read, and the chain ends
+// there with the unsupported-version error naming 'v10' until version 9's
+// compilers land.
+TAMRIC_DATA_SCIENCE_VERSION(4, v8, true);
 
 #undef TAMRIC_DATA_SCIENCE_VERSION
 

@@ -16,6 +16,7 @@
 #include "data_science/v6/configuration.h"
 #include "data_science/v7/configuration.h"
 #include "data_science/v8/configuration.h"
+#include "data_science/v9/configuration.h"
 #include "data_science/version.h"
 #include "json/json.h"
 
@@ -25,7 +26,6 @@ namespace tamric::data_science {
 // A version that lands replaces its PendingConfiguration line by the include
 // of its configuration header (which defines DataScienceDataRoomConfigurationVn
 // in this namespace).
-using DataScienceDataRoomConfigurationV9 = PendingConfiguration<5>;
 using DataScienceDataRoomConfigurationV10 = PendingConfiguration<6>;
 using DataScienceDataRoomConfigurationV11 = PendingConfiguration<7>;
 using DataScienceDataRoomConfigurationV12 = PendingConfiguration<8>;

@@ -84,16 +84,16 @@ TEST(DataScienceDataRoom, StaticAndInteractiveShapes) {
       {versioned("v16", R"({"static":)" + config + "}"), "="},
       {"\t{ \"v16\" :\n { \"static\" : " + config + " } }\r\n", versioned("v16", R"({"static":)" + config + "}")},
       {versioned("v12", R"({"interactive":)" + interactive + "}"), "="},
-      {versioned("v9", R"({"interactive":{"enableAutomergeFeature":false,"commits":[)" + kCommit +
+      {versioned("v13", R"({"interactive":{"enableAutomergeFeature":false,"commits":[)" + kCommit +
                            R"(],"initialConfiguration":{}}})"),
-       versioned("v9", R"({"interactive":{"initialConfiguration":{},"commits":[)" + kCommit +
+       versioned("v13", R"({"interactive":{"initialConfiguration":{},"commits":[)" + kCommit +
                            R"(],"enableAutomergeFeature":false}})")},
       {versioned("v10", R"({"interactive":[{},[],true]})"),
        versioned("v10", R"({"interactive":{"initialConfiguration":{},"commits":[],"enableAutomergeFeature":true}})")},
       {R"({"v16":{"interactive":{"initialConfiguration":{},"commits":[]}^}})",
        "!missing field `enableAutomergeFeature`"},
-      {R"({"v9":{"interactive":[{},[]]^}})",
-       "!invalid length 2, expected struct InteractiveDataScienceDataRoomV9 with 3 elements"},
+      {R"({"v13":{"interactive":[{},[]]^}})",
+       "!invalid length 2, expected struct InteractiveDataScienceDataRoomV13 with 3 elements"},
       {R"({"v16":{"dynamic"^:{}}})", "!unknown variant `dynamic`, expected `static` or `interactive`"},
       {R"({"v16":"static"^})", "!invalid type: unit variant, expected newtype variant"},
       {R"({"v16":{"static":{},^"interactive":{}}})", "!expected value"},
@@ -115,10 +115,10 @@ TEST(DataScienceDocuments, NestingLimitHoldsForEveryVersion) {
   ASSERT_FALSE(deep.has_value());
   EXPECT_EQ(deep.error().message, "recursion limit exceeded");
 
-  auto v9 = DataScienceDataRoom::from_json(R"({"v9":{"interactive":[)" + std::string(125, '[') +
-                                           std::string(125, ']') + "]}}");
-  ASSERT_FALSE(v9.has_value());
-  EXPECT_EQ(v9.error().message, "recursion limit exceeded");
+  auto v13 = DataScienceDataRoom::from_json(R"({"v13":{"interactive":[)" + std::string(125, '[') +
+                                            std::string(125, ']') + "]}}");
+  ASSERT_FALSE(v13.has_value());
+  EXPECT_EQ(v13.error().message, "recursion limit exceeded");
 }
 
 }  // namespace

@@ -13,12 +13,22 @@ bool only(std::string_view text, std::string_view punctuation) {
   return true;
 }
 
+Status check_bucket(std::string_view bucket, std::string_view punctuation) {
+  if (only(bucket, punctuation)) return ok();
+  return fail("Invalid bucket name '" + std::string(bucket) + "': it cannot be used in an endpoint address");
+}
+
 }  // namespace
 
+Result<std::string> gcs_endpoint(std::string_view bucket) {
+  TRY(check_bucket(bucket, ".-_"));
+  std::string out = "https://";
+  out.append(bucket).append(".").append(kGcsDomain);
+  return out;
+}
+
 Result<std::string> aws_s3_endpoint(std::string_view bucket, std::string_view region) {
-  if (!only(bucket, ".-")) {
-    return fail("Invalid bucket name '" + std::string(bucket) + "': it cannot be used in an endpoint address");
-  }
+  TRY(check_bucket(bucket, ".-"));
   if (!only(region, "-")) {
     return fail("Invalid region '" + std::string(region) + "': it cannot be used in an endpoint address");
   }

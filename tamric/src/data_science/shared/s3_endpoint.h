@@ -1,5 +1,5 @@
-// The address of an Amazon S3 bucket, as export nodes hand it to the S3
-// worker.
+// The address of an Amazon S3 or Google Cloud Storage bucket, as export
+// nodes hand it to the S3 worker.
 #pragma once
 
 #include <string>
@@ -21,5 +21,15 @@ inline constexpr std::string_view kAwsS3Domain = "amazonaws.com";
 // address" (the bucket is checked first) or "Invalid region '<region>': it
 // cannot be used in an endpoint address". Empty values pass.
 Result<std::string> aws_s3_endpoint(std::string_view bucket, std::string_view region);
+
+// The service domain that follows the bucket in a Google Cloud Storage address.
+inline constexpr std::string_view kGcsDomain = "storage.googleapis.com";
+
+// "https://<bucket>.storage.googleapis.com" (virtual-hosted form). The same
+// reasoning as for S3: a bucket may hold ASCII letters, digits, ".", "-" and
+// "_" (Google Cloud Storage names may hold "_", which can neither end nor
+// move a host name), else "Invalid bucket name '<bucket>': it cannot be used
+// in an endpoint address". An empty bucket passes.
+Result<std::string> gcs_endpoint(std::string_view bucket);
 
 }  // namespace tamric::data_science::shared

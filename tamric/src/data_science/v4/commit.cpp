@@ -7,7 +7,8 @@
 namespace tamric::data_science::v4::commit {
 
 namespace {
-constexpr VersionCompilers kVersion{&shared::compile_node, &shared::compile_participant};
+constexpr VersionCompilers kVersion{&never_forcing_spark<NodeV2, &shared::compile_node>,
+                                     &shared::compile_participant};
 }  // namespace
 
 Result<CommitCompileOutputV4> compile(DataScienceCommitV4 commit, CommitCompileContextV4 context) {

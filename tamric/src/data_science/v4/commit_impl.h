@@ -1,4 +1,4 @@
-// The commit compilation of versions 4 to 7 over their context type; only
+// The commit compilation of versions 4 to 8 over their context type; only
 // the commit.cpp and data_room.cpp of those versions include it.
 #pragma once
 
@@ -44,7 +44,9 @@ Result<CommitCompileOutputOf<typename Context::commit_type, Context>> compile_wi
     TRY(data_science::shared::add_enclave_specification(std::move(specification), additions,
                                                         context.worker_protocols));
   }
-  TRY(version.compile_node(node, additions, context.worker_protocols, context.nodes));
+  // The context does not carry the room's "enableForceSparkValidation": a
+  // node a commit adds never forces Spark.
+  TRY(version.compile_node(node, additions, context.worker_protocols, context.nodes, false));
 
   shared::Elements changes;
   auto compile_into = [&](const Participant& participant, shared::Elements& into) -> Status {

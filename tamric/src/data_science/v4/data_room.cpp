@@ -9,7 +9,8 @@ namespace tamric::data_science::v4::data_room {
 
 namespace {
 
-constexpr VersionCompilers kVersion{&shared::compile_node, &shared::compile_participant};
+constexpr VersionCompilers kVersion{&never_forcing_spark<NodeV2, &shared::compile_node>,
+                                     &shared::compile_participant};
 
 v5::DataScienceDataRoomConfigurationV5 upgrade_configuration(DataScienceDataRoomConfigurationV4 configuration) {
   v5::DataScienceDataRoomConfigurationV5 out;

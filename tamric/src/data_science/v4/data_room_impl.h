@@ -1,4 +1,4 @@
-// The room compilation of versions 4 to 7 over their document types; only
+// The room compilation of versions 4 to 8 over their document types; only
 // the data_room.cpp of those versions include it.
 #pragma once
 
@@ -67,8 +67,12 @@ Result<std::pair<proto::DataRoom, Context>> compile_configuration_with(
   for (const auto& specification : configuration.enclave_specifications) {
     TRY(data_science::shared::add_enclave_specification(specification, elements, context.worker_protocols));
   }
+  bool force_spark_validation = false;
+  if constexpr (requires { configuration.enable_force_spark_validation; }) {
+    force_spark_validation = configuration.enable_force_spark_validation;
+  }
   for (const auto* node : nodes) {
-    TRY(version.compile_node(*node, elements, context.worker_protocols, context.nodes));
+    TRY(version.compile_node(*node, elements, context.worker_protocols, context.nodes, force_spark_validation));
   }
   proto::AuthenticationMethod authentication;
   authentication.pv_pki = proto::PkiPolicy{configuration.enclave_root_certificate_pem};

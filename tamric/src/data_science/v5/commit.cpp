@@ -7,7 +7,8 @@
 namespace tamric::data_science::v5::commit {
 
 namespace {
-constexpr v4::VersionCompilers kVersion{&shared::compile_node, &shared::compile_participant};
+constexpr v4::VersionCompilers kVersion{
+    &v4::never_forcing_spark<NodeV2, &shared::compile_node>, &shared::compile_participant};
 }  // namespace
 
 Result<CommitCompileOutputV5> compile(DataScienceCommitV5 commit, CommitCompileContextV5 context) {

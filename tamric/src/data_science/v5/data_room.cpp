@@ -9,7 +9,8 @@ namespace tamric::data_science::v5::data_room {
 
 namespace {
 
-constexpr v4::VersionCompilers kVersion{&shared::compile_node, &shared::compile_participant};
+constexpr v4::VersionCompilers kVersion{
+    &v4::never_forcing_spark<NodeV2, &shared::compile_node>, &shared::compile_participant};
 
 // The computation kinds of version 6 begin with those of version 2, in the
 // same order and with the same payloads.

@@ -7,7 +7,8 @@
 namespace tamric::data_science::v6::commit {
 
 namespace {
-constexpr v4::VersionCompilersOf<NodeV6> kVersion{&shared::compile_node, &shared::compile_participant};
+constexpr v4::VersionCompilersOf<NodeV6> kVersion{
+    &v4::never_forcing_spark<NodeV6, &shared::compile_node>, &shared::compile_participant};
 }  // namespace
 
 Result<CommitCompileOutputV6> compile(DataScienceCommitV6 commit, CommitCompileContextV6 context) {

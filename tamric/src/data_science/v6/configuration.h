@@ -1,7 +1,7 @@
 // The room configuration of format version 6: the members of version 4 over
 // NodeV6, then "enableAllowEmptyFilesInValidation" and "enableAirlock",
 // neither of which changes the compiled room. Versions 7 and 8 start from the
-// same 16 members.
+// same 16 members, versions 9 on from the same members over NodeV9.
 #pragma once
 
 #include <string_view>
@@ -10,11 +10,13 @@
 
 namespace tamric::data_science::v6 {
 
-struct ConfigurationMembers : v4::ConfigurationMembersOf<NodeV6> {
+template <typename Node>
+struct ConfigurationMembersOf : v4::ConfigurationMembersOf<Node> {
   bool enable_allow_empty_files_in_validation = false;
   bool enable_airlock = false;
-  bool operator==(const ConfigurationMembers&) const = default;
+  bool operator==(const ConfigurationMembersOf&) const = default;
 };
+using ConfigurationMembers = ConfigurationMembersOf<NodeV6>;
 
 template <typename C, typename... Extra>
 constexpr auto configuration_schema(std::string_view name, Extra... extra) {

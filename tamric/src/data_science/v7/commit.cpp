@@ -7,7 +7,8 @@
 namespace tamric::data_science::v7::commit {
 
 namespace {
-constexpr v4::VersionCompilersOf<NodeV6> kVersion{&shared::compile_node, &shared::compile_participant};
+constexpr v4::VersionCompilersOf<NodeV6> kVersion{
+    &v4::never_forcing_spark<NodeV6, &shared::compile_node>, &shared::compile_participant};
 }  // namespace
 
 Result<CommitCompileOutputV7> compile(DataScienceCommitV7 commit, CommitCompileContextV7 context) {

@@ -10,7 +10,8 @@ namespace tamric::data_science::v7::data_room {
 
 namespace {
 
-constexpr v4::VersionCompilersOf<NodeV6> kVersion{&shared::compile_node, &shared::compile_participant};
+constexpr v4::VersionCompilersOf<NodeV6> kVersion{
+    &v4::never_forcing_spark<NodeV6, &shared::compile_node>, &shared::compile_participant};
 
 // Version 8 adds "enableForceSparkValidation", off for an upgraded room.
 DataScienceDataRoomConfigurationV8 upgrade_configuration(DataScienceDataRoomConfigurationV7 configuration) {

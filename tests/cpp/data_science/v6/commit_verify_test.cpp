@@ -1,4 +1,5 @@
-// Commits, verification, documents and upgrades of versions 6 and 7.
+// Commits, verification, documents and upgrades of versions 6 to 8, and the
+// version 9 documents the upgrade of version 8 writes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "data_science/shared/history_pin.h"
 #include "data_science/v6/data_room.h"
 #include "data_science/v7/data_room.h"
+#include "data_science/v8/data_room.h"
 #include "proto/codec.h"
 #include "proto/text_form.h"
 
@@ -56,6 +58,23 @@ struct V<7> {
   static auto verify_room(const proto::DataRoom& r, const std::vector<proto::ConfigurationCommit>& c,
                           const std::string& t) {
     return v7::data_room::verify(r, c, read<Room>(t));
+  }
+};
+
+template <>
+struct V<8> {
+  using Room = DataScienceDataRoomV8;
+  using Commit = DataScienceCommitV8;
+  static auto compile_room(const std::string& t) { return v8::data_room::compile(read<Room>(t)); }
+  static auto compile_commit(const std::string& t, CommitCompileContextV8 c) {
+    return v8::commit::compile(read<Commit>(t), std::move(c));
+  }
+  static auto verify_commit(const proto::ConfigurationCommit& given, const std::string& t, CommitCompileContextV8 c) {
+    return v8::commit::verify(given, read<Commit>(t), std::move(c));
+  }
+  static auto verify_room(const proto::DataRoom& r, const std::vector<proto::ConfigurationCommit>& c,
+                          const std::string& t) {
+    return v8::data_room::verify(r, c, read<Room>(t));
   }
 };
 
@@ -133,7 +152,8 @@ void three_commits_one_stale() {
   EXPECT_TRUE(whole->commits[2] == third->configuration_commit);
   auto verified = Version::verify_room(whole->data_room, whole->commits, room);
   ASSERT_TRUE(verified.has_value());
-  EXPECT_EQ(json::to_string(*verified), room);
+  // Written back as read (version 8 adds its absent spark flag).
+  EXPECT_EQ(json::to_string(*verified), json::to_string(read<typename Version::Room>(room)));
   std::vector<proto::ConfigurationCommit> swapped{whole->commits[1], whole->commits[0], whole->commits[2]};
   auto mismatch = Version::verify_room(whole->data_room, swapped, room);
   ASSERT_FALSE(mismatch.has_value());
@@ -157,6 +177,7 @@ void three_commits_one_stale() {
 TEST(DataScienceV6Commit, ThreeCommitsOneOnAStalePin) {
   three_commits_one_stale<6>();
   three_commits_one_stale<7>();
+  three_commits_one_stale<8>();
 }
 
 template <std::size_t N>
@@ -200,6 +221,7 @@ void commit_failures() {
 TEST(DataScienceV6Commit, Failures) {
   commit_failures<6>();
   commit_failures<7>();
+  commit_failures<8>();
 }
 
 // --- documents and upgrades ------------------------------------------------------------
@@ -254,6 +276,43 @@ TEST(DataScienceV6Documents, ReadAndWrite) {
       {R"({"v7":{"Static":)" + v6 + "}}", "unknown variant `Static`, expected `static` or `interactive` at line 1 column "},
       {R"({"v6":{"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false,true,true]}})",
        "trailing characters at line 1 column "},
+      // Version 9: the same members over NodeV9.
+      {R"({"v9":{"static":)" + v8 + "}}", "="},
+      {R"({"v9":{"static":)" + v6 + "}}", R"({"v9":{"static":)" + v8 + "}}"},
+      {R"({"v9":{"static":)" + without(v8, R"("dcrSecretIdBase64":null,)") + "}}", R"({"v9":{"static":)" + v8 + "}}"},
+      {R"({"v9":{"static":{"dcrSecretIdBase64":null,"dcrSecretIdBase64":"eA=="}}})",
+       "duplicate field `dcrSecretIdBase64` at line 1 column "},
+      {R"({"v9":{"static":)" + v8.substr(0, v8.size() - 6) + "null}}}",
+       "invalid type: null, expected a boolean at line 1 column "},
+      {R"({"v9":{"static":)" + without(v6, R"(,"enableAirlock":true)") + "}}",
+       "missing field `enableAirlock` at line 1 column "},
+      {R"({"v9":{"static":{"id":"i","description":"d"}}})", "missing field `title` at line 1 column "},
+      {R"({"v9":{"static":{"Title":"t","id":"i"}}})", "missing field `title` at line 1 column "},
+      {R"({"v9":{"static":{"x":[1,}}})", "expected value at line 1 column "},
+      {R"({"v9":{"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false,true]}})",
+       R"({"v9":{"static":{"id":"i","title":"t","description":"d","participants":[],"nodes":[],)"
+       R"("enableDevelopment":false,"enclaveRootCertificatePem":"p","enclaveSpecifications":[],)"
+       R"("dcrSecretIdBase64":null,"enableServersideWasmValidation":false,"enableTestDatasets":false,)"
+       R"("enablePostWorker":false,"enableSqliteWorker":false,"enableSafePythonWorkerStacktrace":false,)"
+       R"("enableAllowEmptyFilesInValidation":false,"enableAirlock":true,"enableForceSparkValidation":false}}})"},
+      {R"({"v9":{"static":["i","t","d",[],[],false,"p",[]]}})",
+       "invalid length 8, expected struct DataScienceDataRoomConfigurationV9 with 17 elements at line 1 column "},
+      {R"({"v9":{"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false]}})",
+       "invalid length 15, expected struct DataScienceDataRoomConfigurationV9 with 17 elements at line 1 column "},
+      {R"({"v9":{"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false,true,true,1]}})",
+       "trailing characters at line 1 column "},
+      {R"({"v9":{"static":)" + v8 + R"(,"interactive":{}}})", "expected value at line 1 column "},
+      {R"({"v9":"static"})", "invalid type: unit variant, expected newtype variant"},
+      {R"({"v9":{"Static":)" + v8 + "}}", "unknown variant `Static`, expected `static` or `interactive` at line 1 column "},
+      {R"({"v9":{"interactive":{"initialConfiguration":)" + v8 + R"(,"commits":[],"enableAutomergeFeature":true}}})", "="},
+      {R"({"v9":{"interactive":{"initialConfiguration":)" + v8 + R"(,"commits":[]}}})",
+       "missing field `enableAutomergeFeature` at line 1 column "},
+      {R"({"v9":{"interactive":{"initialConfiguration":)" + v8 + R"(,"commits":[{"id":"c","name":"n",)"
+       R"("enclaveDataRoomId":"zz","historyPin":"00"}],"enableAutomergeFeature":true}}})",
+       "missing field `kind` at line 1 column "},
+      {R"({"v9":{"interactive":{"initialConfiguration":)" + v8 + R"(,"commits":[)" + c4 +
+           R"(],"enableAutomergeFeature":true}}})",
+       "invalid length 4, expected struct DataScienceCommitV9 with 5 elements at line 1 column "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -282,15 +341,57 @@ TEST(DataScienceV6Upgrade, V6ToV7ToV8MovesMembers) {
     expected.insert(expected.find(airlock) + airlock.size(), ",\"enableForceSparkValidation\":false");
     EXPECT_EQ(json::to_string(v8), expected);
   }
-  // Through the dispatcher the chain ends after version 8.
-  for (const char* tag : {"v4", "v5", "v6", "v7", "v8"}) {
+  // Through the dispatcher the chain ends after version 9.
+  for (const char* tag : {"v4", "v5", "v6", "v7", "v8", "v9"}) {
     auto room = DataScienceDataRoom::from_json(std::string(R"({")") + tag + R"(":{"static":)" +
                                                kConfiguration + "}}");
     ASSERT_TRUE(room.has_value()) << tag << room.error().display();
     auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
     ASSERT_FALSE(upgraded.has_value());
-    EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v9' are not supported by this build");
+    EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v10' are not supported by this build");
   }
+}
+
+TEST(DataScienceV8Upgrade, V8ToV9) {
+  // Every member carries over, nodes take their V9 form, the spark flag is
+  // dropped; pins stay as written.
+  const std::string python = scripting_node("p", "P", "python", "[]", "[]");
+  const std::string r = scripting_node("q", "Q", "r", "[]", "[]");
+  const std::string nodes = "[" + raw_leaf("r", "R") + "," + table_leaf("t", "T") + "," + python + "," + r + "]";
+  std::string configuration8 = configuration(nodes, "[" + participant("a@x", R"([{"dataOwner":{"nodeId":"r"}}])") +
+                                                        "]",
+                                             kV6Flags + R"(,"enableForceSparkValidation":true)");
+  for (const char* flag : {"enableServersideWasmValidation", "enableSqliteWorker"}) {
+    const std::string from = std::string("\"") + flag + "\":false";
+    configuration8.replace(configuration8.find(from), from.size(), std::string("\"") + flag + "\":true");
+  }
+  const std::string commit8 = commit("c1", kRoomHex, "AB" + std::string(62, 'c'), python, R"(["a@x","b@x"])");
+  auto as_v9 = [](std::string text) {
+    const std::string spark = R"("enableForceSparkValidation":true)";
+    if (const auto at = text.find(spark); at != std::string::npos) {
+      text.replace(at, spark.size(), R"("enableForceSparkValidation":false)");
+    }
+    // A python scripting node gains its options; r stays r.
+    for (std::size_t at = text.find(R"("scriptingLanguage":"python")"); at != std::string::npos;
+         at = text.find(R"("scriptingLanguage":"python")", at)) {
+      text.replace(at, 28, R"("scriptingLanguage":{"python":{"customVirtualEnvironmentId":null}})");
+    }
+    return text;
+  };
+  for (const std::string& body : {R"({"static":)" + configuration8 + "}",
+                                   interactive({commit8, commit8}, configuration8)}) {
+    SCOPED_TRACE(body);
+    const auto v9 = v8::data_room::upgrade(read<DataScienceDataRoomV8>(body));
+    EXPECT_EQ(json::to_string(v9), as_v9(body));
+    EXPECT_EQ(json::to_string(v9), json::to_string(read<DataScienceDataRoomV9>(as_v9(body))));
+  }
+  EXPECT_EQ(json::to_string(v8::data_room::upgrade_commit(read<DataScienceCommitV8>(commit8))), as_v9(commit8));
+  // Through the dispatcher the upgraded room is the version 9 room.
+  auto room = DataScienceDataRoom::from_json(R"({"v7":{"static":)" + kConfiguration + "}}");
+  ASSERT_TRUE(room.has_value());
+  auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
+  ASSERT_FALSE(upgraded.has_value());
+  EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v10' are not supported by this build");
 }
 
 TEST(DataScienceV6Upgrade, PinsStayAsWrittenSoTableCommitsMayNotCarryOver) {

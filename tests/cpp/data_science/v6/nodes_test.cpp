@@ -1,5 +1,7 @@
 // Preview, import connector, export connector and dataset sink nodes of
-// versions 6 and 7: every case compiles to the same elements in both.
+// versions 6 to 8: every case compiles to the same elements in all three.
+// Then the version 9 node compiler: the kinds it shares with version 8, its
+// own connectors, environments and table leaves.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +12,10 @@
 #include "data_science/shared/s3_endpoint.h"
 #include "data_science/v6/shared/node.h"
 #include "data_science/v7/shared/node.h"
+#include "data_science/v8/data_room/upgrade_node.h"
+#include "data_science/v8/shared/node.h"
+#include "data_science/v9/shared/node.h"
+#include "data_science/v9/shared/participant.h"
 #include "proto/codec.h"
 #include "proto/sink_configuration.h"
 
@@ -63,8 +69,8 @@ struct Compiled {
   v6::shared::Elements elements;
 };
 
-// Compiles the first node against all of them, as versions 6 and 7; both
-// must give the same result.
+// Compiles the first node against all of them, as versions 6, 7 and 8 (with
+// and without forcing Spark); all must give the same result.
 Compiled compile_first(const Strings& nodes) {
   v6::shared::NodeTableV6 table;
   std::vector<NodeV6> decoded;
@@ -79,6 +85,15 @@ Compiled compile_first(const Strings& nodes) {
     EXPECT_EQ(v6.status.error().message, v7.status.error().message);
   }
   EXPECT_TRUE(v6.elements == v7.elements);
+  for (bool force_spark : {false, true}) {
+    Compiled v8{ok(), {}};
+    v8.status = v8::shared::compile_node(decoded.front(), v8.elements, kProtocols, table, force_spark);
+    EXPECT_EQ(v6.status.has_value(), v8.status.has_value());
+    if (!v6.status.has_value() && !v8.status.has_value()) {
+      EXPECT_EQ(v6.status.error().message, v8.status.error().message);
+    }
+    EXPECT_TRUE(v6.elements == v8.elements);
+  }
   return v6;
 }
 
@@ -357,6 +372,310 @@ TEST(DataScienceV6Nodes, ResolveDependencyDropsTheExtras) {
   EXPECT_EQ(resolved->dataset_name, "Set");
   input.dependency = "T";
   EXPECT_EQ(v7::shared::resolve_dependency(input, nodes).error().message, "No node found for 'T'");
+}
+
+// --- version 9 ---------------------------------------------------------------------
+
+struct CompiledV9 {
+  Status status;
+  v9::shared::Elements elements;
+};
+
+const v9::shared::WorkerProtocols kProtocolsV9{{"static", 1}, {"python", 2}, {"sql", 3}, {"io", 9}};
+
+// Compiles the first node (NodeV9 JSON) against all of them as version 9.
+CompiledV9 compile_first_v9(const Strings& nodes, bool force_spark = false) {
+  v9::shared::NodeTableV9 table;
+  std::vector<NodeV9> decoded;
+  for (const auto& n : nodes) decoded.push_back(read<NodeV9>(n));
+  for (const auto& n : decoded) table.insert_or_assign(n.id, n);
+  CompiledV9 out{ok(), {}};
+  out.status = v9::shared::compile_node(decoded.front(), out.elements, kProtocolsV9, table, force_spark);
+  return out;
+}
+
+Strings element_ids(const v9::shared::Elements& elements) {
+  Strings out;
+  for (const auto& e : elements) out.push_back(e.id);
+  return out;
+}
+
+TEST(DataScienceV9Nodes, SharedKindsCompileAsVersion8) {
+  // Each v8 node and its V9 form (the upgrade's node rule), compiled against
+  // the same nodes: the same elements.
+  const Strings others{kTable, kRaw, kScript, kMatch, sql_node("q", "Q", {{"a", "t"}})};
+  const std::vector<Strings> rows{
+      {kRaw},
+      {kTable},
+      {sql_node("s", "S", {{"a", "t"}, {"b", "p"}}, R"({"minimumRowsCount":3})")},
+      {sqlite_node("l", "L", {{"a", "t"}, {"b", "q"}})},
+      {scripting_node("x", "X", "python", kFeatures, R"(["t","m","p"])")},
+      {scripting_node("x", "X", "r", kFeatures, R"(["t"])")},
+      {synthetic_node("y", "Y", "t")},
+      {s3_node("s", "r", "t", "Aws", "eu")},
+      {match_node("mm", "MM", R"(["t","r"])", R"({"query":)" + kQuery + "}")},
+      {preview("v", "m", "10")},
+      {sink_node("d", "t", "p", R"({"zip":{"files":["a.csv"]}})")},
+      {import_node("i", "t", aws(R"("k")"))},
+      {export_node("e", "t", "p", R"({"zipSingleFile":"f.csv"})", aws(R"("k")"))},
+      {computation("z", "post", R"({"specificationId":"s","dependency":"d","useMockBackend":false})")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.front());
+    Strings nodes = row;
+    nodes.insert(nodes.end(), others.begin(), others.end());
+    v6::shared::NodeTableV6 table6;
+    v9::shared::NodeTableV9 table9;
+    std::vector<NodeV6> decoded;
+    for (const auto& n : nodes) decoded.push_back(read<NodeV6>(n));
+    for (const auto& n : decoded) {
+      table6.insert_or_assign(n.id, n);
+      table9.insert_or_assign(n.id, v8::data_room::upgrade_node(n));
+    }
+    for (bool force : {false, true}) {
+      v6::shared::Elements v8_elements;
+      v9::shared::Elements v9_elements;
+      const auto v8_status = v8::shared::compile_node(decoded.front(), v8_elements, kProtocolsV9, table6, force);
+      const auto v9_status = v9::shared::compile_node(v8::data_room::upgrade_node(decoded.front()), v9_elements,
+                                                      kProtocolsV9, table9, force);
+      ASSERT_EQ(v8_status.has_value(), v9_status.has_value());
+      if (!v8_status.has_value()) {
+        EXPECT_EQ(v8_status.error().message, v9_status.error().message);
+      }
+      EXPECT_TRUE(v8_elements == v9_elements);
+    }
+  }
+}
+
+std::string scripting_v9(const std::string& id, const std::string& language, const std::string& dependencies) {
+  return computation(id, "scripting",
+                     R"({"staticContentSpecificationId":"static","scriptingSpecificationId":"python",)"
+                     R"("scriptingLanguage":)" + language +
+                         R"(,"output":"/output","mainScript":{"name":"main.py","content":"print(1)\n"},)"
+                         R"("additionalScripts":[],"dependencies":)" + dependencies +
+                         R"(,"enableLogsOnError":false,"enableLogsOnSuccess":false})");
+}
+std::string environment_node(const std::string& id, const std::string& static_spec = "static",
+                             const std::string& python_spec = "python", const std::string& extra = "") {
+  return computation(id, "environment",
+                     R"({"kind":{"python":{"staticContentSpecificationId":")" + static_spec +
+                         R"(","scriptingSpecificationId":")" + python_spec +
+                         R"(","requirementsTxtContent":"pandas==2.0\n")" + extra + "}}}");
+}
+
+TEST(DataScienceV9Nodes, EnvironmentsAndScriptsInThem) {
+  // An environment node builds the environment under its own id.
+  const auto env = compile_first_v9({environment_node("E", "static", "python", R"(,"minimumContainerMemorySize":5)")});
+  ASSERT_TRUE(env.status.has_value()) << env.status.error().message;
+  EXPECT_EQ(element_ids(env.elements), (Strings{"E_env_creation_script", "E_env_requirements", "E_env_create",
+                                                "E_env_report", "E_env_activation_script"}));
+  const auto table = v9::shared::NodeTableV9{{"E", read<NodeV9>(environment_node("E"))}};
+  EXPECT_EQ(v9::shared::node_output(table.at("E")), (v9::shared::NodeOutput{"E_env_create", {}}));
+  EXPECT_EQ(v9::shared::permission_target_id(table.at("E")), "E_env_create");
+  EXPECT_EQ(v9::shared::leaf_node_data_id("E", table), std::nullopt);
+
+  // A python program in an environment, which need not exist: activation
+  // mounts and dependencies after the wrapped script.
+  const auto in_env = compile_first_v9(
+      {scripting_v9("x", R"({"python":{"customVirtualEnvironmentId":"E"}})", R"(["t"])"), kTable});
+  ASSERT_TRUE(in_env.status.has_value()) << in_env.status.error().message;
+  EXPECT_EQ(element_ids(in_env.elements), (Strings{"x_main_script", "x_main_script_wrapped", "x_container"}));
+  const auto& container = std::get<proto::ComputeNodeBranch>(*compute_node(in_env.elements.back()).node);
+  EXPECT_EQ(container.dependencies, (Strings{"x_main_script", "t_validation", "t_validation_check",
+                                             "x_main_script_wrapped", "E_env_create", "E_env_activation_script"}));
+  const auto task = proto::decode_length_delimited<proto::ContainerWorkerConfiguration>(container.config)->task;
+  EXPECT_EQ(task->command, (Strings{"bash", "/input/env_activation.sh", "/input/script.py"}));
+  Strings mounts;
+  for (const auto& m : task->mount_points) mounts.push_back(m.path + "=" + m.dependency);
+  EXPECT_EQ(mounts, (Strings{"script.py=x_main_script", "T=t_validation", "__main_script.py=x_main_script_wrapped",
+                             "custom_environment=E_env_create", "env_activation.sh=E_env_activation_script"}));
+  // Without options the program runs as in version 8; r has no environment.
+  const auto plain = compile_first_v9({scripting_v9("x", R"({"python":{"customVirtualEnvironmentId":null}})", "[]")});
+  ASSERT_TRUE(plain.status.has_value());
+  const auto plain_task = proto::decode_length_delimited<proto::ContainerWorkerConfiguration>(
+      std::get<proto::ComputeNodeBranch>(*compute_node(plain.elements.back()).node).config)->task;
+  EXPECT_EQ(plain_task->command, (Strings{"python", "/input/script.py"}));
+  // A dependent of the environment mounts its built environment.
+  const auto dependent = compile_first_v9({scripting_v9("y", R"("r")", R"(["E"])"), environment_node("E")});
+  ASSERT_TRUE(dependent.status.has_value()) << dependent.status.error().message;
+  EXPECT_EQ(std::get<proto::ComputeNodeBranch>(*compute_node(dependent.elements.back()).node).dependencies,
+            (Strings{"y_main_script", "E_env_create"}));
+}
+
+TEST(DataScienceV9Nodes, Connectors) {
+  struct Row {
+    Strings nodes;
+    Strings dependencies;
+    std::string config;  // the expected encoding
+  };
+  auto s3 = [](std::string endpoint, std::string region, proto::S3Upload upload, proto::ObjectStorageProvider provider,
+               proto::S3SinkWorkerConfiguration::Credentials credentials) {
+    proto::S3SinkWorkerConfiguration c;
+    c.endpoint = std::move(endpoint);
+    c.region = std::move(region);
+    c.uploads.push_back(std::move(upload));
+    c.provider = provider;
+    c.credentials = std::move(credentials);
+    return proto::encode_length_delimited(c);
+  };
+  auto gcs = [](const std::string& key) { return R"({"gcs":{"objectKey":)" + key + R"(,"bucket":"my_bucket"}})"; };
+  auto export_v9 = [](const std::string& kind, const std::string& credentials, const std::string& type) {
+    return computation("e", "exportConnector",
+                       R"({"kind":)" + kind + R"(,"credentialsDependency":)" + credentials +
+                           R"(,"specificationId":"io","dependency":{"name":"t","exportType":)" + type + "}}");
+  };
+  auto import_v9 = [](const std::string& kind) {
+    return computation("i", "importConnector",
+                       R"({"kind":)" + kind + R"(,"credentialsDependency":"t","specificationId":"io"})");
+  };
+  const std::string user = R"({"user":"r"})";
+  const std::string aws_kind = R"({"aws":{"objectKey":"k","bucket":"b","region":""}})";
+  const std::vector<Row> rows{
+      {{import_v9(gcs(R"("k")")), kTable},
+       {"t_validation"},
+       proto::encode_length_delimited(proto::ObjectStorageImportWorkerConfiguration{
+           proto::ObjectStorageLocation{"my_bucket", "", "k"}, "t_validation", proto::ObjectStorageProvider::Gcs})},
+      {{import_v9(R"({"azure":[]})"), kTable},
+       {"t_validation"},
+       proto::encode_length_delimited(proto::ConnectorWorkerConfiguration{"t_validation", proto::ConnectorImport{}})},
+      // An S3 export of the raw output or of all files lists the exported
+      // node twice; no region is checked.
+      {{export_v9(aws_kind, user, R"({"raw":[]})"), kTable, kRaw},
+       {"r", "t_validation", "t_validation_check", "t_validation", "t_validation_check"},
+       s3("https://b.s3..amazonaws.com", "", {"t_validation", proto::S3RawPackaging{"k"}}, proto::ObjectStorageProvider::Aws,
+          proto::S3UserCredentials{"r"})},
+      {{export_v9(R"({"aws":{"objectKey":null,"bucket":"b","region":"eu"}})", user, R"({"zipAllFiles":[]})"), kTable, kRaw},
+       {"r", "t_validation", "t_validation_check", "t_validation", "t_validation_check"},
+       s3("https://b.s3.eu.amazonaws.com", "eu", {"t_validation", proto::S3ZipPackaging{proto::S3ZipAllFiles{}}},
+          proto::ObjectStorageProvider::Aws, proto::S3UserCredentials{"r"})},
+      {{export_v9(aws_kind, "\"vavirudDsp\"", R"({"zipSingleFile":"f"})"), kTable},
+       {"t_validation", "t_validation_check"},
+       s3("https://b.s3..amazonaws.com", "", {"t_validation", proto::S3ZipPackaging{proto::S3ZipSingleFile{"k", "f"}}},
+          proto::ObjectStorageProvider::Aws, proto::S3ManagedCredentials{})},
+      {{export_v9(gcs(R"("k")"), user, R"({"raw":[]})"), kTable, kRaw},
+       {"r", "t_validation", "t_validation_check"},
+       s3("https://my_bucket.storage.googleapis.com", "", {"t_validation", proto::S3RawPackaging{"k"}},
+          proto::ObjectStorageProvider::Gcs, proto::S3UserCredentials{"r"})},
+      {{export_v9(gcs("null"), "\"vavirudDsp\"", R"({"zipAllFiles":[]})"), kTable},
+       {"t_validation", "t_validation_check"},
+       s3("https://my_bucket.storage.googleapis.com", "", {"t_validation", proto::S3ZipPackaging{proto::S3ZipAllFiles{}}},
+          proto::ObjectStorageProvider::Gcs, proto::S3ManagedCredentials{})},
+      {{export_v9(R"({"azure":[]})", user, R"({"zipSingleFile":"f"})"), kTable, kRaw},
+       {"r", "t_validation", "t_validation_check"},
+       proto::encode_length_delimited(proto::ConnectorWorkerConfiguration{
+           "r", proto::ConnectorExport{proto::AzureExport{
+                    "t_validation", "", proto::AzureZipPackaging{proto::AzureZipSingleFile{"f"}}}}})},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.nodes.front());
+    const auto c = compile_first_v9(row.nodes);
+    ASSERT_TRUE(c.status.has_value()) << c.status.error().message;
+    ASSERT_EQ(c.elements.size(), 1u);
+    const auto& b = std::get<proto::ComputeNodeBranch>(*compute_node(c.elements[0]).node);
+    EXPECT_EQ(b.dependencies, row.dependencies);
+    EXPECT_EQ(b.output_format, proto::ComputeNodeFormat::Raw);
+    EXPECT_EQ(b.protocol->version, 9u);
+    EXPECT_EQ(b.config, row.config);
+  }
+
+  // The checks in their order; the first failure wins and nothing is appended.
+  struct Failure {
+    Strings nodes;
+    std::string error;
+  };
+  const std::string snowflake = R"({"snowflake":{"warehouseName":"w","databaseName":"d","schemaName":"s",)"
+                                R"("tableName":"t","stageName":"st"}})";
+  auto import_with = [](const std::string& kind, const std::string& credentials, const std::string& spec) {
+    return computation("i", "importConnector",
+                       R"({"kind":)" + kind + R"(,"credentialsDependency":")" + credentials +
+                           R"(","specificationId":")" + spec + R"("})");
+  };
+  auto export_with = [](const std::string& kind, const std::string& credentials, const std::string& exported,
+                        const std::string& spec, const std::string& type) {
+    return computation("e", "exportConnector",
+                       R"({"kind":)" + kind + R"(,"credentialsDependency":)" + credentials +
+                           R"(,"specificationId":")" + spec + R"(","dependency":{"name":")" + exported +
+                           R"(","exportType":)" + type + "}}");
+  };
+  const std::vector<Failure> failures{
+      {{import_with(snowflake, "x", "nope")}, "No node found for 'x'"},
+      {{import_with(snowflake, "r", "nope"), kRaw}, "No enclave specification found for 'nope'"},
+      {{import_with(snowflake, "r", "io"), kRaw}, "Snowflake import connector nodes are not supported in v9"},
+      {{import_with(gcs("null"), "r", "io"), kRaw}, "Object key not provided"},
+      {{export_with(R"({"azure":[]})", R"({"user":"x"})", "y", "nope", R"({"zipAllFiles":[]})")},
+       "No node found for 'x'"},
+      {{export_with(R"({"azure":[]})", R"({"user":"r"})", "y", "nope", R"({"zipAllFiles":[]})"), kRaw},
+       "No node found for 'y'"},
+      {{export_with(R"({"azure":[]})", R"({"user":"r"})", "r", "nope", R"({"zipAllFiles":[]})"), kRaw},
+       "No enclave specification found for 'nope'"},
+      {{export_with(R"({"azure":[]})", "\"vavirudDsp\"", "r", "io", R"({"zipAllFiles":[]})"), kRaw},
+       "Exporting multiple zip files to Azure is not supported"},
+      {{export_with(R"({"azure":[]})", "\"vavirudDsp\"", "r", "io", R"({"raw":[]})"), kRaw},
+       "Azure export worker requires credentials to be specified in terms of a dependency id"},
+      {{export_with(R"({"aws":{"objectKey":null,"bucket":"b","region":"eu"}})", "\"vavirudDsp\"", "r", "io",
+                    R"({"raw":[]})"), kRaw},
+       "Object key not provided"},
+      {{export_with(gcs("null"), "\"vavirudDsp\"", "r", "io", R"({"zipSingleFile":"f"})"), kRaw},
+       "Object key not provided"},
+      // A bucket name becomes a host name: nothing that could end or move it.
+      {{export_with(R"({"gcs":{"objectKey":"k","bucket":"evil.example/x?"}})", "\"vavirudDsp\"", "r", "io",
+                    R"({"raw":[]})"), kRaw},
+       "Invalid bucket name 'evil.example/x?': it cannot be used in an endpoint address"},
+      {{export_with(R"({"gcs":{"objectKey":"k","bucket":"a@b"}})", "\"vavirudDsp\"", "r", "io",
+                    R"({"zipAllFiles":[]})"), kRaw},
+       "Invalid bucket name 'a@b': it cannot be used in an endpoint address"},
+      {{export_with(R"({"aws":{"objectKey":"k","bucket":"a_b","region":"eu"}})", "\"vavirudDsp\"", "r", "io",
+                    R"({"raw":[]})"), kRaw},
+       "Invalid bucket name 'a_b': it cannot be used in an endpoint address"},
+      {{environment_node("E", "nostatic", "nopython")}, "no enclave specification found for 'nostatic'"},
+      {{environment_node("E", "static", "nopython")}, "no enclave specification found for 'nopython'"},
+      {{computation("z", "post", R"({"specificationId":"s","dependency":"d","useMockBackend":false})")}, "Post computation nodes no longer supported"},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.nodes.front());
+    const auto failed = compile_first_v9(f.nodes);
+    ASSERT_FALSE(failed.status.has_value());
+    EXPECT_EQ(failed.status.error().message, f.error);
+    EXPECT_TRUE(failed.elements.empty());
+  }
+}
+
+TEST(DataScienceV9Nodes, TableLeavesRefuseDroppedRows) {
+  std::string dropping = kTable;
+  const std::string validation = R"("validation":{}})";
+  dropping.replace(dropping.find(validation), validation.size(), R"("validation":{},"dropInvalidRows":true})");
+  const auto refused = compile_first_v9({dropping});
+  ASSERT_FALSE(refused.status.has_value());
+  EXPECT_EQ(refused.status.error().message,
+            "Validation for table node within a V9 DCR does not support dropping invalid rows");
+  EXPECT_TRUE(refused.elements.empty());
+  std::string kept = kTable;
+  kept.replace(kept.find(validation), validation.size(), R"("validation":{},"dropInvalidRows":false})");
+  const auto plain = compile_first_v9({kTable});
+  const auto with_false = compile_first_v9({kept});
+  ASSERT_TRUE(plain.status.has_value() && with_false.status.has_value());
+  EXPECT_TRUE(plain.elements == with_false.elements);
+  EXPECT_EQ(plain.elements.front().id, "t_leaf");
+  // A missing python specification is reported before the driver's.
+  const v9::shared::NodeTableV9 table{{"t", read<NodeV9>(kTable)}};
+  v9::shared::Elements elements;
+  EXPECT_EQ(v9::shared::compile_node(table.at("t"), elements, {{"x", 1}}, table, false).error().message,
+            "No python enclave specification found for 'python'");
+  elements.clear();
+  EXPECT_EQ(v9::shared::compile_node(table.at("t"), elements, {{"python", 1}}, table, false).error().message,
+            "No driver enclave specification found for 'static'");
+
+  // The lookups and texts later versions use.
+  EXPECT_EQ(v9::shared::enclave_specification_missing_error("e"), "no enclave specification found for 'e'");
+  EXPECT_EQ(v9::shared::enclave_specification_not_found_error("e"), "No enclave specification found for 'e'");
+  Strings dependencies;
+  auto pairs = v9::shared::resolve_dependency_ids({"t", "t"}, table, dependencies);
+  ASSERT_TRUE(pairs.has_value());
+  EXPECT_EQ(dependencies, (Strings{"t_validation", "t_validation_check", "t_validation", "t_validation_check"}));
+  EXPECT_EQ(v9::shared::resolve_dependency_ids({"T"}, table, dependencies).error().message, "Node not found");
+  EXPECT_EQ(v9::shared::resolve_table_mappings({{"a", "T"}}, table).error().message, "No node found for 'T'");
+  EXPECT_EQ(*v9::shared::node_name_by_id("t", table), "T");
+  EXPECT_EQ(v9::shared::leaf_node_data_id("t", table), std::optional<std::string>("t_leaf"));
 }
 
 }  // namespace

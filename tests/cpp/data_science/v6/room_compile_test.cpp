@@ -1,6 +1,6 @@
-// Node, participant and room compilation of versions 6 and 7: the kinds they
-// share with versions 4 and 5 compile to the same elements, version 7 differs
-// only in the table validation sub-graph.
+// Node, participant and room compilation of versions 6 to 8: the kinds they
+// share with versions 4 and 5 compile to the same elements, versions 7 and 8
+// differ only in the table validation sub-graph.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,9 @@
 #include "data_science/v7/data_room.h"
 #include "data_science/v7/shared/node.h"
 #include "data_science/v7/shared/participant.h"
+#include "data_science/v8/data_room.h"
+#include "data_science/v8/shared/node.h"
+#include "data_science/v8/shared/participant.h"
 #include "proto/codec.h"
 #include "proto/text_form.h"
 #include "templates/embedded.h"
@@ -61,8 +64,10 @@ template <typename Room>
 auto compile_room(const std::string& text) {
   if constexpr (std::is_same_v<Room, DataScienceDataRoomV6>) {
     return v6::data_room::compile(read<Room>(text));
-  } else {
+  } else if constexpr (std::is_same_v<Room, DataScienceDataRoomV7>) {
     return v7::data_room::compile(read<Room>(text));
+  } else {
+    return v8::data_room::compile(read<Room>(text));
   }
 }
 
@@ -102,6 +107,148 @@ TEST(DataScienceV6Compile, SharedKindsAsVersion5AndVersion7OnlyChangesTableSubgr
   EXPECT_NE(v6_table, v7_table);
   EXPECT_EQ(std::count(v6_table.begin(), v6_table.end(), "t_validation_log"), 0);
   EXPECT_EQ(std::count(v7_table.begin(), v7_table.end(), "t_validation_log"), 1);
+
+  // Version 8 places the same sub-graph (its own script) and changes nothing
+  // else; the upgraded room does not force Spark.
+  auto v8_room = v8::data_room::compile(v7::data_room::upgrade(v7_room->room));
+  ASSERT_TRUE(v8_room.has_value()) << v8_room.error().message;
+  std::vector<proto::ConfigurationElement> v8_rest;
+  Strings v8_table;
+  for (const auto& e : v8_room->data_room.initial_configuration->elements) {
+    if (in_table_subgraph(e.id)) v8_table.push_back(e.id); else v8_rest.push_back(e);
+  }
+  EXPECT_TRUE(v7_rest == v8_rest);
+  EXPECT_EQ(v7_table, v8_table);
+}
+
+// The command and protocol of each branch of a table's sub-graph.
+struct TableBranches {
+  Strings validation_command;
+  std::vector<std::pair<std::string, std::uint32_t>> protocols;  // (id, protocol) of every branch
+};
+
+TableBranches table_branches(const std::vector<proto::ConfigurationElement>& elements) {
+  TableBranches out;
+  for (const auto& e : elements) {
+    const auto* node = std::get_if<proto::ComputeNode>(&*e.element);
+    const auto* branch = node == nullptr ? nullptr : std::get_if<proto::ComputeNodeBranch>(&*node->node);
+    if (branch == nullptr) continue;
+    out.protocols.emplace_back(e.id, branch->protocol->version);
+    if (e.id == "t_validation") {
+      out.validation_command = proto::decode_length_delimited<proto::ContainerWorkerConfiguration>(branch->config)->task->command;
+    }
+  }
+  return out;
+}
+
+TEST(DataScienceV8Compile, TableLeaves) {
+  // The driver side runs on the static content specification's own
+  // protocol (1), the validation on the python one (2); Spark is forced
+  // exactly when the room asks, and never for a table leaf a commit adds.
+  const v6::shared::NodeTableV6 nodes{{"t", read<NodeV6>(table_leaf("t", "T"))}};
+  const v6::shared::WorkerProtocols protocols{{"static", 1}, {"python", 2}};
+  TableBranches forced;
+  TableBranches plain;
+  for (bool force : {false, true}) {
+    v6::shared::Elements elements;
+    ASSERT_TRUE(v8::shared::compile_node(nodes.at("t"), elements, protocols, nodes, force).has_value());
+    EXPECT_EQ(elements.front().id, "t_leaf");
+    (force ? forced : plain) = table_branches(elements);
+  }
+  ASSERT_FALSE(plain.validation_command.empty());
+  EXPECT_NE(plain.validation_command.back(), "--force-spark");
+  Strings with_flag = plain.validation_command;
+  with_flag.push_back("--force-spark");
+  EXPECT_EQ(forced.validation_command, with_flag);
+  EXPECT_EQ(forced.protocols, plain.protocols);
+  std::size_t driver_side = 0;
+  for (const auto& [id, protocol] : plain.protocols) {
+    SCOPED_TRACE(id);
+    const bool on_driver = id == "__validation_script" || id == "__validation_check" || id == "t_validation_config";
+    driver_side += on_driver;
+    EXPECT_EQ(protocol, on_driver ? 1u : 2u);
+  }
+  EXPECT_GE(driver_side, 2u);
+  // Version 7 runs both sides on the python protocol and writes the same ids.
+  v6::shared::Elements v7_elements;
+  ASSERT_TRUE(v7::shared::compile_node(nodes.at("t"), v7_elements, protocols, nodes).has_value());
+  const auto v7 = table_branches(v7_elements);
+  ASSERT_EQ(v7.protocols.size(), plain.protocols.size());
+  for (std::size_t i = 0; i < v7.protocols.size(); ++i) {
+    EXPECT_EQ(v7.protocols[i].first, plain.protocols[i].first);
+    EXPECT_EQ(v7.protocols[i].second, 2u);
+  }
+
+  // Failures, python specification first; the "_leaf" element stays behind.
+  struct Case {
+    std::string leaf;
+    v6::shared::WorkerProtocols protocols;
+    std::string error;
+  };
+  const std::vector<Case> cases{
+      {table_leaf("t", "T"), {{"python", 2}}, "No driver enclave specification found for 'static'"},
+      {table_leaf("t", "T", "nopython"), {{"static", 1}}, "No python enclave specification found for 'nopython'"},
+      {table_leaf("t", "T", "nopython"), {}, "No python enclave specification found for 'nopython'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.leaf);
+    const v6::shared::NodeTableV6 table{{"t", read<NodeV6>(c.leaf)}};
+    v6::shared::Elements elements;
+    auto out = v8::shared::compile_node(table.at("t"), elements, c.protocols, table, true);
+    ASSERT_FALSE(out.has_value());
+    EXPECT_EQ(out.error().message, c.error);
+    EXPECT_EQ(ids(elements), (Strings{"t_leaf"}));
+  }
+}
+
+TEST(DataScienceV8Compile, RoomForcesSparkCommitsNever) {
+  const std::string nodes = "[" + table_leaf("t", "T") + "]";
+  const std::string participants = "[" + participant("o@x", R"([{"dataOwner":{"nodeId":"t"}}])") + "]";
+  auto room = [&](const char* force) {
+    return static_room(configuration(nodes, participants, kV6Flags + R"(,"enableForceSparkValidation":)" + force,
+                                     kAllSpecs));
+  };
+  auto on = v8::data_room::compile(read<DataScienceDataRoomV8>(room("true")));
+  auto off = v8::data_room::compile(read<DataScienceDataRoomV8>(room("false")));
+  ASSERT_TRUE(on.has_value() && off.has_value());
+  const auto on_branches = table_branches(on->data_room.initial_configuration->elements);
+  const auto off_branches = table_branches(off->data_room.initial_configuration->elements);
+  EXPECT_EQ(on_branches.validation_command.back(), "--force-spark");
+  EXPECT_NE(off_branches.validation_command.back(), "--force-spark");
+  // The flag changes nothing but that command.
+  auto on_elements = on->data_room.initial_configuration->elements;
+  auto off_elements = off->data_room.initial_configuration->elements;
+  ASSERT_EQ(on_elements.size(), off_elements.size());
+  for (std::size_t i = 0; i < on_elements.size(); ++i) {
+    EXPECT_EQ(on_elements[i] == off_elements[i], on_elements[i].id != "t_validation") << on_elements[i].id;
+  }
+  EXPECT_EQ(table_branches(on_elements).protocols, table_branches(off_elements).protocols);
+
+  // A table leaf added by a commit of a forcing room is compiled without it.
+  const std::string room_id = std::string("\x00\x11", 2);
+  const std::string interactive = R"({"interactive":{"initialConfiguration":)" +
+                                  configuration(nodes, participants,
+                                                kV6Flags + R"(,"enableForceSparkValidation":true)", kAllSpecs) +
+                                  R"(,"commits":[)" +
+                                  commit("c1", "0011", initial_pin(room_id), table_leaf("u", "U"), R"(["o@x"])") +
+                                  R"(],"enableAutomergeFeature":false}})";
+  auto with_commit = v8::data_room::compile(read<DataScienceDataRoomV8>(interactive));
+  ASSERT_TRUE(with_commit.has_value()) << with_commit.error().message;
+  ASSERT_EQ(with_commit->commits.size(), 1u);
+  std::vector<proto::ConfigurationElement> added;
+  for (const auto& m : with_commit->commits[0].modifications) {
+    if (const auto* add = std::get_if<proto::AddModification>(&*m.modification)) added.push_back(*add->element);
+  }
+  Strings commit_command;
+  for (const auto& e : added) {
+    if (e.id != "u_validation") continue;
+    const auto& branch = std::get<proto::ComputeNodeBranch>(*std::get<proto::ComputeNode>(*e.element).node);
+    commit_command = proto::decode_length_delimited<proto::ContainerWorkerConfiguration>(branch.config)->task->command;
+  }
+  ASSERT_FALSE(commit_command.empty());
+  EXPECT_NE(commit_command.back(), "--force-spark");
+  EXPECT_EQ(table_branches(with_commit->data_room.initial_configuration->elements).validation_command.back(),
+            "--force-spark");
 }
 
 template <typename Room>
@@ -140,6 +287,7 @@ void expect_flags_change_nothing() {
 TEST(DataScienceV6Compile, CarriedFlagsChangeNothing) {
   expect_flags_change_nothing<DataScienceDataRoomV6>();
   expect_flags_change_nothing<DataScienceDataRoomV7>();
+  expect_flags_change_nothing<DataScienceDataRoomV8>();
 }
 
 template <typename Room>
@@ -176,6 +324,7 @@ TEST(DataScienceV6Compile, DataOwnerOfATableLeaf) {
   EXPECT_TRUE(has(v6[12], "RetrieveComputeResult", "t_validation_report")) << v6[12];
   EXPECT_TRUE(has(v6[13], "ExecuteCompute", "t_validation_report")) << v6[13];
   EXPECT_EQ(owner_grants<DataScienceDataRoomV7>(), v6);
+  EXPECT_EQ(owner_grants<DataScienceDataRoomV8>(), v6);
 }
 
 // A computation node of the given kind index; the payload's members are
@@ -218,6 +367,8 @@ TEST(DataScienceV6Nodes, TargetsAndGrantsOfEveryKind) {
     EXPECT_EQ(target.extra_dependencies, row.extra);
     EXPECT_EQ(v6::shared::compute_node_id(row.node), row.compute);
     EXPECT_EQ(v7::shared::compute_node_id(row.node), row.compute);
+    EXPECT_EQ(v8::shared::permission_target_id(row.node), row.compute);
+    EXPECT_EQ(v8::shared::node_output(row.node), target);
   }
   const v6::shared::NodeTableV6 nodes{{"t", read<NodeV6>(table_leaf("t", "T"))},
                                       {"r", read<NodeV6>(raw_leaf("r", "R"))},

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
+#include "compiler/text.h"
 #include "data_science/node.h"
 #include "data_science/s3_sink.h"
 #include "data_science/shared/node_map.h"
@@ -21,18 +23,31 @@ std::string format_no_node_found(std::string_view id);
 std::string format_no_node_found_for_item(const S3SinkComputationNode& item);
 
 // The compute node behind a leaf: its id for a raw leaf, "<id>_leaf" for a
-// table leaf; nothing for a computation node. NodeV2 and NodeV6.
+// table leaf; nothing for a computation node. Every node generation.
 template <typename Node>
-std::optional<std::string> leaf_node_id(const Node& node);
+std::optional<std::string> leaf_node_id(const Node& node) {
+  const auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value);
+  if (leaf == nullptr) return std::nullopt;
+  if (std::holds_alternative<TableLeafNodeV2>(leaf->kind.value)) return compiler::concat(node.id, "_leaf");
+  return node.id;
+}
 
 // The same for the node stored under id; nothing for an unknown id too (the
-// caller decides what that means). NodeV2 and NodeV6.
+// caller decides what that means).
 template <typename Node>
-std::optional<std::string> resolve_leaf_node_id(std::string_view id, const data_science::shared::NodeMap<Node>& nodes);
+std::optional<std::string> resolve_leaf_node_id(std::string_view id, const data_science::shared::NodeMap<Node>& nodes) {
+  auto found = nodes.find(id);
+  if (found == nodes.end()) return std::nullopt;
+  return leaf_node_id(found->second);
+}
 
 // The name of the node stored under id, or "Node not found" (which names no
-// id). NodeV2 and NodeV6.
+// id).
 template <typename Node>
-Result<std::string> find_node(std::string_view id, const data_science::shared::NodeMap<Node>& nodes);
+Result<std::string> find_node(std::string_view id, const data_science::shared::NodeMap<Node>& nodes) {
+  auto found = nodes.find(id);
+  if (found == nodes.end()) return fail("Node not found");
+  return found->second.name;
+}
 
 }  // namespace tamric::data_science::v4::shared

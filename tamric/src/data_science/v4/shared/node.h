@@ -1,6 +1,6 @@
-// Compiling one node of a v4 to v7 room or commit into configuration
-// elements. Versions 4 and 5 differ only in the table validation builder;
-// versions 6 and 7 add computation kinds of their own.
+// Compiling one node of a v4 to v8 room or commit into configuration
+// elements. Versions 4 and 5 differ only in the table leaf rule; versions 6
+// to 8 add computation kinds of their own.
 #pragma once
 
 #include <cstdint>
@@ -34,13 +34,35 @@ struct ResolvedTableMapping {
   std::string table_name;
 };
 
-// The table validation builder of a validation format version.
+// The table validation builder of a validation format version; versions
+// whose builder cannot force Spark ignore force_spark_validation.
 using ValidationBuilder = Status (*)(validation::shared::ElementList elements, std::string_view table_id,
                                      std::string_view input_node_id,
                                      const validation_config::ValidationConfigV0& validation_config,
                                      std::string_view static_content_specification_id,
                                      std::uint32_t static_content_worker_protocol,
-                                     std::string_view python_specification_id, std::uint32_t python_worker_protocol);
+                                     std::string_view python_specification_id, std::uint32_t python_worker_protocol,
+                                     bool force_spark_validation);
+
+// Where the driver (static content) side of a table's validation sub-graph
+// takes its worker protocol from.
+enum class ValidationDriverProtocol {
+  // The python specification's protocol serves both enclaves; the static
+  // content specification need not be known at all (versions 4 to 7).
+  kPythonSpecification,
+  // The static content specification's own protocol, looked up after the
+  // python one: "No driver enclave specification found for '<id>'".
+  kStaticContentSpecification,
+};
+
+// How a version compiles a table leaf.
+struct TableLeafRule {
+  ValidationBuilder build_validation_node;
+  ValidationDriverProtocol driver_protocol = ValidationDriverProtocol::kPythonSpecification;
+  // Refuse a validation node with "dropInvalidRows": true before anything
+  // is appended; versions without it never read the member.
+  bool refuse_drop_invalid_rows = false;
+};
 
 // The functions below serve NodeV2 (versions 4 and 5) and NodeV6 (versions 6
 // and 7) with one implementation, instantiated in node.cpp.
@@ -62,12 +84,14 @@ template <typename Node>
 Result<std::vector<proto::ContainerMountPoint>> dependency_mount_points(
     const std::vector<std::pair<std::string, std::string>>& outputs, const NodeMapOf<Node>& nodes);
 
-// Node compilation with the given validation builder: leaves and the seven
+// Node compilation with the version's table leaf rule: leaves and the seven
 // computation kinds of NodeV2. The kinds that NodeV6 adds are the caller's
 // (a newer version's compiler handles them before calling this).
+// force_spark_validation reaches only the validation builder of table leaves.
 template <typename Node>
 Status compile_node_with(const Node& node, Elements& elements, const WorkerProtocols& worker_protocols,
-                         const NodeMapOf<Node>& nodes, ValidationBuilder build_validation_node);
+                         const NodeMapOf<Node>& nodes, const TableLeafRule& table_leaf_rule,
+                         bool force_spark_validation);
 
 // Version 4: validation format version 2.
 Status compile_node(const NodeV2& node, Elements& elements, const WorkerProtocols& worker_protocols, const NodeMap& nodes);

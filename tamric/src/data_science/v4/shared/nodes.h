@@ -4,18 +4,35 @@
 // failure (elements appended before it are abandoned with the compilation).
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "data_science/computation_kind.h"
 #include "data_science/node.h"
 #include "data_science/v4/shared/maps.h"
 #include "error.h"
+#include "proto/worker_configuration.h"
 
 namespace tamric::data_science::v4::shared {
 
+// Appends the mounts of a custom Python environment (its creation output
+// and activation script) and returns the command that runs /input/<script>
+// inside it; the version whose payloads name environments provides it.
+using ActivateEnvironment = std::vector<std::string> (*)(std::string_view environment_id,
+                                                         std::string_view activation_id,
+                                                         std::string_view script_file_name,
+                                                         std::vector<proto::ContainerMountPoint>& mount_points);
+
 // Python or R program with additional scripts below "code/"; a Python
-// program runs inside the safe-error wrapper.
-template <typename Node>
-Status compile_scripting(const Node& node, const ScriptingComputationNode& scripting, Elements& elements,
-                         const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes);
+// program runs inside the safe-error wrapper. Scripting is the payload of the
+// node generation (ScriptingComputationNode or ScriptingComputationNodeV9);
+// a V9 Python program naming a custom environment runs inside it through
+// activate_environment, which that caller must give.
+template <typename Node, typename Scripting>
+Status compile_scripting(const Node& node, const Scripting& scripting, Elements& elements,
+                         const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes,
+                         ActivateEnvironment activate_environment = nullptr);
 
 // "generate-synth-data" over the output of one node.
 template <typename Node>

@@ -1,86 +1,10 @@
-#include <string>
-#include <utility>
-#include <vector>
-
-#include "data_science/shared/file_name.h"
-#include "data_science/v4/shared/node.h"
-#include "data_science/v4/shared/node_patterns.h"
-#include "data_science/v4/shared/nodes.h"
-#include "templates/embedded.h"
+#include "data_science/v4/shared/nodes_scripting_impl.h"
 
 namespace tamric::data_science::v4::shared {
 
-namespace {
-
-constexpr std::string_view kWrapperTemplate = "data_science/shared/main_script_wrapper.py";
-
-}  // namespace
-
-template <typename Node>
-Status compile_scripting(const Node& node, const ScriptingComputationNode& scripting, Elements& elements,
-                         const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes) {
-  const std::uint32_t static_protocol =
-      TRY(lookup_worker_protocol(scripting.static_content_specification_id, worker_protocols));
-  const bool python = scripting.scripting_language == ScriptingLanguage::Python;
-  const std::string main_id = node.id + "_main_script";
-  const std::string wrapped_id = node.id + "_main_script_wrapped";
-
-  std::vector<proto::ContainerMountPoint> script_mounts;
-  std::vector<std::string> script_ids;
-  script_mounts.reserve(scripting.additional_scripts.size());
-  for (std::size_t i = 0; i < scripting.additional_scripts.size(); ++i) {
-    const Script& script = scripting.additional_scripts[i];
-    // The script lands at /input/code/<name>: a name with "/" or ".." would
-    // place it elsewhere, over another node's input.
-    TRY(data_science::shared::check_file_name(script.name));
-    std::string id = node.id + "_script_" + std::to_string(i);
-    elements.push_back(static_content_element(id, script.name, script.content, static_protocol,
-                                              scripting.static_content_specification_id));
-    script_mounts.push_back({"code/" + script.name, id});
-    script_ids.push_back(std::move(id));
-  }
-
-  if (python) {
-    // The worker runs the fixed wrapper as script.py; it imports the user's
-    // program from __main_script.py inside catch_safe_error.
-    elements.push_back(static_content_element(main_id, scripting.main_script.name,
-                                              std::string(templates::get(kWrapperTemplate)), static_protocol,
-                                              scripting.static_content_specification_id));
-    elements.push_back(static_content_element(wrapped_id, scripting.main_script.name + "_wrapped",
-                                              scripting.main_script.content, static_protocol,
-                                              scripting.static_content_specification_id));
-  } else {
-    elements.push_back(static_content_element(main_id, scripting.main_script.name, scripting.main_script.content,
-                                              static_protocol, scripting.static_content_specification_id));
-  }
-
-  std::vector<std::string> dependencies{main_id};
-  dependencies.insert(dependencies.end(), script_ids.begin(), script_ids.end());
-  const auto outputs = TRY(resolve_dependency_outputs(scripting.dependencies, nodes, dependencies));
-  if (python) dependencies.push_back(wrapped_id);
-  auto dependency_mounts = TRY(dependency_mount_points(outputs, nodes));
-
-  const std::string main_file = python ? "script.py" : "script.R";
-  proto::ContainerTaskConfiguration task;
-  task.command = {python ? "python" : "Rscript", "/input/" + main_file};
-  task.mount_points.push_back({main_file, main_id});
-  for (auto& m : script_mounts) task.mount_points.push_back(std::move(m));
-  for (auto& m : dependency_mounts) task.mount_points.push_back(std::move(m));
-  if (python) task.mount_points.push_back({"__main_script.py", wrapped_id});
-  task.output_path = "/output";
-  task.include_logs_on_error = scripting.enable_logs_on_error;
-  task.include_logs_on_success = scripting.enable_logs_on_success;
-  task.minimum_container_memory_size = scripting.minimum_container_memory_size;
-  task.extra_chunk_cache_size_to_available_memory_ratio = scripting.extra_chunk_cache_size_to_available_memory_ratio;
-
-  const std::uint32_t scripting_protocol =
-      TRY(lookup_worker_protocol(scripting.scripting_specification_id, worker_protocols));
-  elements.push_back(container_element(node.id + "_container", node.name, std::move(task), std::move(dependencies),
-                                       scripting_protocol, scripting.scripting_specification_id));
-  return ok();
-}
-
-template Status compile_scripting(const NodeV2&, const ScriptingComputationNode&, Elements&, const WorkerProtocols&, const NodeMapOf<NodeV2>&);
-template Status compile_scripting(const NodeV6&, const ScriptingComputationNode&, Elements&, const WorkerProtocols&, const NodeMapOf<NodeV6>&);
+template Status compile_scripting(const NodeV2&, const ScriptingComputationNode&, Elements&, const WorkerProtocols&,
+                                  const NodeMapOf<NodeV2>&, ActivateEnvironment);
+template Status compile_scripting(const NodeV6&, const ScriptingComputationNode&, Elements&, const WorkerProtocols&,
+                                  const NodeMapOf<NodeV6>&, ActivateEnvironment);
 
 }  // namespace tamric::data_science::v4::shared

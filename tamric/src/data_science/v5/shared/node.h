@@ -14,6 +14,10 @@ using v4::shared::NodeOutput;
 using v4::shared::resolve_dependency_outputs;
 using v4::shared::resolve_table_mappings;
 
+// Table leaves validated by validation format version 3, both enclaves on
+// the python specification's protocol; version 6 keeps it.
+extern const v4::shared::TableLeafRule kTableLeafRule;
+
 Status compile_node(const NodeV2& node, v4::shared::Elements& elements, const v4::shared::WorkerProtocols& worker_protocols,
                     const v4::shared::NodeMap& nodes);
 

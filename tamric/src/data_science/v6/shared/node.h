@@ -21,7 +21,9 @@ using WorkerProtocols = v4::shared::WorkerProtocols;
 using NodeTableV6 = v4::shared::NodeMapOf<NodeV6>;
 using DependencyTarget = v4::shared::NodeOutput;
 using v4::shared::ResolvedTableMapping;
+using v4::shared::TableLeafRule;
 using v4::shared::ValidationBuilder;
+using v4::shared::ValidationDriverProtocol;
 
 // What a dependent of the node consumes: output id and extra dependencies.
 inline constexpr auto& dependency_target = v4::shared::node_output<NodeV6>;
@@ -45,12 +47,16 @@ inline constexpr auto& dependency_not_found_error = v4::shared::format_no_node_f
 // it names (its extra dependencies dropped), the data set name, and the input
 // type; zip files listed by name alone, one file too. "No node found for
 // '<id>'" for an unknown node.
-Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput& input, const NodeTableV6& nodes);
+// Every node generation from NodeV6 on; instantiated for NodeV6 here and for
+// NodeV9 by the version 9 node compiler (bodies in nodes_impl.h).
+template <typename Node>
+Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput& input,
+                                                          const v4::shared::NodeMapOf<Node>& nodes);
 
-// The node compiler of versions 6 and 7, with the table validation builder
-// of the version.
+// The node compiler of versions 6 to 8, with the table leaf rule of the
+// version; force_spark_validation reaches only table leaves.
 Status compile_node_with(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
-                         const NodeTableV6& nodes, ValidationBuilder build_validation_node);
+                         const NodeTableV6& nodes, const TableLeafRule& table_leaf_rule, bool force_spark_validation);
 
 // Version 6: validation format version 3.
 Status compile_node(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,

@@ -1,4 +1,4 @@
-#include "data_science/v6/shared/nodes.h"
+#include "data_science/v6/shared/nodes_impl.h"
 
 #include <string>
 #include <utility>
@@ -12,32 +12,7 @@
 
 namespace tamric::data_science::v6::shared {
 
-namespace {
-
-constexpr std::string_view kObjectKeyMissing = "Object key not provided";
-
-Result<DependencyTarget> target_of(const std::string& id, const NodeTableV6& nodes) {
-  auto target = find_dependency_target(id, nodes);
-  if (!target) return fail(node_not_found_error(id));
-  return std::move(*target);
-}
-
-proto::ConfigurationElement raw_branch(const NodeV6& node, std::string config, std::vector<std::string> dependencies,
-                                       std::uint32_t protocol, const std::string& specification_id) {
-  proto::ComputeNodeBranch branch{std::move(config), std::move(dependencies), proto::ComputeNodeFormat::Raw,
-                                  proto::ComputeNodeProtocol{protocol}, specification_id};
-  return proto::ConfigurationElement{node.id, proto::ComputeNode{node.name, std::move(branch), std::nullopt}};
-}
-
-}  // namespace
-
-Status compile_preview(const NodeV6& node, const PreviewComputationNode& preview, Elements& elements,
-                       const NodeTableV6& nodes) {
-  const DependencyTarget target = TRY(target_of(preview.dependency, nodes));
-  proto::ComputeNodeAirlock airlock{preview.quota_bytes, target.output};
-  elements.push_back(proto::ConfigurationElement{node.id, proto::ComputeNode{node.name, std::move(airlock), std::nullopt}});
-  return ok();
-}
+using namespace nodes_detail;  // NOLINT: the helpers shared with nodes_impl.h
 
 Status compile_import_connector(const NodeV6& node, const ImportConnectorNode& connector, Elements& elements,
                                 const WorkerProtocols& worker_protocols, const NodeTableV6& nodes) {
@@ -91,22 +66,9 @@ Status compile_export_connector(const NodeV6& node, const ExportConnectorNode& c
   return ok();
 }
 
-Status compile_dataset_sink(const NodeV6& node, const DatasetSinkComputationNode& sink, Elements& elements,
-                            const WorkerProtocols& worker_protocols, const NodeTableV6& nodes) {
-  std::vector<std::string> dependencies;
-  std::string key = add_dependency(TRY(target_of(sink.encryption_key_dependency.dependency, nodes)), dependencies);
-  add_dependency(TRY(target_of(sink.input.dependency, nodes)), dependencies);
-  proto::DatasetSinkWorkerInput input = TRY(resolve_dependency(sink.input, nodes));
-  const std::uint32_t protocol = TRY(v4::shared::lookup_worker_protocol(sink.specification_id, worker_protocols));
-
-  proto::DatasetSinkWorkerConfiguration configuration;
-  configuration.inputs.push_back(std::move(input));
-  configuration.encryption_key_dependency = std::move(key);
-  configuration.dataset_import_id = sink.dataset_import_id;
-  configuration.is_key_hex_encoded = sink.encryption_key_dependency.is_key_hex_encoded;
-  elements.push_back(raw_branch(node, proto::encode_length_delimited(configuration), std::move(dependencies),
-                                protocol, sink.specification_id));
-  return ok();
-}
+template Status compile_preview(const NodeV6&, const PreviewComputationNode&, Elements&, const NodeTableV6&);
+template Status compile_dataset_sink(const NodeV6&, const DatasetSinkComputationNode&, Elements&,
+                                     const WorkerProtocols&, const NodeTableV6&);
+template Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput&, const NodeTableV6&);
 
 }  // namespace tamric::data_science::v6::shared

@@ -10,8 +10,9 @@
 namespace tamric::data_science::v6::shared {
 
 // An airlock over the output of its dependency; no enclave is involved.
-Status compile_preview(const NodeV6& node, const PreviewComputationNode& preview, Elements& elements,
-                       const NodeTableV6& nodes);
+template <typename Node>
+Status compile_preview(const Node& node, const PreviewComputationNode& preview, Elements& elements,
+                       const v4::shared::NodeMapOf<Node>& nodes);
 
 // Reads one object of an S3 bucket with the credentials another node outputs.
 Status compile_import_connector(const NodeV6& node, const ImportConnectorNode& connector, Elements& elements,
@@ -23,7 +24,11 @@ Status compile_export_connector(const NodeV6& node, const ExportConnectorNode& c
 
 // Stores the output of one node as a data set, encrypted with a key another
 // node outputs.
-Status compile_dataset_sink(const NodeV6& node, const DatasetSinkComputationNode& sink, Elements& elements,
-                            const WorkerProtocols& worker_protocols, const NodeTableV6& nodes);
+template <typename Node>
+Status compile_dataset_sink(const Node& node, const DatasetSinkComputationNode& sink, Elements& elements,
+                            const WorkerProtocols& worker_protocols, const v4::shared::NodeMapOf<Node>& nodes);
+
+// Preview and dataset sink serve every node generation from NodeV6 on
+// (bodies in nodes_impl.h, instantiated for NodeV6 in nodes.cpp).
 
 }  // namespace tamric::data_science::v6::shared

@@ -13,17 +13,20 @@ Status build_csv_validation_node(validation::shared::ElementList elements, std::
                                  const validation_config::ValidationConfigV0& validation_config,
                                  std::string_view static_content_specification_id,
                                  std::uint32_t static_content_worker_protocol,
-                                 std::string_view python_specification_id, std::uint32_t python_worker_protocol) {
+                                 std::string_view python_specification_id, std::uint32_t python_worker_protocol,
+                                 bool /*force_spark_validation*/) {
   return validation::v4::build_validation_node(elements, table_id, input_node_id, validation_config,
                                                static_content_specification_id, static_content_worker_protocol,
                                                python_specification_id, python_worker_protocol, false);
 }
 
+constexpr v6::shared::TableLeafRule kTableLeafRule{&build_csv_validation_node};
+
 }  // namespace
 
 Status compile_node(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
                     const NodeTableV6& nodes) {
-  return v6::shared::compile_node_with(node, elements, worker_protocols, nodes, &build_csv_validation_node);
+  return v6::shared::compile_node_with(node, elements, worker_protocols, nodes, kTableLeafRule, false);
 }
 
 }  // namespace tamric::data_science::v7::shared

@@ -1,0 +1,34 @@
+#include "data_science/v8/shared/node.h"
+
+#include "validation/v6/mod.h"
+
+namespace tamric::data_science::v8::shared {
+
+namespace {
+
+Status build_spark_capable_validation_node(validation::shared::ElementList elements, std::string_view table_id,
+                                           std::string_view input_node_id,
+                                           const validation_config::ValidationConfigV0& validation_config,
+                                           std::string_view static_content_specification_id,
+                                           std::uint32_t static_content_worker_protocol,
+                                           std::string_view python_specification_id,
+                                           std::uint32_t python_worker_protocol, bool force_spark_validation) {
+  return validation::v6::build_validation_node(elements, table_id, input_node_id, validation_config,
+                                               static_content_specification_id, static_content_worker_protocol,
+                                               python_specification_id, python_worker_protocol, false,
+                                               force_spark_validation);
+}
+
+}  // namespace
+
+// "dropInvalidRows" is not read in this version: true compiles as false.
+const v4::shared::TableLeafRule kTableLeafRule{&build_spark_capable_validation_node,
+                                               v4::shared::ValidationDriverProtocol::kStaticContentSpecification};
+
+Status compile_node(const NodeV6& node, Elements& elements, const WorkerProtocols& worker_protocols,
+                    const NodeTableV6& nodes, bool force_spark_validation) {
+  return v6::shared::compile_node_with(node, elements, worker_protocols, nodes, kTableLeafRule,
+                                       force_spark_validation);
+}
+
+}  // namespace tamric::data_science::v8::shared

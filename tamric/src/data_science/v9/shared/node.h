@@ -1,0 +1,60 @@
+// Compiling one node of a v9 room or commit (and of every later version that
+// keeps NodeV9). Leaves and the kinds NodeV9 shares with the older
+// generations compile with the generic node code of versions 4 to 8; the
+// connectors and the environment kind are this version's own. Later versions
+// use the lookups below under these names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "data_science/node.h"
+#include "data_science/v4/shared/history.h"
+#include "data_science/v4/shared/lookups.h"
+#include "data_science/v4/shared/node.h"
+#include "data_science/v6/shared/node.h"
+
+namespace tamric::data_science::v9::shared {
+
+using Elements = v4::shared::Elements;
+using WorkerProtocols = v4::shared::WorkerProtocols;
+// Node id -> NodeV9; versions 9 on keep their nodes in it.
+using NodeTableV9 = v4::shared::NodeMapOf<NodeV9>;
+using NodeOutput = v4::shared::NodeOutput;
+using v4::shared::ResolvedTableMapping;
+
+// What a dependent of the node consumes: output id and extra dependencies
+// (an environment's is its built environment, "<id>_env_create").
+inline constexpr auto& node_output = v4::shared::node_output<NodeV9>;
+// The same for the node stored under an id; nothing for an absent id.
+inline constexpr auto& node_output_by_id = v4::shared::find_node_output<NodeV9>;
+// Appends the output id, then the extras; returns the output id.
+inline constexpr auto& add_dependency = v4::shared::add_node_dependency;
+// One (id, output id) pair per id; "Node not found" for an absent id.
+inline constexpr auto& resolve_dependency_ids = v4::shared::resolve_dependency_outputs<NodeV9>;
+// The name of the node stored under an id, or "Node not found".
+inline constexpr auto& node_name_by_id = v4::shared::find_node<NodeV9>;
+// Each (id, output id) pair as the mount of that output at the node's name,
+// which must be a usable file name; "Node not found" for an absent id.
+inline constexpr auto& names_for_node_ids = v4::shared::dependency_mount_points<NodeV9>;
+inline constexpr auto& dependency_mounts = v4::shared::dependency_mount_points<NodeV9>;
+// Fails with "No node found for '<id>'" at the first absent node id.
+inline constexpr auto& resolve_table_mappings = v4::shared::resolve_table_mappings<NodeV9>;
+// A dataset sink's input as the worker takes it (see version 6).
+inline constexpr auto& resolve_dependency = v6::shared::resolve_dependency<NodeV9>;
+using v4::shared::known_history_pins;
+
+// "No enclave specification found for '<id>'"
+inline constexpr auto& enclave_specification_not_found_error = v4::shared::format_no_enclave_specification_found;
+// "no enclave specification found for '<id>'": the environment kind's text.
+std::string enclave_specification_missing_error(std::string_view id);
+// "No node found for '<id>'"
+inline constexpr auto& node_not_found_error = v4::shared::format_no_node_found;
+inline constexpr auto& dependency_not_found_error = v4::shared::format_no_node_found_for_item;
+
+// force_spark_validation is the room's "enableForceSparkValidation"; the
+// commit compilers pass false.
+Status compile_node(const NodeV9& node, Elements& elements, const WorkerProtocols& worker_protocols,
+                    const NodeTableV9& nodes, bool force_spark_validation);
+
+}  // namespace tamric::data_science::v9::shared
