@@ -1,7 +1,9 @@
 // The v0 media insights compiler on arbitrary inputs. The first byte chooses
 // the form of the rest:
 //   even: a whole room document (JSON text), compiled as the module does;
-//   odd:  a payload built from the bytes: byte 1 the feature flags (one bit
+//   odd:  a payload built from the bytes (a v1 payload when bit 1 of the
+//         first byte is set, with "HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"
+//         when bit 2 is): byte 1 the feature flags (one bit
 //         each), byte 2 picks the main users, the rest split at '\n' into
 //         addresses dealt to the four roles by their first byte, with the
 //         base64 texts of the two enclave specifications taken from the
@@ -23,6 +25,7 @@
 #include "error.h"
 #include "media_insights/data_room/operations.h"
 #include "media_insights/v0/compile.h"
+#include "media_insights/v1/compile.h"
 #include "proto/codec.h"
 #include "proto/data_room.h"
 
@@ -67,9 +70,12 @@ void compile_document(std::string_view text) {
   if (proto::encode_length_delimited(*compiled) != proto::encode_length_delimited(*again)) {
     panic("two compilations give different bytes");
   }
-  const auto& compute = std::get<MediaInsightsComputeV0>(room->inner().compute.known->value);
-  check_room(*compiled, compute.advertiser_emails.size() + compute.publisher_emails.size() +
-                            compute.observer_emails.size() + compute.agency_emails.size());
+  std::visit(
+      [&](const auto& compute) {
+        check_room(*compiled, compute.advertiser_emails.size() + compute.publisher_emails.size() +
+                                  compute.observer_emails.size() + compute.agency_emails.size());
+      },
+      room->inner().compute.known->value);
 }
 
 bool shares_an_address(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -77,9 +83,10 @@ bool shares_an_address(const std::vector<std::string>& a, const std::vector<std:
                      [&](const std::string& x) { return std::find(b.begin(), b.end(), x) != b.end(); });
 }
 
-void compile_built(std::string_view data) {
+void compile_built(unsigned char selector, std::string_view data) {
   if (data.size() < 2) return;
   std::vector<std::string> features;
+  if (selector & 4) features.emplace_back("HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS");
   for (int bit = 0; bit < 8; ++bit) {
     if ((static_cast<unsigned char>(data[0]) >> bit) & 1) features.emplace_back(kFlags[bit]);
   }
@@ -109,7 +116,8 @@ void compile_built(std::string_view data) {
   compute.main_publisher_email = pick(picks >> 4);
 
   const compatibility::ConsumerRequirements consumes;
-  auto room = v0::compile(compute, features, consumes);
+  auto room = (selector & 2) ? v1::compile(v1::MediaInsightsComputeV1{compute}, features, consumes)
+                             : v0::compile(compute, features, consumes);
   // Attestation texts aside, the participant rules alone decide.
   const bool participants_valid =
       std::find(compute.advertiser_emails.begin(), compute.advertiser_emails.end(), compute.main_advertiser_email) !=
@@ -138,7 +146,7 @@ TAMRIC_FUZZ_TARGET(media_insights_v0_compile_fuzz) {
   if ((data[0] & 1) == 0) {
     compile_document(text);
   } else {
-    compile_built(text);
+    compile_built(data[0], text);
   }
   return 0;
 }

@@ -30,6 +30,7 @@ inline constexpr std::string_view kNoisyOutputs = "NOISY_OUTPUTS";
 inline constexpr std::string_view kGenerateInsightsComputation = "GENERATE_INSIGHTS_COMPUTATION";
 inline constexpr std::string_view kEnableHideAbsoluteAudienceSizes = "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES";
 inline constexpr std::string_view kEnableExcludeSeedAudience = "ENABLE_EXCLUDE_SEED_AUDIENCE";
+inline constexpr std::string_view kHideAbsoluteValuesFromInsights = "HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS";
 
 // The general test, for the flags that compilers test in code of their own.
 bool has_feature(const FeatureList& features, std::string_view flag);
