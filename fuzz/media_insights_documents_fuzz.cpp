@@ -1,7 +1,7 @@
 // Media insights rooms and creation requests from any bytes: a value or an
 // error; every value read writes to text that reads back to it; creating,
 // upgrading and the queries never fail on what they cannot refuse; only
-// versions 0 and 1 compile.
+// versions 0 to 2 compile.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,7 +31,7 @@ void check_room(std::string_view text) {
   check_round_trip(*room, "room");
   const bool unknown = room->inner().compute.is_unknown();
   auto compiled = data_room::compile_dcr(*room);
-  if (compiled.has_value() && (unknown || room->inner().compute.known->version_index() > 1)) {
+  if (compiled.has_value() && (unknown || room->inner().compute.known->version_index() > 2)) {
     panic("a room compiled although its version has no compiler");
   }
   auto upgraded = data_room::upgrade_media_insights_dcr_to_latest(*room);

@@ -48,7 +48,7 @@ TEST(MediaInsightsOperations, CompileRefusesUnknownAndUnbuiltVersions) {
               "Unknown media insights computation definition")
         << compute;
   }
-  for (int i = 2; i <= 5; ++i) {
+  for (int i = 3; i <= 5; ++i) {
     const std::string tag = "v" + std::to_string(i);
     EXPECT_EQ(error_of(data_room::compile_media_insights_dcr_serialized(room(versioned(tag, compute_payload())))),
               "Media insights data rooms of compute version '" + tag + "' are not supported by this build");

@@ -29,18 +29,11 @@ Result<proto::DataRoom> compile_of(const Compute& compute, const feature::Featur
                                                 compute.publisher_emails,     compute.advertiser_emails,
                                                 compute.observer_emails,      compute.agency_emails};
   const media_common::RolePermissions roles{builder.advertiser_permissions, builder.publisher_permissions,
-                                            builder.observer_permissions, builder.agency_permissions};
+                                            builder.observer_permissions, builder.agency_permissions,
+                                            builder.data_partner_permissions};
   TRY(media_common::append_participant_permissions(builder.elements, participants, roles));
-
-  // Data partners take no part in the role check: a publisher may also
-  // provide the audiences.
-  if (feature::has_enable_data_partner(features)) {
-    if (!compute.data_partner_emails) return fail("Data partner emails not provided");
-    for (const std::string& address : *compute.data_partner_emails) {
-      builder.elements.push_back(
-          user_permission("permission_data_partner_", address, builder.data_partner_permissions));
-    }
-  }
+  TRY(media_common::append_data_partner_permissions(builder.elements, features, compute.data_partner_emails,
+                                                    roles.data_partner));
   if (!builder.model_quality_permissions.empty()) {
     builder.elements.push_back(user_permission("permission_parvel_",
                                                std::string(media_common::MODEL_QUALITY_PARTICIPANT_EMAIL),

@@ -7,6 +7,7 @@
 #include "media_insights/v0/compile.h"
 #include "media_insights/v1/compile.h"
 #include "media_insights/v1/create.h"
+#include "media_insights/v2/compile.h"
 #include "media_insights/v2/create.h"
 #include "media_insights/v2/upgrade.h"
 #include "media_insights/v3/upgrade.h"
@@ -97,6 +98,9 @@ Result<proto::DataRoom> compile_dcr(const MediaInsightsDcr& room) {
   }
   if (const auto* v1_compute = std::get_if<MediaInsightsComputeV1>(&compute.value)) {
     return v1::compile(*v1_compute, inner.features, inner.consumes);
+  }
+  if (const auto* v2_compute = std::get_if<MediaInsightsComputeV2>(&compute.value)) {
+    return v2::compile(*v2_compute, inner.features, inner.consumes);
   }
   return unsupported_compute(compute.version_index());
 }

@@ -19,24 +19,7 @@ using proto::Permission;
 using media_common::role_marks;
 constexpr ParticipantMarks kEveryone = role_marks(true, true, true, true);
 
-// The node's output under the node's own name.
-proto::ContainerMountPoint own(std::string name) { return {name, name}; }
-
-// Appends the script of the Python node `name` as name + "_script.py" and
-// returns the node, which mounts it as `mounted_as` ahead of the other mounts.
-PythonNodeSpec add_script(DataRoomBuilder& builder, const GraphVersion& version, const std::string& name,
-                          std::string_view mounted_as, std::vector<proto::ContainerMountPoint> mounts,
-                          bool skip_resource_settings) {
-  const std::string script_node = name + "_script.py";
-  add_static_content_node(builder, script_node, version.script(name));
-  PythonNodeSpec spec;
-  spec.mounts.push_back({std::string(mounted_as), script_node});
-  for (auto& mount : mounts) spec.mounts.push_back(std::move(mount));
-  spec.name = name;
-  spec.script_path = "/input/" + std::string(mounted_as);
-  spec.skip_resource_settings = skip_resource_settings;
-  return spec;
-}
+proto::ContainerMountPoint own(std::string name) { return own_mount(std::move(name)); }
 
 void add_script_node(DataRoomBuilder& builder, const GraphVersion& version, const std::string& name,
                      std::string_view mounted_as, std::vector<proto::ContainerMountPoint> mounts,
@@ -95,6 +78,22 @@ proto::ConfigurationElement debug_copy_node(const DataRoomBuilder& builder, cons
 }
 
 }  // namespace
+
+proto::ContainerMountPoint own_mount(std::string name) { return {name, name}; }
+
+PythonNodeSpec add_script(DataRoomBuilder& builder, const GraphVersion& version, const std::string& name,
+                          std::string_view mounted_as, std::vector<proto::ContainerMountPoint> mounts,
+                          bool skip_resource_settings) {
+  const std::string script_node = name + "_script.py";
+  add_static_content_node(builder, script_node, version.script(name));
+  PythonNodeSpec spec;
+  spec.mounts.push_back({std::string(mounted_as), script_node});
+  for (auto& mount : mounts) spec.mounts.push_back(std::move(mount));
+  spec.name = name;
+  spec.script_path = "/input/" + std::string(mounted_as);
+  spec.skip_resource_settings = skip_resource_settings;
+  return spec;
+}
 
 std::vector<PermissionGrant> debug_node_permissions(const std::string& name) {
   return media_common::log_and_timer_report_grants({name});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "error.h"
@@ -33,6 +34,16 @@ void add_debug_nodes(DataRoomBuilder& builder);
 void grant_permissions(DataRoomBuilder& builder);
 // "authentication_method", the last node element.
 void add_authentication_method(DataRoomBuilder& builder);
+
+// The mount of a node's output under the node's own name.
+proto::ContainerMountPoint own_mount(std::string name);
+
+// Appends the script of the Python node `name` (the version's script, as
+// name + "_script.py") and returns the node, which mounts it as
+// `mounted_as` ahead of `mounts`; the caller appends the node.
+PythonNodeSpec add_script(DataRoomBuilder& builder, const GraphVersion& version, const std::string& name,
+                          std::string_view mounted_as, std::vector<proto::ContainerMountPoint> mounts,
+                          bool skip_resource_settings);
 
 // Execute and retrieve on name + "_log", then on name + "_timer_report",
 // for every role.
