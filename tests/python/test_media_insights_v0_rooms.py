@@ -1,4 +1,4 @@
-"""v0 and v1 media insights rooms created and compiled through _tamric_py,
+"""v0, v1 and v2 media insights rooms created and compiled through _tamric_py,
 read back with python3-protobuf: the room, every worker configuration and
 static file inside it, and the creation and compile errors as Python sees
 them."""
@@ -428,3 +428,154 @@ def test_v1_rooms_publish_and_verify_through_the_request_engine(classes):
     answer = proto_api.retrieved_room_answer(compiled_room, room_text)
     result = m.decompile_media_insights_response_serialized('{"retrieveDataRoom":{"dataRoomIdHex":"01"}}', answer)
     assert result == '{"retrieveDataRoom":{"dataRoom":' + room_text + "}}"
+
+
+# --- v2 rooms: data partners and the advertiser's audience download -----------
+
+def create_v2(classes, **changes):
+    return create_v1(classes, "v2", **changes)
+
+
+RDR, UDS, RPD, AUDIT, DEV = ("retrieve_data_room_permission", "update_data_room_status_permission",
+                             "retrieve_published_datasets_permission", "retrieve_audit_log_permission",
+                             "execute_development_compute_permission")
+OVERLAP = ["execute_compute_permission:compute_overlap_statistics",
+           "retrieve_compute_result_permission:compute_overlap_statistics"]
+UPLOAD = ["execute_compute_permission:ingest_audiences_report", "retrieve_compute_result_permission:ingest_audiences_report",
+          "execute_compute_permission:audiences_validation_report",
+          "retrieve_compute_result_permission:audiences_validation_report", "leaf_crud_permission:audiences"]
+
+
+def v2_roles(classes, **changes):
+    """The permission lists of one participant per role, data partner included."""
+    text = create_v2(classes, enableDataPartner=True, dataPartnerEmails=["dp@x"], modelEvaluation=None, **changes)
+    return {email.split("_")[-1]: listed for email, listed in permissions(classes, text).items()}
+
+
+def test_v2_room_without_flags(classes):
+    text = create_v2(classes, modelEvaluation=None, enableRateLimitingOnPublishDataset=False)
+    assert node_ids(classes, text) == node_ids(classes, create_v1(classes, modelEvaluation=None))
+    elements = elements_of(classes, text)
+    assert not any(elements[leaf].compute_node.HasField("rate_limiting")
+                   for leaf in ("audiences", "matching", "segments", "demographics", "embeddings"))
+    roles = permissions(classes, text)
+    assert list(roles) == ["permission_advertiser_adv@x", "permission_advertiser_adv2@x",
+                           "permission_publisher_pub@x", "permission_observer_obs@x", "permission_agency_agency@x"]
+    assert roles["permission_advertiser_adv@x"] == [RDR, UDS, RPD] + OVERLAP + [AUDIT] + UPLOAD
+    assert roles["permission_publisher_pub@x"] == [RDR, UDS, RPD] + OVERLAP + [
+        "leaf_crud_permission:" + leaf for leaf in ("matching", "segments", "demographics", "embeddings")] + [AUDIT, DEV]
+    assert roles["permission_observer_obs@x"] == [RDR, RPD] + OVERLAP + [AUDIT]
+    assert roles["permission_agency_agency@x"] == [RDR, UDS, RPD] + OVERLAP + [AUDIT]
+    # The data partners get the observer's list, and batch 3 with their flag.
+    partners = v2_roles(classes)
+    assert partners["dp@x"] == [RDR, RPD] + OVERLAP + [AUDIT] + UPLOAD
+    assert partners["adv@x"] == [RDR, UDS, RPD] + OVERLAP + [AUDIT]
+
+
+def test_v2_advertiser_download(classes):
+    # Without lookalike or retargeting: no node, only development compute.
+    alone = create_v2(classes, enableAdvertiserAudienceDownload=True)
+    assert node_ids(classes, alone) == node_ids(classes, create_v2(classes))
+    roles = permissions(classes, alone)
+    assert DEV in roles["permission_advertiser_adv@x"] and DEV in roles["permission_agency_agency@x"]
+    assert DEV not in roles["permission_observer_obs@x"]
+    assert DEV not in permissions(classes, create_v2(classes))["permission_advertiser_adv@x"]
+
+    for flags, tail in ((dict(enableRetargeting=True), [("overlap_basic", "overlap_basic")]),
+                        (dict(enableLookalike=True),
+                         [("persist_lookalike_audience_users", "persist_lookalike_audience_users")]),
+                        (dict(enableLookalike=True, enableRetargeting=True),
+                         [("persist_lookalike_audience_users", "persist_lookalike_audience_users"),
+                          ("overlap_basic", "overlap_basic")])):
+        text = create_v2(classes, enableAdvertiserAudienceDownload=True, modelEvaluation=None, **flags)
+        ids = node_ids(classes, text)
+        assert ids.count("requested_audience.json") == 2
+        at = ids.index("get_audience_user_list_for_advertiser")
+        assert ids[at - 2:at] == ["get_audience_user_list_for_advertiser_script.py", "requested_audience.json"]
+        assert ids[at - 3] == "get_audience_user_list"
+        elements = compiled(classes, text).initial_configuration.elements
+        node = next(e for e in elements if e.id == "get_audience_user_list_for_advertiser")
+        task = task_of(classes, node)
+        assert list(task.command) == ["python3", "/input/run.py"]
+        assert [(p.path, p.dependency) for p in task.mount_points] == [
+            ("run.py", "get_audience_user_list_for_advertiser_script.py"),
+            ("get_audiences_for_advertiser", "get_audiences_for_advertiser"),
+            ("requested_audience.json", "requested_audience.json"), ("pv_media_dcr.tar.gz", "pv_media_dcr"),
+            ("lm_dcr_config.json", "lm_dcr_config.json")] + tail
+        assert not task.HasField("minimum_container_memory_size")
+        roles = permissions(classes, text)
+        for email in ("permission_advertiser_adv@x", "permission_agency_agency@x"):
+            assert roles[email][-2:] == ["execute_compute_permission:get_audience_user_list_for_advertiser",
+                                         "retrieve_compute_result_permission:get_audience_user_list_for_advertiser"]
+        assert not any("for_advertiser" in p and "user_list" in p for p in roles["permission_publisher_pub@x"])
+        script = next(e for e in elements if e.id == "get_audience_user_list_for_advertiser_script.py")
+        assert b"require_is_published=False" in content_of(classes, script)
+
+
+def test_v2_debug_mode_reaches_every_role(classes):
+    roles = v2_roles(classes, enableDebugMode=True)
+    plain = v2_roles(classes)
+    for role, listed in roles.items():
+        assert len(listed) == 32 + len(plain[role]), role
+        assert listed[32:] == plain[role], role
+        assert listed[:4] == ["execute_compute_permission:ingest_demographics_log",
+                              "retrieve_compute_result_permission:ingest_demographics_log",
+                              "execute_compute_permission:ingest_demographics_timer_report",
+                              "retrieve_compute_result_permission:ingest_demographics_timer_report"]
+
+
+def test_v2_flags_that_change_little(classes):
+    full = dict(enableLookalike=True, enableRetargeting=True, enableInsights=True, enableDebugMode=True)
+    with_partner = v2_roles(classes, **full)
+    without = permissions(classes, create_v2(classes, modelEvaluation=None, **full))
+    # "ENABLE_DATA_PARTNER" moves batch 3 from the advertiser to the data partner.
+    assert [p for p in without["permission_advertiser_adv@x"] if p not in UPLOAD] == with_partner["adv@x"]
+    assert [p for p in with_partner["dp@x"] if p not in UPLOAD] == [
+        p for p in with_partner["obs@x"] if p not in ("retrieve_compute_result_permission:compute_insights",
+                                                      "retrieve_compute_result_permission:get_audiences_for_advertiser")]
+    # Hiding absolute values changes the configuration file only.
+    hidden, shown = create_v2(classes, hideAbsoluteValuesFromInsights=True), create_v2(classes)
+    differing = [a.id for a, b in zip(compiled(classes, hidden).initial_configuration.elements,
+                                      compiled(classes, shown).initial_configuration.elements) if a != b]
+    assert differing == ["lm_dcr_config.json"]
+
+
+def test_v2_compile_errors(classes):
+    cases = [
+        (dict(enableDataPartner=True), "Data partner emails not provided"),
+        (dict(enableDataPartner=True, publisherEmails=[]),
+         "User pub@x is set as the main publisher, however is not listed in the publisher list []"),
+    ]
+    for changes, message in cases:
+        with pytest.raises(OSError) as info:
+            m.compile_media_insights_dcr_serialized(create_v2(classes, **changes))
+        assert info.value.args == (PREFIX + message,)
+    # A partner who is also a publisher gets both elements; the flag is read
+    # from the room's own features.
+    room = json.loads(create_v2(classes, dataPartnerEmails=["pub@x"]))
+    assert [e for e in permissions(classes, json.dumps(room)) if "data_partner" in e] == []
+    room["v0"]["features"].append("ENABLE_DATA_PARTNER")
+    assert list(permissions(classes, json.dumps(room)))[-2:] == ["permission_agency_agency@x",
+                                                                 "permission_data_partner_pub@x"]
+
+
+def test_v2_rooms_publish_and_verify_through_the_request_engine(classes):
+    room_text = create_v2(classes, enableRetargeting=True, enableDataPartner=True, dataPartnerEmails=["dp@x"],
+                          enableAdvertiserAudienceDownload=True)
+    compiled_room = compiled(classes, room_text)
+    publish = {"publishDataRoom": {"dataRoom": json.loads(room_text), "showOrganizationLogo": False,
+                                   "requirePassword": False}}
+    auth = proto_api.delimited(classes["UserAuth"]())
+    gcg = parse_delimited(classes["GcgRequest"], m.compile_media_insights_request_serialized(json.dumps(publish), auth))
+    assert gcg.create_data_room_request.data_room == compiled_room
+    answer = proto_api.retrieved_room_answer(compiled_room, room_text)
+    result = m.decompile_media_insights_response_serialized('{"retrieveDataRoom":{"dataRoomIdHex":"01"}}', answer)
+    assert result == '{"retrieveDataRoom":{"dataRoom":' + room_text + "}}"
+    # The advertiser's download names a node of the room.
+    download = {"getAudienceUserListForAdvertiser": {
+        "dataRoomIdHex": "0a", "scopeIdHex": "0d",
+        "requestedAudience": {"audience_type": "A", "activation_type": "retarget", "reach": None}}}
+    gcg = parse_delimited(classes["GcgRequest"], m.compile_media_insights_request_serialized(json.dumps(download), auth))
+    executed = gcg.execute_compute_request
+    assert list(executed.compute_node_ids) == ["get_audience_user_list_for_advertiser"]
+    assert "get_audience_user_list_for_advertiser" in elements_of(classes, room_text)

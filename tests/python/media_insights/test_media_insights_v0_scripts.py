@@ -692,3 +692,58 @@ def test_v1_insights_as_csv_leave_out_the_count(tmp_path, v1_rooms):
     lines = (out / "insights.csv").read_text().splitlines()
     assert lines[0] == "audience_type,attribute,value,share_in_overlap,share_in_base,affinity_ratio"
     assert len(lines) > 1
+
+
+# --- v2 rooms: the publisher's and the advertiser's user lists ------------------
+
+V2_SCRIPTS = SOURCE_DIR / "tamric" / "templates" / "media_insights" / "v2"
+USER_LIST_TAIL = [PACKAGE, CONFIG, own("persist_lookalike_audience_users"), own("overlap_basic")]
+V2_NODES = dict(
+    V1_NODES,
+    get_audience_user_list=(V2_SCRIPTS / "get_audience_user_list.py",) + NODES["get_audience_user_list"][1:],
+    get_audience_user_list_for_advertiser=(
+        V2_SCRIPTS / "get_audience_user_list_for_advertiser.py", "run.py",
+        [own("get_audiences_for_advertiser"), own("requested_audience.json")] + USER_LIST_TAIL),
+)
+RETARGETING_ONLY = dict(ALL_FEATURES_CONFIG, enableLookalike=False, hideAbsoluteValuesFromInsights=False)
+
+
+@pytest.fixture()
+def v2_room(tmp_path):
+    """Retargeting only, run up to the advertiser's view; no activation file yet."""
+    room = Room(tmp_path, RETARGETING_ONLY, V2_NODES, "media_insights_v2")
+    fill_room(room)
+    for node in ("ingest_audiences", "ingest_matching", "overlap_basic", "compute_available_audiences",
+                 "get_audiences_for_advertiser"):
+        room.run(node)
+    return room
+
+
+def test_v2_publisher_list_serves_only_published_audiences(v2_room):
+    activate(v2_room, [{"audience_type": "credit_card", "activation_type": "retarget", "is_published": False}])
+    request(v2_room, "credit_card", "retarget")
+    v2_room.fails("get_audience_user_list", "The requested audience has not been published by the advertiser")
+    activate(v2_room, [{"audience_type": "credit_card", "activation_type": "retarget", "is_published": True}])
+    v2_room.run("get_audience_user_list")
+    assert v2_room.lines("get_audience_user_list", "audience_users.csv") == CREDIT_CARD
+
+
+def test_v2_advertiser_list_serves_its_view_before_any_activation(v2_room):
+    view = v2_room.json("get_audiences_for_advertiser", "activated_audiences.json")
+    assert view == {"advertiser_manifest_hash": None, "activated_audiences": [default("credit_card")]}
+    request(v2_room, "credit_card", "retarget")
+    v2_room.run("get_audience_user_list_for_advertiser")
+    assert v2_room.lines("get_audience_user_list_for_advertiser", "audience_users.csv") == CREDIT_CARD
+    # An audience its view does not list is refused.
+    request(v2_room, "credit_card", "lookalike", 10)
+    v2_room.fails("get_audience_user_list_for_advertiser",
+                  "The requested audience is not among the advertiser's audiences")
+
+
+def test_v2_advertiser_list_refuses_an_audience_below_the_minimum(v2_room):
+    # Activated by hand, so the view lists it, but its overlap was never kept.
+    activate(v2_room, [{"audience_type": "mortgage", "activation_type": "retarget", "is_published": True}])
+    v2_room.run("get_audiences_for_advertiser")
+    request(v2_room, "mortgage", "retarget")
+    v2_room.fails("get_audience_user_list_for_advertiser", "The requested audience is not available")
+    assert not (v2_room.output("get_audience_user_list_for_advertiser") / "audience_users.csv").exists()
