@@ -708,15 +708,20 @@ V2_NODES = dict(
 RETARGETING_ONLY = dict(ALL_FEATURES_CONFIG, enableLookalike=False, hideAbsoluteValuesFromInsights=False)
 
 
-@pytest.fixture()
-def v2_room(tmp_path):
-    """Retargeting only, run up to the advertiser's view; no activation file yet."""
-    room = Room(tmp_path, RETARGETING_ONLY, V2_NODES, "media_insights_v2")
+@pytest.fixture(scope="module")
+def v2_room(tmp_path_factory):
+    """Retargeting only, run up to the available audiences; each test sets
+    the activation file it needs and runs the advertiser's view."""
+    room = Room(tmp_path_factory.mktemp("v2"), RETARGETING_ONLY, V2_NODES, "media_insights_v2")
     fill_room(room)
-    for node in ("ingest_audiences", "ingest_matching", "overlap_basic", "compute_available_audiences",
-                 "get_audiences_for_advertiser"):
+    for node in ("ingest_audiences", "ingest_matching", "overlap_basic", "compute_available_audiences"):
         room.run(node)
     return room
+
+
+def without_activations(room):
+    room.sources.pop("activated_audiences.json", None)
+    (room.root / "leaves" / "activated_audiences.json").unlink(missing_ok=True)
 
 
 def test_v2_publisher_list_serves_only_published_audiences(v2_room):
@@ -729,6 +734,8 @@ def test_v2_publisher_list_serves_only_published_audiences(v2_room):
 
 
 def test_v2_advertiser_list_serves_its_view_before_any_activation(v2_room):
+    without_activations(v2_room)
+    v2_room.run("get_audiences_for_advertiser")
     view = v2_room.json("get_audiences_for_advertiser", "activated_audiences.json")
     assert view == {"advertiser_manifest_hash": None, "activated_audiences": [default("credit_card")]}
     request(v2_room, "credit_card", "retarget")
