@@ -10,7 +10,7 @@
 namespace tamric::media_insights::v2 {
 
 Result<proto::DataRoom> compile(const MediaInsightsComputeV2& compute, const std::vector<std::string>& features,
-                                const compatibility::ConsumerRequirements& consumes) {
+                                const media_common::ConsumerRequirements& consumes) {
   const v0::GraphVersion version{v1::MediaInsightsDcrConfig::of(compute.model_evaluation, features).to_json(),
                                  media_package_archive(), node_scripts()};
   MediaInsightsCompileContextV2 builder = v0::make_builder(compute, features, consumes);
