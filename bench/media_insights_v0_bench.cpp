@@ -1,6 +1,6 @@
-// Compiling a v0 media insights room with every feature on and 100
-// participants per role: the document read, the compiler, and the encoding
-// of the room (about 1.2 MB, most of it the 400 permission lists).
+// Compiling a v0 (and a v1, and a v2) media insights room with every feature
+// on and 100 participants per role: the document read, the compiler, and the
+// encoding of the room (about 1.2 MB, most of it the 400 permission lists).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -22,16 +22,21 @@ std::string addresses(const std::string& role, int count) {
   return out + "]";
 }
 
-std::string room_text(int participants) {
+// v2 rooms also have the data partners and the audience download.
+std::string room_text(int participants, const std::string& version = "v0") {
   const std::string spec = R"("attestationProtoBase64":"AA==","workerProtocol":1})";
+  const bool v2 = version == "v2";
   return R"({"v0":{"features":["ENABLE_LOOKALIKE","ENABLE_RETARGETING","ENABLE_INSIGHTS",)"
-         R"("ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET","ENABLE_DEBUG_MODE","ENABLE_MODEL_PERFORMANCE_EVALUATION"],)"
-         R"("consumes":{"optional":[],"required":null},"compute":{"v0":{"id":"room","name":"Room",)"
+         R"("ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET","ENABLE_DEBUG_MODE","ENABLE_MODEL_PERFORMANCE_EVALUATION",)" +
+         std::string(v2 ? R"("ENABLE_DATA_PARTNER","ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD",)" : "") +
+         R"("HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"],)"
+         R"("consumes":{"optional":[],"required":null},"compute":{")" + version + R"(":{"id":"room","name":"Room",)"
          R"("mainPublisherEmail":"publisher0@example.com","mainAdvertiserEmail":"advertiser0@example.com",)"
          R"("publisherEmails":)" + addresses("publisher", participants) +
          R"(,"advertiserEmails":)" + addresses("advertiser", participants) +
          R"(,"observerEmails":)" + addresses("observer", participants) +
          R"(,"agencyEmails":)" + addresses("agency", participants) +
+         (v2 ? R"(,"dataPartnerEmails":)" + addresses("partner", participants) : std::string()) +
          R"(,"matchingIdFormat":"EMAIL","hashMatchingIdWith":"SHA256_HEX",)"
          R"("modelEvaluation":{"preScopeMerge":["ROC_CURVE"],"postScopeMerge":["JACCARD"]},)"
          R"("authenticationRootCertificatePem":"pem","driverEnclaveSpecification":{"id":"driver",)" + spec +
@@ -50,6 +55,34 @@ void BM_CompileSerialized(benchmark::State& state) {
   state.counters["room_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_CompileSerialized)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The same room as a v1 room: the v0 graph with v1's files.
+void BM_CompileSerializedV1(benchmark::State& state) {
+  const std::string text = room_text(static_cast<int>(state.range(0)), "v1");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto room = data_room::compile_media_insights_dcr_serialized(text);
+    if (!room.has_value()) state.SkipWithError(room.error().message.c_str());
+    bytes = room.has_value() ? room->size() : 0;
+    benchmark::DoNotOptimize(room);
+  }
+  state.counters["room_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_CompileSerializedV1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A v2 room: the graph with the advertiser's download, five roles.
+void BM_CompileSerializedV2(benchmark::State& state) {
+  const std::string text = room_text(static_cast<int>(state.range(0)), "v2");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto room = data_room::compile_media_insights_dcr_serialized(text);
+    if (!room.has_value()) state.SkipWithError(room.error().message.c_str());
+    bytes = room.has_value() ? room->size() : 0;
+    benchmark::DoNotOptimize(room);
+  }
+  state.counters["room_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_CompileSerializedV2)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The compiler alone, on a payload already read.
 void BM_Compile(benchmark::State& state) {

@@ -1,7 +1,12 @@
 // The v0 media insights compiler on arbitrary inputs. The first byte chooses
 // the form of the rest:
 //   even: a whole room document (JSON text), compiled as the module does;
-//   odd:  a payload built from the bytes: byte 1 the feature flags (one bit
+//   odd:  a payload built from the bytes (a v1 payload when bit 1 of the
+//         first byte is set, a v2 payload when bit 3 is; bit 2 adds
+//         "HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS", bits 5 and 6 the v2 flags
+//         "ENABLE_DATA_PARTNER" and "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD";
+//         a v2 payload lists the observers as data partners too, or no data
+//         partners at all when bit 4 is set): byte 1 the feature flags (one bit
 //         each), byte 2 picks the main users, the rest split at '\n' into
 //         addresses dealt to the four roles by their first byte, with the
 //         base64 texts of the two enclave specifications taken from the
@@ -14,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +29,8 @@
 #include "error.h"
 #include "media_insights/data_room/operations.h"
 #include "media_insights/v0/compile.h"
+#include "media_insights/v1/compile.h"
+#include "media_insights/v2/compile.h"
 #include "proto/codec.h"
 #include "proto/data_room.h"
 
@@ -67,9 +75,18 @@ void compile_document(std::string_view text) {
   if (proto::encode_length_delimited(*compiled) != proto::encode_length_delimited(*again)) {
     panic("two compilations give different bytes");
   }
-  const auto& compute = std::get<MediaInsightsComputeV0>(room->inner().compute.known->value);
-  check_room(*compiled, compute.advertiser_emails.size() + compute.publisher_emails.size() +
-                            compute.observer_emails.size() + compute.agency_emails.size());
+  const auto& features = room->inner().features;
+  const bool partners = std::find(features.begin(), features.end(), "ENABLE_DATA_PARTNER") != features.end();
+  std::visit(
+      [&](const auto& compute) {
+        std::size_t listed = compute.advertiser_emails.size() + compute.publisher_emails.size() +
+                             compute.observer_emails.size() + compute.agency_emails.size();
+        if constexpr (requires { compute.data_partner_emails; }) {
+          if (partners && compute.data_partner_emails) listed += compute.data_partner_emails->size();
+        }
+        check_room(*compiled, listed);
+      },
+      room->inner().compute.known->value);
 }
 
 bool shares_an_address(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -77,9 +94,13 @@ bool shares_an_address(const std::vector<std::string>& a, const std::vector<std:
                      [&](const std::string& x) { return std::find(b.begin(), b.end(), x) != b.end(); });
 }
 
-void compile_built(std::string_view data) {
+void compile_built(unsigned char selector, std::string_view data) {
   if (data.size() < 2) return;
   std::vector<std::string> features;
+  if (selector & 4) features.emplace_back("HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS");
+  const bool v2 = (selector & 8) != 0;
+  if (v2 && (selector & 32)) features.emplace_back("ENABLE_DATA_PARTNER");
+  if (v2 && (selector & 64)) features.emplace_back("ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD");
   for (int bit = 0; bit < 8; ++bit) {
     if ((static_cast<unsigned char>(data[0]) >> bit) & 1) features.emplace_back(kFlags[bit]);
   }
@@ -109,7 +130,25 @@ void compile_built(std::string_view data) {
   compute.main_publisher_email = pick(picks >> 4);
 
   const compatibility::ConsumerRequirements consumes;
-  auto room = v0::compile(compute, features, consumes);
+  std::optional<std::vector<std::string>> data_partners;
+  if (!(selector & 16)) data_partners = compute.observer_emails;
+  const bool partners_listed = (selector & 32) && data_partners.has_value();
+  Result<proto::DataRoom> room = CompileError{};
+  if (v2) {
+    v2::MediaInsightsComputeV2 v2_compute;
+    static_cast<media_common::ComputeMembers&>(v2_compute) = {
+        compute.id, compute.name, compute.main_publisher_email, compute.main_advertiser_email,
+        compute.publisher_emails, compute.advertiser_emails, compute.observer_emails, compute.agency_emails,
+        data_partners, compute.matching_id_format, compute.hash_matching_id_with, compute.model_evaluation,
+        compute.authentication_root_certificate_pem, compute.driver_enclave_specification,
+        compute.python_enclave_specification, compute.rate_limit_publish_data_window_seconds,
+        compute.rate_limit_publish_data_num_per_window};
+    room = v2::compile(v2_compute, features, consumes);
+  } else if (selector & 2) {
+    room = v1::compile(v1::MediaInsightsComputeV1{compute}, features, consumes);
+  } else {
+    room = v0::compile(compute, features, consumes);
+  }
   // Attestation texts aside, the participant rules alone decide.
   const bool participants_valid =
       std::find(compute.advertiser_emails.begin(), compute.advertiser_emails.end(), compute.main_advertiser_email) !=
@@ -124,7 +163,8 @@ void compile_built(std::string_view data) {
       !shares_an_address(compute.observer_emails, compute.agency_emails);
   if (room.has_value()) {
     if (!participants_valid) panic("a room compiled with broken participant lists");
-    check_room(*room, addresses.size());
+    if (v2 && (selector & 32) && !data_partners) panic("a data partner room compiled without data partners");
+    check_room(*room, addresses.size() + (v2 && partners_listed ? data_partners->size() : 0));
   } else if (room.error().message.empty()) {
     panic("a failure without a message");
   }
@@ -138,7 +178,7 @@ TAMRIC_FUZZ_TARGET(media_insights_v0_compile_fuzz) {
   if ((data[0] & 1) == 0) {
     compile_document(text);
   } else {
-    compile_built(text);
+    compile_built(data[0], text);
   }
   return 0;
 }

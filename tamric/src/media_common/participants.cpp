@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "feature/flags.h"
 #include "media_common/nodes.h"
 #include "proto/text_escape.h"
 
@@ -30,7 +31,21 @@ void add_role_permissions(RolePermissions& roles, const std::vector<PermissionGr
     if (grant.marks.publishers) roles.publisher.push_back(grant.permission);
     if (grant.marks.observers) roles.observer.push_back(grant.permission);
     if (grant.marks.agencies) roles.agency.push_back(grant.permission);
+    if (grant.marks.data_partners) roles.data_partner.push_back(grant.permission);
   }
+}
+
+Status append_data_partner_permissions(std::vector<proto::ConfigurationElement>& elements,
+                                       const std::vector<std::string>& features,
+                                       const std::optional<std::vector<std::string>>& data_partner_emails,
+                                       const std::vector<proto::Permission>& permissions) {
+  if (!feature::has_enable_data_partner(features)) return ok();
+  if (!data_partner_emails) return fail("Data partner emails not provided");
+  for (const std::string& address : *data_partner_emails) {
+    proto::UserPermission permission{address, permissions, std::string(kAuthenticationMethodId)};
+    elements.push_back(proto::ConfigurationElement{"permission_data_partner_" + address, std::move(permission)});
+  }
+  return ok();
 }
 
 std::string render_address_list(const std::vector<std::string>& addresses) {

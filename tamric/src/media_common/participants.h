@@ -4,6 +4,7 @@
 // elements that close a room's element list.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <string_view>
@@ -17,17 +18,19 @@
 namespace tamric::media_common {
 
 // What the compute graph granted to every participant of each role, in grant
-// order.
+// order. Rooms without data partners leave that list unread.
 struct RolePermissions {
   std::vector<proto::Permission> advertiser;
   std::vector<proto::Permission> publisher;
   std::vector<proto::Permission> observer;
   std::vector<proto::Permission> agency;
+  std::vector<proto::Permission> data_partner;
 };
 
 // For each grant in order, a copy of its permission goes to the advertiser,
-// publisher, observer and agency lists, in that order, wherever its mark for
-// the role is set. Nothing is merged; the other marks are ignored.
+// publisher, observer, agency and data partner lists, in that order, wherever
+// its mark for the role is set. Nothing is merged; the model-quality mark is
+// ignored.
 void add_role_permissions(RolePermissions& roles, const std::vector<PermissionGrant>& grants);
 
 // The participant lists of a room, as its payload gives them.
@@ -47,6 +50,17 @@ struct Participants {
 // the address, the role's permission list and "authentication_method".
 Status append_participant_permissions(std::vector<proto::ConfigurationElement>& elements,
                                       const Participants& participants, const RolePermissions& roles);
+
+// The data partners of a room whose features hold "ENABLE_DATA_PARTNER":
+// one user permission element per listed address, in list order, with the
+// id "permission_data_partner_" + the address and `permissions`. They take
+// no part in the role checks (a publisher may also provide the audiences).
+// Fails with "Data partner emails not provided" when the flag is set and the
+// list absent; without the flag the list is not looked at.
+Status append_data_partner_permissions(std::vector<proto::ConfigurationElement>& elements,
+                                       const std::vector<std::string>& features,
+                                       const std::optional<std::vector<std::string>>& data_partner_emails,
+                                       const std::vector<proto::Permission>& permissions);
 
 // ["a", "b"]: each entry in double quotes, escaped as in the text forms.
 std::string render_address_list(const std::vector<std::string>& addresses);

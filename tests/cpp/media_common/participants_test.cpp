@@ -2,6 +2,7 @@
 // lookalike media rooms, and the node builders they share.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,7 @@ TEST(MediaParticipants, EachAddressGetsItsRolesList) {
   EXPECT_EQ(roles.publisher.size(), 1u);
   EXPECT_EQ(roles.observer.size(), 1u);
   EXPECT_EQ(roles.agency.size(), 1u);
+  EXPECT_EQ(roles.data_partner, std::vector<proto::Permission>{proto::Permission::leaf_crud("b")});
 
   Lists lists;
   lists.agencies = {"g@x"};
@@ -115,6 +117,39 @@ TEST(MediaParticipants, EachAddressGetsItsRolesList) {
   EXPECT_EQ(agency.permissions[0], proto::Permission::leaf_crud("a"));
   EXPECT_EQ(std::get<proto::UserPermission>(*elements[1].element).permissions,
             std::vector<proto::Permission>{proto::Permission::leaf_crud("b")});
+}
+
+TEST(MediaParticipants, DataPartnersFollowTheirFlag) {
+  using Emails = std::optional<std::vector<std::string>>;
+  const std::vector<std::string> on = {"ENABLE_DATA_PARTNER"};
+  const struct {
+    std::vector<std::string> features;
+    Emails emails;
+    std::string outcome;  // element ids, or the error
+  } cases[] = {
+      {{}, std::nullopt, ""},
+      {{"enable_data_partner"}, std::nullopt, ""},
+      {{}, Emails{{"d@x"}}, ""},
+      {on, std::nullopt, "Data partner emails not provided"},
+      {on, Emails{std::vector<std::string>{}}, ""},
+      {on, Emails{{"d2@x", "pub@x", "d2@x"}},
+       "permission_data_partner_d2@x permission_data_partner_pub@x permission_data_partner_d2@x "},
+  };
+  const std::vector<proto::Permission> permissions = {proto::Permission::leaf_crud("audiences")};
+  for (const auto& c : cases) {
+    std::vector<proto::ConfigurationElement> elements;
+    auto done = append_data_partner_permissions(elements, c.features, c.emails, permissions);
+    std::string outcome;
+    if (!done.has_value()) outcome = done.error().message;
+    for (const auto& element : elements) {
+      outcome += element.id + " ";
+      const auto& user = std::get<proto::UserPermission>(*element.element);
+      EXPECT_EQ(element.id, "permission_data_partner_" + user.email);
+      EXPECT_EQ(user.permissions, permissions);
+      EXPECT_EQ(user.authentication_method_id, "authentication_method");
+    }
+    EXPECT_EQ(outcome, c.outcome) << c.outcome;
+  }
 }
 
 TEST(MediaNodes, ElementShapes) {

@@ -1,6 +1,7 @@
 // Creating v0 rooms: feature flags, consumed requirements and the payload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,202 @@ TEST(MediaInsightsCreateV0, ArrayFormAndRoundTrip) {
   EXPECT_EQ(v0.matching_id_format, validation_config::FormatType::Email);
   // A created room, written and read again, is the same room.
   EXPECT_EQ(MediaInsightsDcr::from_json(room->to_json()).value(), *room);
+}
+
+Result<MediaInsightsDcr> create_tagged(const std::string& tag, const std::string& request) {
+  auto read = CreateMediaInsights::from_json(versioned(tag, request));
+  if (!read.has_value()) return CompileError(read.error().display());
+  return data_room::create_dcr(std::move(*read));
+}
+
+// The v1 and v2 flags: v0's, with the hiding flag after retargeting and
+// "ENABLE_EXCLUDE_SEED_AUDIENCE" last (v1); v2 adds the data partner flag
+// after debug mode and the audience download at the very end.
+TEST(MediaInsightsCreateV1V2, FeaturesFollowTheSwitches) {
+  const std::string rate = "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET";
+  const std::string timer = "ENABLE_TIMER_REPORT";
+  const std::string noisy = "NOISY_OUTPUTS";
+  const std::string seed = "ENABLE_EXCLUDE_SEED_AUDIENCE";
+  const std::string hide = "HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS";
+  const std::string download = "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD";
+  const std::string partner = "ENABLE_DATA_PARTNER";
+  const Members all_on = {{"enableDebugMode", "true"},
+                          {"enableInsights", "true"},
+                          {"enableLookalike", "true"},
+                          {"enableRetargeting", "true"},
+                          {"hideAbsoluteValuesFromInsights", "true"},
+                          {"modelEvaluation", R"({"preScopeMerge":[],"postScopeMerge":[]})"}};
+  const struct {
+    std::string tag;
+    Members changes;
+    std::vector<std::string> features;
+  } cases[] = {
+      {"v1", {{"enableRateLimitingOnPublishDataset", "false"}}, {timer, noisy, seed}},
+      {"v1", {}, {rate, timer, noisy, seed}},
+      {"v1", {{"enableRateLimitingOnPublishDataset", "null"}}, {rate, timer, noisy, seed}},
+      {"v1", {{"hideAbsoluteValuesFromInsights", "true"}}, {hide, rate, timer, noisy, seed}},
+      {"v1", {{"modelEvaluation", R"({"preScopeMerge":[],"postScopeMerge":[]})"}},
+       {rate, "ENABLE_MODEL_PERFORMANCE_EVALUATION", timer, noisy, seed}},
+      {"v1", all_on,
+       {"ENABLE_LOOKALIKE", "ENABLE_INSIGHTS", "ENABLE_RETARGETING", hide, rate,
+        "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE", timer, noisy, seed}},
+      // Unknown to v1: the v2 switches are skipped.
+      {"v1", {{"enableDataPartner", "true"}, {"enableAdvertiserAudienceDownload", "true"}}, {rate, timer, noisy, seed}},
+      {"v2", {{"enableRateLimitingOnPublishDataset", "false"}}, {timer, noisy, seed}},
+      {"v2", {{"enableAdvertiserAudienceDownload", "false"}}, {rate, timer, noisy, seed}},
+      {"v2", {{"enableAdvertiserAudienceDownload", "null"}}, {rate, timer, noisy, seed}},
+      {"v2", {{"enableAdvertiserAudienceDownload", "true"}}, {rate, timer, noisy, seed, download}},
+      {"v2", {{"enableDataPartner", "true"}, {"enableDebugMode", "true"}},
+       {rate, "ENABLE_DEBUG_MODE", partner, timer, noisy, seed}},
+      {"v2", all_on,
+       {"ENABLE_LOOKALIKE", "ENABLE_INSIGHTS", "ENABLE_RETARGETING", hide, rate,
+        "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE", timer, noisy, seed}},
+  };
+  for (const auto& c : cases) {
+    const std::string request = c.tag == "v1" ? create_request_v1(c.changes) : create_request_v2(c.changes);
+    auto room = create_tagged(c.tag, request);
+    ASSERT_TRUE(room.has_value()) << c.tag << " " << request << ": " << room.error().message;
+    EXPECT_EQ(room->inner().features, c.features) << c.tag << " " << request;
+  }
+}
+
+TEST(MediaInsightsCreateV1V2, RequirementsAreThoseOfV0) {
+  for (const Members& changes : {Members{},
+                                 Members{{"enableInsights", "true"}, {"enableLookalike", "true"}},
+                                 Members{{"enableLookalike", "true"}, {"hashMatchingIdWith", R"("SHA256_HEX")"},
+                                         {"matchingIdFormat", R"("EMAIL")"}}}) {
+    auto v0 = create(changes);
+    ASSERT_TRUE(v0.has_value());
+    Members with_partners = changes;
+    with_partners.emplace_back("enableDataPartner", "true");
+    with_partners.emplace_back("dataPartnerEmails", R"(["d@x"])");
+    for (auto room : {create_tagged("v1", create_request_v1(changes)),
+                      create_tagged("v2", create_request_v2(with_partners))}) {
+      ASSERT_TRUE(room.has_value()) << room.error().message;
+      EXPECT_EQ(json::to_string(room->inner().consumes), json::to_string(v0->inner().consumes));
+    }
+  }
+}
+
+TEST(MediaInsightsCreateV1V2, PayloadTakesTheRequestsMembers) {
+  auto v1 = create_tagged("v1", create_request_v1());
+  ASSERT_TRUE(v1.has_value()) << v1.error().message;
+  EXPECT_EQ(json::to_string(*v1->inner().compute.known), versioned("v1", kWrittenV0));
+
+  // The data partners are copied whatever the switch says, and the switch
+  // holds without a list: the compiler checks the pair.
+  const struct {
+    Members changes;
+    std::string partners;
+    std::vector<std::string> flags;
+  } cases[] = {
+      {{}, "null", {}},
+      {{{"dataPartnerEmails", R"(["d2@x","d1@x"])"}}, R"(["d2@x","d1@x"])", {}},
+      {{{"dataPartnerEmails", "[]"}, {"enableDataPartner", "true"}}, "[]", {"ENABLE_DATA_PARTNER"}},
+      {{{"enableDataPartner", "true"}}, "null", {"ENABLE_DATA_PARTNER"}},
+  };
+  for (const auto& c : cases) {
+    auto v2 = create_tagged("v2", create_request_v2(c.changes));
+    ASSERT_TRUE(v2.has_value()) << v2.error().message;
+    std::string expected = kWrittenV2;
+    expected.replace(expected.find(R"("dataPartnerEmails":null)"), 24, "\"dataPartnerEmails\":" + c.partners);
+    EXPECT_EQ(json::to_string(*v2->inner().compute.known), versioned("v2", expected)) << c.partners;
+    const auto& features = v2->inner().features;
+    EXPECT_EQ(std::count(features.begin(), features.end(), "ENABLE_DATA_PARTNER"),
+              static_cast<long>(c.flags.size()));
+  }
+  auto limits = create_tagged("v2", create_request_v2({{"rateLimitPublishDataWindowSeconds", "0"},
+                                                        {"rateLimitPublishDataNumPerWindow", "null"}}));
+  ASSERT_TRUE(limits.has_value());
+  const auto& payload = std::get<MediaInsightsComputeV2>(limits->inner().compute.known->value);
+  EXPECT_EQ(payload.rate_limit_publish_data_window_seconds, 0u);
+  EXPECT_EQ(payload.rate_limit_publish_data_num_per_window, 10u);
+}
+
+std::string deep_array(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(MediaInsightsCreateV1V2, ReadingTheRequests) {
+  const std::string v1 = create_request_v1();
+  const std::string v2 = create_request_v2();
+  const std::string v1_array =
+      R"(["room-1","Room","pub@x","adv@x",["pub@x"],["adv@x"],[],["agency@x"],false,true,false,false,true,null,)"
+      R"(false,7,8,"pem",)" + kDriver + "," + kPython + R"(,"EMAIL",null])";
+  auto elements = [&](std::size_t count) {
+    // The first `count` elements of v1_array, in array form.
+    std::string out = "[";
+    std::size_t depth = 0;
+    std::size_t taken = 0;
+    for (std::size_t i = 1; i < v1_array.size() - 1 && taken < count; ++i) {
+      const char ch = v1_array[i];
+      if (ch == '"') {
+        const std::size_t end = v1_array.find('"', i + 1);
+        out += v1_array.substr(i, end - i + 1);
+        i = end;
+        continue;
+      }
+      if (ch == '[' || ch == '{') ++depth;
+      if (ch == ']' || ch == '}') --depth;
+      if (ch == ',' && depth == 0) {
+        if (++taken == count) break;
+      }
+      out += ch;
+    }
+    return out + "]";
+  };
+  const struct {
+    std::string tag;
+    std::string request;
+    std::string error;  // empty: reads
+  } cases[] = {
+      {"v1", "{}", "missing field `id` at line 1 column 8"},
+      {"v1", "null", "invalid type: null, expected struct CreateMediaInsightsV1 at line 1 column 10"},
+      {"v2", "null", "invalid type: null, expected struct CreateMediaInsightsV2 at line 1 column 10"},
+      {"v1", v2, ""},
+      {"v2", v1, "missing field `enableDataPartner` at line 1 column 596"},
+      {"v1", object_with({{"ID", R"("x")"}}, {}) , "missing field `id` at line 1 column 16"},
+      {"v1", R"({"name":"a","name":"a"})", "duplicate field `name` at line 1 column 24"},
+      {"v2", R"({"modelEvaluation":null,"modelEvaluation":null})", "duplicate field `modelEvaluation` at line 1 column 47"},
+      {"v1", R"({"other":[1,}]})", "expected value at line 1 column 19"},
+      {"v1", create_request_v1({{"other", deep_array(200)}}), ""},
+      {"v1", create_request_v1({{"rateLimitPublishDataWindowSeconds", "4294967295"}}), ""},
+      {"v1", create_request_v1({{"rateLimitPublishDataWindowSeconds", "4294967296"}}),
+       "invalid value: integer `4294967296`, expected u32 at line 1 column 642"},
+      {"v2", create_request_v2({{"rateLimitPublishDataWindowSeconds", "-1"}}),
+       "invalid value: integer `-1`, expected u32 at line 1 column 660"},
+      {"v1", create_request_v1({{"rateLimitPublishDataWindowSeconds", "60.0"}}),
+       "invalid type: floating point `60.0`, expected u32 at line 1 column 636"},
+      {"v1", create_request_v1({{"rateLimitPublishDataWindowSeconds", "null"}}), ""},
+      {"v1", create_request_v1({{"enableRateLimitingOnPublishDataset", "null"}}), ""},
+      {"v1", create_request_v1({{"enableDebugMode", "null"}}),
+       "invalid type: null, expected a boolean at line 1 column 221"},
+      {"v2", create_request_v2({{"matchingIdFormat", "null"}}), "expected value at line 1 column 549"},
+      {"v1", create_request_v1({{"publisherEmails", "[]"}, {"name", R"("")"}}), ""},
+      {"v1", v1_array, ""},
+      {"v1", elements(21), "invalid length 21, expected struct CreateMediaInsightsV1 with 22 elements at line 1 column 266"},
+      {"v1", elements(13), "invalid length 14, expected struct CreateMediaInsightsV1 with 22 elements at line 1 column 103"},
+      {"v1", v1_array.substr(0, v1_array.size() - 1) + ",null]", "trailing characters at line 1 column 272"},
+  };
+  for (const auto& c : cases) {
+    auto read = CreateMediaInsights::from_json(versioned(c.tag, c.request));
+    const std::string label = c.tag + " " + c.request;
+    if (c.error.empty()) {
+      ASSERT_TRUE(read.has_value()) << label << ": " << read.error().display();
+      EXPECT_EQ(read->version_index(), c.tag == "v1" ? 1u : 2u);
+    } else {
+      ASSERT_FALSE(read.has_value()) << label;
+      EXPECT_EQ(read.error().display(), c.error) << label;
+    }
+  }
+  // The array form reads like the object.
+  auto array = CreateMediaInsights::from_json(versioned("v1", v1_array));
+  ASSERT_TRUE(array.has_value());
+  const auto& request = std::get<CreateMediaInsightsV1>(array->value);
+  EXPECT_TRUE(request.hide_absolute_values_from_insights && request.enable_insights);
+  EXPECT_EQ(request.rate_limit_publish_data_window_seconds, 7u);
+  EXPECT_EQ(request.matching_id_format, validation_config::FormatType::Email);
+  auto again = CreateMediaInsights::from_json(array->to_json());
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(*again, *array);
 }
 
 }  // namespace

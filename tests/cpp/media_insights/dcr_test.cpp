@@ -136,8 +136,14 @@ TEST(CreateMediaInsights, VersionTags) {
   auto v0 = CreateMediaInsights::from_json(versioned("v0", create_request_v0()));
   ASSERT_TRUE(v0.has_value()) << v0.error().display();
   EXPECT_EQ(v0->version_index(), 0u);
+  auto v1 = CreateMediaInsights::from_json(versioned("v1", create_request_v1()));
+  ASSERT_TRUE(v1.has_value()) << v1.error().display();
+  EXPECT_EQ(v1->version_index(), 1u);
+  auto v2 = CreateMediaInsights::from_json(versioned("v2", create_request_v2()));
+  ASSERT_TRUE(v2.has_value()) << v2.error().display();
+  EXPECT_EQ(v2->version_index(), 2u);
   // Later versions take any well-formed payload here; creation refuses them.
-  for (std::size_t i = 1; i <= 5; ++i) {
+  for (std::size_t i = 3; i <= 5; ++i) {
     auto later = CreateMediaInsights::from_json(versioned("v" + std::to_string(i), R"([1,{"a":null}])"));
     ASSERT_TRUE(later.has_value());
     EXPECT_EQ(later->version_index(), i);
@@ -148,7 +154,7 @@ TEST(CreateMediaInsights, VersionTags) {
       {versioned("V0", "{}"),
        "unknown variant `V0`, expected one of `v0`, `v1`, `v2`, `v3`, `v4`, `v5` at line 1 column 5"},
       {R"("v0")", "invalid type: unit variant, expected newtype variant at line 1 column 4"},
-      {versioned("v1", "[1,]"), "trailing comma at line 1 column 10"},
+      {versioned("v3", "[1,]"), "trailing comma at line 1 column 10"},
       {versioned("v0", "{}"), "missing field `id` at line 1 column 8"},
   };
   for (const auto& c : failures) {

@@ -114,4 +114,17 @@ inline std::string create_request_v0(const Members& changes = {}) {
   return object_with(required_create_members(), changes);
 }
 
+// The v1 request's required members (v0's and the hiding switch), and the
+// v2 request's (v1's and the data partner switch); optional ones not given.
+inline std::string create_request_v1(const Members& changes = {}) {
+  Members all = {{"hideAbsoluteValuesFromInsights", "false"}};
+  all.insert(all.end(), changes.begin(), changes.end());
+  return object_with(required_create_members(), all);
+}
+inline std::string create_request_v2(const Members& changes = {}) {
+  Members all = {{"hideAbsoluteValuesFromInsights", "false"}, {"enableDataPartner", "false"}};
+  all.insert(all.end(), changes.begin(), changes.end());
+  return object_with(required_create_members(), all);
+}
+
 }  // namespace tamric::media_insights::test

@@ -25,7 +25,13 @@ TEST(MediaInsightsOperations, CreationByVersion) {
   EXPECT_EQ(room->inner().compute.known->version_index(), 0u);
   EXPECT_EQ(room->to_json(), *created);
 
-  for (int i = 1; i <= 5; ++i) {
+  for (const auto& [tag, request] : {std::pair{"v1", create_request_v1()}, std::pair{"v2", create_request_v2()}}) {
+    auto created_here = data_room::create_media_insights_dcr_serialized(versioned(tag, request));
+    ASSERT_TRUE(created_here.has_value()) << created_here.error().message;
+    EXPECT_EQ(MediaInsightsDcr::from_json(*created_here)->inner().compute.known->version_index(),
+              tag == std::string("v1") ? 1u : 2u);
+  }
+  for (int i = 3; i <= 5; ++i) {
     const std::string tag = "v" + std::to_string(i);
     EXPECT_EQ(error_of(data_room::create_media_insights_dcr_serialized(versioned(tag, create_request_v0()))),
               "Media insights creation requests of version '" + tag + "' are not supported by this build");
@@ -42,7 +48,7 @@ TEST(MediaInsightsOperations, CompileRefusesUnknownAndUnbuiltVersions) {
               "Unknown media insights computation definition")
         << compute;
   }
-  for (int i = 1; i <= 5; ++i) {
+  for (int i = 3; i <= 5; ++i) {
     const std::string tag = "v" + std::to_string(i);
     EXPECT_EQ(error_of(data_room::compile_media_insights_dcr_serialized(room(versioned(tag, compute_payload())))),
               "Media insights data rooms of compute version '" + tag + "' are not supported by this build");
@@ -122,6 +128,18 @@ TEST(MediaInsightsOperations, UpgradeCarriesEveryMemberToTheLatestVersion) {
     // Features and requirements stay as created.
     EXPECT_EQ(upgraded->to_json(), room(versioned("v5", c.upgraded), features)) << c.compute;
   }
+}
+
+TEST(MediaInsightsOperations, CreatedV2RoomUpgradesKeepingItsDataPartners) {
+  auto created = data_room::create_dcr(
+      *CreateMediaInsights::from_json(versioned("v2", create_request_v2({{"enableDataPartner", "true"},
+                                                                         {"dataPartnerEmails", R"(["d2@x","d1@x"])"}}))));
+  ASSERT_TRUE(created.has_value()) << created.error().message;
+  auto upgraded = data_room::upgrade_media_insights_dcr_to_latest(*created);
+  ASSERT_TRUE(upgraded.has_value());
+  EXPECT_EQ(upgraded->inner().features, created->inner().features);
+  const auto& v5 = std::get<MediaInsightsComputeV5>(upgraded->inner().compute.known->value);
+  EXPECT_EQ(v5.data_partner_emails, (std::vector<std::string>{"d2@x", "d1@x"}));
 }
 
 TEST(MediaInsightsOperations, UpgradeOfTheLatestVersionChangesNothing) {

@@ -17,6 +17,7 @@
 #include "media_insights/v0/compile.h"
 #include "media_insights/v0/graph.h"
 #include "media_insights/v0/package.h"
+#include "media_insights/v2/compile.h"
 #include "proto/codec.h"
 #include "support/archive.h"
 #include "templates/embedded.h"
@@ -528,6 +529,74 @@ TEST(MediaInsightsV0Builders, RolePermissionsAndIngestNodes) {
   EXPECT_EQ(report.attestation_specification_id, "attestation_specification-p");
   EXPECT_EQ(report.protocol->version, 8u);
   EXPECT_EQ(debug_node_permissions("n").size(), 4u);
+}
+
+// v2 rooms: the participant checks of v1, then the data partners when the
+// room's features hold their flag.
+TEST(MediaInsightsV2Compile, DataPartnersAndTheOrderOfErrors) {
+  const std::string kFlag = "ENABLE_DATA_PARTNER";
+  const struct {
+    std::vector<std::string> features;
+    Members changes;
+    std::string outcome;  // the user permission ids, or the error
+  } cases[] = {
+      {{}, {}, "adv@x pub@x obs@x agency@x"},
+      {{kFlag}, {{"dataPartnerEmails", R"(["d@x","e@x"])"}},
+       "adv@x pub@x obs@x agency@x data_partner_d@x data_partner_e@x"},
+      {{kFlag}, {{"dataPartnerEmails", "[]"}}, "adv@x pub@x obs@x agency@x"},
+      {{kFlag}, {}, "Data partner emails not provided"},
+      // Without the flag the list is never looked at.
+      {{}, {{"dataPartnerEmails", R"(["d@x"])"}}, "adv@x pub@x obs@x agency@x"},
+      {{"enable_data_partner"}, {}, "adv@x pub@x obs@x agency@x"},
+      // Data partners take no part in the role checks.
+      {{kFlag}, {{"dataPartnerEmails", R"(["pub@x"])"}}, "adv@x pub@x obs@x agency@x data_partner_pub@x"},
+      // The participant checks come first.
+      {{kFlag}, {{"publisherEmails", "[]"}},
+       "User pub@x is set as the main publisher, however is not listed in the publisher list []"},
+      {{kFlag}, {{"agencyEmails", R"(["obs@x"])"}}, "User obs@x cannot have multiple roles"},
+      {{kFlag}, {{"driverEnclaveSpecification", R"({"id":"d","attestationProtoBase64":"%","workerProtocol":1})"},
+                 {"advertiserEmails", "[]"}},
+       "Failed to decode attestation specification: "},
+  };
+  for (const auto& c : cases) {
+    Members all = {{"pythonEnclaveSpecification", kPythonSpec},
+                   {"driverEnclaveSpecification", kDriverSpec},
+                   {"observerEmails", R"(["obs@x"])"}};
+    all.insert(all.end(), c.changes.begin(), c.changes.end());
+    auto compute = json::from_str<MediaInsightsComputeV2>(compute_payload(all));
+    ASSERT_TRUE(compute.has_value()) << compute.error().display();
+    auto room = v2::compile(*compute, c.features, compatibility::ConsumerRequirements{});
+    std::string outcome;
+    if (!room.has_value()) {
+      outcome = room.error().message.substr(0, c.outcome.size());
+    } else {
+      // "permission_publisher_pub@x" -> "pub@x"; data partners keep their role.
+      for (std::string id : ids_of(*room)) {
+        if (!id.starts_with("permission_")) continue;
+        id.erase(0, std::string("permission_").size());
+        for (const std::string role : {"advertiser_", "publisher_", "observer_", "agency_"}) {
+          if (id.starts_with(role)) id.erase(0, role.size());
+        }
+        outcome += (outcome.empty() ? "" : " ") + id;
+      }
+    }
+    EXPECT_EQ(outcome, c.outcome) << c.outcome;
+  }
+}
+
+TEST(MediaInsightsV2Compile, CompileDcrRoutesVersionTwo) {
+  const std::string compute = compute_payload({{"pythonEnclaveSpecification", kPythonSpec},
+                                               {"driverEnclaveSpecification", kDriverSpec},
+                                               {"dataPartnerEmails", R"(["d@x"])"}});
+  auto bytes = data_room::compile_media_insights_dcr_serialized(
+      room(versioned("v2", compute), R"(["ENABLE_DATA_PARTNER","ENABLE_LOOKALIKE"])"));
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
+  auto decoded = proto::decode_length_delimited<proto::DataRoom>(*bytes);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_EQ(ids_of(*decoded).back(), "permission_data_partner_d@x");
+  EXPECT_EQ(content_of(*decoded, "pv_media_dcr"), support::archive("media_insights_v2"));
+  EXPECT_EQ(content_of(*decoded, "get_audience_user_list_script.py"),
+            templates::get("media_insights/v2/get_audience_user_list.py"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-"""The node scripts of v0 media insights rooms and the media package they unpack.
+"""The node scripts of v0 (and v1) media insights rooms and the media package
+they unpack.
 
 The scripts run as real processes, in the order their nodes depend on each
 other, on a small room: each node gets its own /input folder holding its
@@ -92,9 +93,9 @@ def build_archive(path):
 class Room(NodeRoom):
     """A media insights room: the node table above, the configuration and the archive as leaves."""
 
-    def __init__(self, root, config=ALL_FEATURES_CONFIG):
-        super().__init__(root, SCRIPTS, NODES, {"PV_MEDIA_DCR_NOISE_SEED": "11"})
-        build_archive(root / "leaves" / "pv_media_dcr.tar.gz")
+    def __init__(self, root, config=ALL_FEATURES_CONFIG, nodes=NODES, archive=ARCHIVE):
+        super().__init__(root, SCRIPTS, nodes, {"PV_MEDIA_DCR_NOISE_SEED": "11"})
+        (root / "leaves" / "pv_media_dcr.tar.gz").write_bytes(support_archives.archive_bytes(archive))
         self.sources["pv_media_dcr"] = root / "leaves" / "pv_media_dcr.tar.gz"
         self.leaf("lm_dcr_config.json", json.dumps(config, separators=(",", ":")))
 
@@ -597,3 +598,165 @@ def test_archive_holds_every_package_source_under_one_top_directory(tmp_path):
     assert sorted(members) == [f"pv_media_dcr/{source.name}" for source in sources]
     for source in sources:
         assert members[f"pv_media_dcr/{source.name}"] == source.read_bytes()
+
+
+# --- v1 rooms: v0's scripts and package, absolute values hidden on request ---
+
+V1_SCRIPTS = SOURCE_DIR / "tamric" / "templates" / "media_insights" / "v1"
+# The two scripts of its own; a path joined to an absolute one is that path.
+V1_NODES = dict(NODES, overlap_basic=(V1_SCRIPTS / "overlap_basic.py",) + NODES["overlap_basic"][1:],
+                compute_insights=(V1_SCRIPTS / "compute_insights.py",) + NODES["compute_insights"][1:])
+V1_INSIGHTS_CHAIN = ("ingest_demographics", "ingest_segments", "ingest_embeddings", "ingest_audiences",
+                     "ingest_matching", "compute_relevant_users", "overlap_basic", "compute_overlap_statistics",
+                     "compute_insights")
+
+
+def v1_room(root, hide, ingested=None):
+    """A v1 room run through the insights; the ingests of `ingested`, a room
+    run before, are read instead of running them again."""
+    room = Room(root, dict(ALL_FEATURES_CONFIG, hideAbsoluteValuesFromInsights=hide), V1_NODES, "media_insights_v1")
+    fill_room(room)
+    for node in V1_INSIGHTS_CHAIN:
+        if ingested is not None and node.startswith(("ingest_", "compute_relevant_users")):
+            room.sources[node] = ingested.output(node)
+        else:
+            room.run(node)
+    return room
+
+
+@pytest.fixture(scope="module")
+def v1_rooms(tmp_path_factory, room):
+    shown = v1_room(tmp_path_factory.mktemp("v1_shown"), False)
+    return {False: shown, True: v1_room(tmp_path_factory.mktemp("v1_hidden"), True, shown)}
+
+
+def test_v1_without_hiding_publishes_what_v0_publishes(room, v1_rooms):
+    shown = v1_rooms[False]
+    for node, name in (("compute_overlap_statistics", "overlap.json"), ("compute_insights", "insights.json")):
+        assert shown.json(node, name) == room.json(node, name), node
+
+
+def test_v1_hiding_publishes_shares_only(v1_rooms):
+    import sqlite3
+
+    shown, hidden = v1_rooms[False], v1_rooms[True]
+    sizes = shown.json("compute_overlap_statistics", "overlap.json")
+    shares = hidden.json("compute_overlap_statistics", "overlap.json")
+    assert shares == hidden.json("overlap_basic", "overlap.json")
+    assert shares["min_overlap_size"] == sizes["min_overlap_size"]
+    expected = []
+    for s in sizes["overlap_statistics"]:
+        share = round(min(1.0, s["overlap_size"] / s["advertiser_size"]), 3) if s["above_minimum"] else None
+        expected.append({"audience_type": s["audience_type"], "overlap_share": share, "above_minimum": s["above_minimum"]})
+    assert shares["overlap_statistics"] == expected
+    assert 0.5 < expected[0]["overlap_share"] <= 1.0
+    # Later nodes read the counts, which stay in the database.
+    for room in (shown, hidden):
+        with sqlite3.connect(room.output("overlap_basic") / "overlap.db") as db:
+            assert db.execute("SELECT COUNT(*) FROM overlap").fetchone() == (200,)
+            assert db.execute("SELECT COUNT(*) FROM statistics WHERE overlap_size IS NOT NULL").fetchone() == (1,)
+
+    counted = shown.json("compute_insights", "insights.json")
+    hidden_insights = hidden.json("compute_insights", "insights.json")
+    assert hidden_insights["audience_types"] == counted["audience_types"]
+    assert hidden_insights["insights"] and all("overlap_count" not in row for row in hidden_insights["insights"])
+    assert hidden_insights["insights"] == [{k: v for k, v in row.items() if k != "overlap_count"}
+                                           for row in counted["insights"]]
+
+
+def test_v1_configuration_needs_the_hiding_member(tmp_path):
+    room = Room(tmp_path, ALL_FEATURES_CONFIG, V1_NODES, "media_insights_v1")
+    fill_room(room)
+    room.fails("ingest_audiences", 'The room configuration needs the boolean "hideAbsoluteValuesFromInsights"')
+    room.leaf("lm_dcr_config.json", json.dumps(dict(ALL_FEATURES_CONFIG, hideAbsoluteValuesFromInsights="yes")))
+    room.fails("ingest_audiences", 'The room configuration needs the boolean "hideAbsoluteValuesFromInsights"')
+
+
+def test_v1_insights_as_csv_leave_out_the_count(tmp_path, v1_rooms):
+    """The package's CSV form, which no script asks for, hides the count too."""
+    shown, hidden = v1_rooms[False], v1_rooms[True]
+    out = tmp_path / "out"
+    code = (
+        "import sys, pv_media_dcr as pv\n"
+        "pv.compute_data_insights(db_path=sys.argv[1] + '/db.db', output_dir=sys.argv[1], overlap_path=sys.argv[2],"
+        " audiences_path=sys.argv[3], matching_path=sys.argv[4], segments_path=sys.argv[5],"
+        " relevant_users_path=sys.argv[6], demographics_path=None, round_floats_to=3,"
+        " min_postmatch_postround_segment_size=100, min_overlap_size_in_statistics=150, add_noise=False,"
+        " drop_na_segments=True, store_results_as_csv=True, hide_absolute_values_from_insights=True)\n")
+    package = tmp_path / "package"
+    support_archives.extract("media_insights_v1", package)
+    import subprocess
+
+    out.mkdir()
+    done = subprocess.run(
+        [sys.executable, "-c", code, str(out), str(hidden.output("overlap_basic") / "overlap.db"),
+         str(shown.output("ingest_audiences") / "audiences.db"), str(shown.output("ingest_matching") / "matching.db"),
+         str(shown.output("ingest_segments") / "segments.db"),
+         str(shown.output("compute_relevant_users") / "relevant_users.db")],
+        env=dict(hidden.env(), PYTHONPATH=f"{package}:{STUBS}"), capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    lines = (out / "insights.csv").read_text().splitlines()
+    assert lines[0] == "audience_type,attribute,value,share_in_overlap,share_in_base,affinity_ratio"
+    assert len(lines) > 1
+
+
+# --- v2 rooms: the publisher's and the advertiser's user lists ------------------
+
+V2_SCRIPTS = SOURCE_DIR / "tamric" / "templates" / "media_insights" / "v2"
+USER_LIST_TAIL = [PACKAGE, CONFIG, own("persist_lookalike_audience_users"), own("overlap_basic")]
+V2_NODES = dict(
+    V1_NODES,
+    get_audience_user_list=(V2_SCRIPTS / "get_audience_user_list.py",) + NODES["get_audience_user_list"][1:],
+    get_audience_user_list_for_advertiser=(
+        V2_SCRIPTS / "get_audience_user_list_for_advertiser.py", "run.py",
+        [own("get_audiences_for_advertiser"), own("requested_audience.json")] + USER_LIST_TAIL),
+)
+RETARGETING_ONLY = dict(ALL_FEATURES_CONFIG, enableLookalike=False, hideAbsoluteValuesFromInsights=False)
+
+
+@pytest.fixture(scope="module")
+def v2_room(tmp_path_factory):
+    """Retargeting only, run up to the available audiences; each test sets
+    the activation file it needs and runs the advertiser's view."""
+    room = Room(tmp_path_factory.mktemp("v2"), RETARGETING_ONLY, V2_NODES, "media_insights_v2")
+    fill_room(room)
+    for node in ("ingest_audiences", "ingest_matching", "overlap_basic", "compute_available_audiences"):
+        room.run(node)
+    return room
+
+
+def without_activations(room):
+    room.sources.pop("activated_audiences.json", None)
+    (room.root / "leaves" / "activated_audiences.json").unlink(missing_ok=True)
+
+
+def test_v2_publisher_list_serves_only_published_audiences(v2_room):
+    activate(v2_room, [{"audience_type": "credit_card", "activation_type": "retarget", "is_published": False}])
+    request(v2_room, "credit_card", "retarget")
+    v2_room.fails("get_audience_user_list", "The requested audience has not been published by the advertiser")
+    activate(v2_room, [{"audience_type": "credit_card", "activation_type": "retarget", "is_published": True}])
+    v2_room.run("get_audience_user_list")
+    assert v2_room.lines("get_audience_user_list", "audience_users.csv") == CREDIT_CARD
+
+
+def test_v2_advertiser_list_serves_its_view_before_any_activation(v2_room):
+    without_activations(v2_room)
+    v2_room.run("get_audiences_for_advertiser")
+    view = v2_room.json("get_audiences_for_advertiser", "activated_audiences.json")
+    assert view == {"advertiser_manifest_hash": None, "activated_audiences": [default("credit_card")]}
+    request(v2_room, "credit_card", "retarget")
+    v2_room.run("get_audience_user_list_for_advertiser")
+    assert v2_room.lines("get_audience_user_list_for_advertiser", "audience_users.csv") == CREDIT_CARD
+    # An audience its view does not list is refused.
+    request(v2_room, "credit_card", "lookalike", 10)
+    v2_room.fails("get_audience_user_list_for_advertiser",
+                  "The requested audience is not among the advertiser's audiences")
+
+
+def test_v2_advertiser_list_refuses_an_audience_below_the_minimum(v2_room):
+    # Activated by hand, so the view lists it, but its overlap was never kept.
+    activate(v2_room, [{"audience_type": "mortgage", "activation_type": "retarget", "is_published": True}])
+    v2_room.run("get_audiences_for_advertiser")
+    request(v2_room, "mortgage", "retarget")
+    v2_room.fails("get_audience_user_list_for_advertiser", "The requested audience is not available")
+    assert not (v2_room.output("get_audience_user_list_for_advertiser") / "audience_users.csv").exists()

@@ -30,14 +30,8 @@ Result<proto::DataRoom> close_data_room(const media_common::ComputeMembers& comp
                                             permissions.agency};
   TRY(media_common::append_participant_permissions(elements, participants, roles));
 
-  // Data partners take no part in the role check: a publisher may also
-  // provide the audiences.
-  if (feature::has_enable_data_partner(features)) {
-    if (!compute.data_partner_emails) return fail("Data partner emails not provided");
-    for (const std::string& address : *compute.data_partner_emails) {
-      elements.push_back(user_permission("permission_data_partner_", address, permissions.data_partner));
-    }
-  }
+  TRY(media_common::append_data_partner_permissions(elements, features, compute.data_partner_emails,
+                                                    permissions.data_partner));
   if (!permissions.model_quality.empty()) {
     elements.push_back(user_permission("permission_parvel_",
                                        std::string(media_common::MODEL_QUALITY_PARTICIPANT_EMAIL),

@@ -1,5 +1,12 @@
 #include "media_insights/data_room/create_request.h"
 
+namespace tamric::media_insights::v1 {
+TAMRIC_JSON_COMPILE(CreateMediaInsightsV1);
+}  // namespace tamric::media_insights::v1
+namespace tamric::media_insights::v2 {
+TAMRIC_JSON_COMPILE(CreateMediaInsightsV2);
+}  // namespace tamric::media_insights::v2
+
 namespace tamric::media_insights {
 
 json::Result<CreateMediaInsights> CreateMediaInsights::from_json(std::string_view text) {

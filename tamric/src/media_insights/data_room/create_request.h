@@ -1,6 +1,6 @@
 // The versioned creation request of media insights rooms: {"v0": ...} to
-// {"v5": ...}. Only v0 rooms can be created by this build; a request of a
-// later version is read as any well-formed payload and refused when the
+// {"v5": ...}. Requests of v0 to v2 are read as their records; a request of
+// a later version is read as any well-formed payload and refused when the
 // room is created.
 #pragma once
 
@@ -10,14 +10,20 @@
 
 #include "json/json.h"
 #include "media_insights/v0/create.h"
+#include "media_insights/v1/create.h"
+#include "media_insights/v2/create.h"
 
 namespace tamric::media_insights {
 
 using v0::CreateMediaInsightsV0;
+using v1::CreateMediaInsightsV1;
+using v2::CreateMediaInsightsV2;
 
 // Alternative I holds the request of version I.
 struct CreateMediaInsights {
-  std::variant<CreateMediaInsightsV0, json::Value, json::Value, json::Value, json::Value, json::Value> value;
+  std::variant<CreateMediaInsightsV0, CreateMediaInsightsV1, CreateMediaInsightsV2, json::Value, json::Value,
+               json::Value>
+      value;
 
   std::size_t version_index() const { return value.index(); }
   bool operator==(const CreateMediaInsights&) const = default;

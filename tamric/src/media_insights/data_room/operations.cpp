@@ -5,6 +5,10 @@
 #include <variant>
 
 #include "media_insights/v0/compile.h"
+#include "media_insights/v1/compile.h"
+#include "media_insights/v1/create.h"
+#include "media_insights/v2/compile.h"
+#include "media_insights/v2/create.h"
 #include "media_insights/v2/upgrade.h"
 #include "media_insights/v3/upgrade.h"
 #include "media_insights/v4/upgrade.h"
@@ -74,6 +78,12 @@ Result<MediaInsightsDcr> create_dcr(CreateMediaInsights request) {
   if (auto* v0_request = std::get_if<CreateMediaInsightsV0>(&request.value)) {
     return v0::create_dcr(std::move(*v0_request));
   }
+  if (auto* v1_request = std::get_if<CreateMediaInsightsV1>(&request.value)) {
+    return v1::create_dcr(std::move(*v1_request));
+  }
+  if (auto* v2_request = std::get_if<CreateMediaInsightsV2>(&request.value)) {
+    return v2::create_dcr(std::move(*v2_request));
+  }
   return unsupported_creation(request.version_index());
 }
 
@@ -85,6 +95,12 @@ Result<proto::DataRoom> compile_dcr(const MediaInsightsDcr& room) {
   const MediaInsightsCompute& compute = *inner.compute.known;
   if (const auto* v0_compute = std::get_if<MediaInsightsComputeV0>(&compute.value)) {
     return v0::compile(*v0_compute, inner.features, inner.consumes);
+  }
+  if (const auto* v1_compute = std::get_if<MediaInsightsComputeV1>(&compute.value)) {
+    return v1::compile(*v1_compute, inner.features, inner.consumes);
+  }
+  if (const auto* v2_compute = std::get_if<MediaInsightsComputeV2>(&compute.value)) {
+    return v2::compile(*v2_compute, inner.features, inner.consumes);
   }
   return unsupported_compute(compute.version_index());
 }

@@ -7,6 +7,13 @@
 
 namespace tamric::media_insights::v0 {
 
+std::string_view GraphVersion::script(std::string_view node) const {
+  for (const NodeScript& row : scripts) {
+    if (row.node == node) return templates::get(row.file);
+  }
+  panic("no script for the node " + std::string(node));
+}
+
 proto::ContainerMountPoint package_mount() { return {"pv_media_dcr.tar.gz", "pv_media_dcr"}; }
 proto::ContainerMountPoint config_mount() { return {"lm_dcr_config.json", "lm_dcr_config.json"}; }
 
@@ -39,8 +46,8 @@ void add_ingest_node(DataRoomBuilder& builder, const std::string& name, std::str
   add_python_node(builder, std::move(spec));
 }
 
-void add_ingest_matching_node(DataRoomBuilder& builder) {
-  add_static_content_node(builder, "ingest_matching_script", templates::get("media_insights/v0/ingest_matching.py"));
+void add_ingest_matching_node(DataRoomBuilder& builder, std::string_view script) {
+  add_static_content_node(builder, "ingest_matching_script", script);
   PythonNodeSpec spec;
   spec.mounts = {{"ingest.py", "ingest_matching_script"},
                  {"ingest_audiences", "ingest_audiences"},
@@ -59,9 +66,8 @@ void add_ingest_audiences_report_node(DataRoomBuilder& builder) {
       {"ingest_audiences"}, builder.python()));
 }
 
-void add_retrieve_model_quality_report_node(DataRoomBuilder& builder) {
-  add_static_content_node(builder, "retrieve_model_quality_report_script.py",
-                          templates::get("media_insights/v0/retrieve_model_quality_report.py"));
+void add_retrieve_model_quality_report_node(DataRoomBuilder& builder, std::string_view script) {
+  add_static_content_node(builder, "retrieve_model_quality_report_script.py", script);
   PythonNodeSpec spec;
   spec.mounts = {{"run.py", "retrieve_model_quality_report_script.py"},
                  {"score_users", "score_users"},

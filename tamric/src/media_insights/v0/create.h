@@ -1,6 +1,7 @@
 // Creating a media insights room of format v0 from its creation request.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +69,25 @@ constexpr auto json_schema(json::Tag<CreateMediaInsightsV0>) {
       json::member("matchingIdFormat", &C::matching_id_format),
       json::optional_member("hashMatchingIdWith", &C::hash_matching_id_with));
 }
+
+// The on/off settings of a creation request of any version, with "not
+// given" already decided: rate limiting is on unless turned off, the
+// audience download off unless turned on.
+struct CreationSwitches {
+  bool lookalike = false;
+  bool insights = false;
+  bool retargeting = false;
+  bool hide_absolute_values_from_insights = false;
+  bool rate_limiting_on_publish_dataset = true;
+  bool model_evaluation = false;  // the request has a model evaluation, whatever it lists
+  bool debug_mode = false;
+  bool data_partner = false;
+  bool advertiser_audience_download = false;
+};
+
+// The feature flags of a room created by a request of `version` (0, 1 or
+// 2): each version sets its own flags, in one order that all versions share.
+std::vector<std::string> creation_features(const CreationSwitches& switches, std::size_t version);
 
 // The on/off settings become feature flags, what the room needs from a data
 // lab its consumed requirements, the rest the v0 compute payload. Checks

@@ -6,8 +6,6 @@
 #include "compiler/attestation_element.h"
 #include "feature/flags.h"
 #include "media_common/layouts.h"
-#include "media_insights/v0/package.h"
-#include "templates/embedded.h"
 #include "validation/v2/mod.h"
 
 namespace tamric::media_insights::v0 {
@@ -21,31 +19,13 @@ using proto::Permission;
 using media_common::role_marks;
 constexpr ParticipantMarks kEveryone = role_marks(true, true, true, true);
 
-std::string_view script(std::string_view file) {
-  return templates::get(std::string("media_insights/v0/") + std::string(file));
-}
+proto::ContainerMountPoint own(std::string name) { return own_mount(std::move(name)); }
 
-// The node's output under the node's own name.
-proto::ContainerMountPoint own(std::string name) { return {name, name}; }
-
-// Appends the script of the Python node `name` as name + "_script.py" and
-// returns the node, which mounts it as `mounted_as` ahead of the other mounts.
-PythonNodeSpec add_script(DataRoomBuilder& builder, const std::string& name, std::string_view mounted_as,
-                          std::vector<proto::ContainerMountPoint> mounts, bool skip_resource_settings) {
-  const std::string script_node = name + "_script.py";
-  add_static_content_node(builder, script_node, script(name + ".py"));
-  PythonNodeSpec spec;
-  spec.mounts.push_back({std::string(mounted_as), script_node});
-  for (auto& mount : mounts) spec.mounts.push_back(std::move(mount));
-  spec.name = name;
-  spec.script_path = "/input/" + std::string(mounted_as);
-  spec.skip_resource_settings = skip_resource_settings;
-  return spec;
-}
-
-void add_script_node(DataRoomBuilder& builder, const std::string& name, std::string_view mounted_as,
-                     std::vector<proto::ContainerMountPoint> mounts, bool skip_resource_settings) {
-  add_python_node(builder, add_script(builder, name, mounted_as, std::move(mounts), skip_resource_settings));
+void add_script_node(DataRoomBuilder& builder, const GraphVersion& version, const std::string& name,
+                     std::string_view mounted_as, std::vector<proto::ContainerMountPoint> mounts,
+                     bool skip_resource_settings) {
+  add_python_node(builder,
+                  add_script(builder, version, name, mounted_as, std::move(mounts), skip_resource_settings));
 }
 
 std::vector<PermissionGrant> base_grants() {
@@ -99,21 +79,35 @@ proto::ConfigurationElement debug_copy_node(const DataRoomBuilder& builder, cons
 
 }  // namespace
 
+proto::ContainerMountPoint own_mount(std::string name) { return {name, name}; }
+
+PythonNodeSpec add_script(DataRoomBuilder& builder, const GraphVersion& version, const std::string& name,
+                          std::string_view mounted_as, std::vector<proto::ContainerMountPoint> mounts,
+                          bool skip_resource_settings) {
+  const std::string script_node = name + "_script.py";
+  add_static_content_node(builder, script_node, version.script(name));
+  PythonNodeSpec spec;
+  spec.mounts.push_back({std::string(mounted_as), script_node});
+  for (auto& mount : mounts) spec.mounts.push_back(std::move(mount));
+  spec.name = name;
+  spec.script_path = "/input/" + std::string(mounted_as);
+  spec.skip_resource_settings = skip_resource_settings;
+  return spec;
+}
+
 std::vector<PermissionGrant> debug_node_permissions(const std::string& name) {
   return media_common::log_and_timer_report_grants({name});
 }
 
-Status build_nodes(DataRoomBuilder& builder) {
-  const MediaInsightsComputeV0& compute = builder.compute;
+Status add_nodes_through_audience_user_list(DataRoomBuilder& builder, const GraphVersion& version) {
+  const GraphPayload& compute = builder.compute;
   const std::vector<std::string>& features = builder.features;
   const bool lookalike = feature::has_enable_lookalike(features);
   const bool retargeting = feature::has_enable_retargeting(features);
   const bool insights = feature::has_enable_insights(features);
-  const bool debug = feature::has_enable_debug_mode(features);
-  const bool quality_report = feature::has_model_performance_evaluation_with_lookalike(features);
 
-  add_static_content_node(builder, "lm_dcr_config.json", MediaInsightsPackageConfigV0::of(compute, features).to_json());
-  add_static_content_node(builder, "pv_media_dcr", media_package_archive());
+  add_static_content_node(builder, "lm_dcr_config.json", version.config);
+  add_static_content_node(builder, "pv_media_dcr", version.archive);
 
   // The driver specification first: of two bad ones, it is reported.
   builder.elements.push_back(TRY(compiler::attestation_element(
@@ -139,31 +133,32 @@ Status build_nodes(DataRoomBuilder& builder) {
   builder.elements.push_back(media_common::leaf_node("embeddings", false, rate_limit));
   builder.elements.push_back(media_common::leaf_node("activated_audiences.json", false));
 
-  add_ingest_node(builder, "ingest_demographics", script("ingest_demographics.py"), "demographics", false);
-  add_ingest_node(builder, "ingest_segments", script("ingest_segments.py"), "segments", false);
-  add_ingest_node(builder, "ingest_embeddings", script("ingest_embeddings.py"), "embeddings", false);
-  add_ingest_node(builder, "ingest_audiences", script("ingest_audiences.py"), "audiences", true);
-  add_ingest_matching_node(builder);
+  add_ingest_node(builder, "ingest_demographics", version.script("ingest_demographics"), "demographics", false);
+  add_ingest_node(builder, "ingest_segments", version.script("ingest_segments"), "segments", false);
+  add_ingest_node(builder, "ingest_embeddings", version.script("ingest_embeddings"), "embeddings", false);
+  add_ingest_node(builder, "ingest_audiences", version.script("ingest_audiences"), "audiences", true);
+  add_ingest_matching_node(builder, version.script("ingest_matching"));
   add_ingest_audiences_report_node(builder);
 
   const auto package = package_mount();
   const auto config = config_mount();
-  add_script_node(builder, "compute_relevant_users", "run.py",
+  add_script_node(builder, version, "compute_relevant_users", "run.py",
                   {own("ingest_embeddings"), own("ingest_segments"), package, config}, false);
-  add_script_node(builder, "overlap_basic", "run.py",
+  add_script_node(builder, version, "overlap_basic", "run.py",
                   {own("ingest_matching"), own("ingest_audiences"), package, config}, false);
-  add_script_node(builder, "compute_overlap_statistics", "run.py", {own("overlap_basic"), package, config}, false);
+  add_script_node(builder, version, "compute_overlap_statistics", "run.py", {own("overlap_basic"), package, config},
+                  false);
   if (lookalike) {
-    add_script_node(builder, "prepare_training_data", "run.py",
+    add_script_node(builder, version, "prepare_training_data", "run.py",
                     {own("ingest_demographics"), own("ingest_segments"), own("ingest_embeddings"),
                      own("compute_relevant_users"), own("ingest_matching"), own("overlap_basic"), package, config},
                     false);
-    add_script_node(builder, "score_users", "run.py", {own("prepare_training_data"), package, config}, true);
-    add_script_node(builder, "persist_lookalike_audience_users", "run.py",
+    add_script_node(builder, version, "score_users", "run.py", {own("prepare_training_data"), package, config}, true);
+    add_script_node(builder, version, "persist_lookalike_audience_users", "run.py",
                     {own("activated_audiences.json"), own("score_users"), package, config}, true);
   }
   if (insights) {
-    add_script_node(builder, "compute_insights", "run.py",
+    add_script_node(builder, version, "compute_insights", "run.py",
                     {own("compute_relevant_users"), own("overlap_basic"), own("ingest_audiences"),
                      own("ingest_matching"), own("ingest_demographics"), own("ingest_segments"), package, config},
                     false);
@@ -171,46 +166,73 @@ Status build_nodes(DataRoomBuilder& builder) {
   if (lookalike || retargeting) {
     // The two audience views read JSON files only, so they do not mount the
     // package; the advertiser's view mounts a node that is appended below.
-    add_script_node(builder, "get_audiences_for_advertiser", "run.py",
+    add_script_node(builder, version, "get_audiences_for_advertiser", "run.py",
                     {own("activated_audiences.json"), own("compute_available_audiences"), config}, true);
-    add_script_node(builder, "get_audiences_for_publisher", "view.py", {own("activated_audiences.json"), config},
-                    true);
+    add_script_node(builder, version, "get_audiences_for_publisher", "view.py",
+                    {own("activated_audiences.json"), config}, true);
     std::vector<proto::ContainerMountPoint> available;
     if (retargeting) available.push_back(own("overlap_basic"));
     if (lookalike) available.push_back(own("score_users"));
     available.push_back(package);
     available.push_back(config);
-    add_script_node(builder, "compute_available_audiences", "run.py", std::move(available), true);
+    add_script_node(builder, version, "compute_available_audiences", "run.py", std::move(available), true);
 
     std::vector<proto::ContainerMountPoint> user_list{own("activated_audiences.json"),
                                                       own("requested_audience.json"), package, config};
     if (lookalike) user_list.push_back(own("persist_lookalike_audience_users"));
     if (retargeting) user_list.push_back(own("overlap_basic"));
     // The parameter stands between the script and the node that reads it.
-    PythonNodeSpec user_list_node = add_script(builder, "get_audience_user_list", "run.py", std::move(user_list), true);
+    PythonNodeSpec user_list_node =
+        add_script(builder, version, "get_audience_user_list", "run.py", std::move(user_list), true);
     builder.elements.push_back(media_common::parameter_node("requested_audience.json", true));
     add_python_node(builder, std::move(user_list_node));
   }
-  if (quality_report) add_retrieve_model_quality_report_node(builder);
+  return ok();
+}
 
-  const std::vector<std::string> python_nodes = builder.python_node_names;
-  if (debug) {
-    for (const std::string& node : python_nodes) {
-      builder.elements.push_back(debug_copy_node(builder, node, "_log", "container.log"));
-      builder.elements.push_back(debug_copy_node(builder, node, "_timer_report", "timer_report.csv"));
-    }
-    std::vector<PermissionGrant> grants;
-    for (const std::string& node : python_nodes) {
-      for (auto& grant : debug_node_permissions(node)) grants.push_back(std::move(grant));
-    }
-    add_role_permissions(builder, grants);
+void add_model_quality_report(DataRoomBuilder& builder, const GraphVersion& version) {
+  if (feature::has_model_performance_evaluation_with_lookalike(builder.features)) {
+    add_retrieve_model_quality_report_node(builder, version.script("retrieve_model_quality_report"));
   }
-  add_role_permissions(builder, base_grants());
-  if (insights) add_role_permissions(builder, execute_and_retrieve("compute_insights"));
-  if (lookalike || retargeting) add_role_permissions(builder, audience_grants());
-  if (quality_report) add_role_permissions(builder, execute_and_retrieve("retrieve_model_quality_report"));
+}
 
-  builder.elements.push_back(media_common::pv_pki_authentication_method(compute.authentication_root_certificate_pem));
+void add_debug_nodes(DataRoomBuilder& builder) {
+  if (!feature::has_enable_debug_mode(builder.features)) return;
+  const std::vector<std::string> python_nodes = builder.python_node_names;
+  for (const std::string& node : python_nodes) {
+    builder.elements.push_back(debug_copy_node(builder, node, "_log", "container.log"));
+    builder.elements.push_back(debug_copy_node(builder, node, "_timer_report", "timer_report.csv"));
+  }
+  std::vector<PermissionGrant> grants;
+  for (const std::string& node : python_nodes) {
+    for (auto& grant : debug_node_permissions(node)) grants.push_back(std::move(grant));
+  }
+  add_role_permissions(builder, grants);
+}
+
+void grant_permissions(DataRoomBuilder& builder) {
+  const std::vector<std::string>& features = builder.features;
+  add_role_permissions(builder, base_grants());
+  if (feature::has_enable_insights(features)) add_role_permissions(builder, execute_and_retrieve("compute_insights"));
+  if (feature::has_enable_lookalike(features) || feature::has_enable_retargeting(features)) {
+    add_role_permissions(builder, audience_grants());
+  }
+  if (feature::has_model_performance_evaluation_with_lookalike(features)) {
+    add_role_permissions(builder, execute_and_retrieve("retrieve_model_quality_report"));
+  }
+}
+
+void add_authentication_method(DataRoomBuilder& builder) {
+  builder.elements.push_back(
+      media_common::pv_pki_authentication_method(builder.compute.authentication_root_certificate_pem));
+}
+
+Status build_nodes(DataRoomBuilder& builder, const GraphVersion& version) {
+  TRY(add_nodes_through_audience_user_list(builder, version));
+  add_model_quality_report(builder, version);
+  add_debug_nodes(builder);
+  grant_permissions(builder);
+  add_authentication_method(builder);
   return ok();
 }
 

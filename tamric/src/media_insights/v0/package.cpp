@@ -28,4 +28,27 @@ std::string MediaInsightsPackageConfigV0::to_json() const { return json::to_stri
 
 std::string_view media_package_archive() { return support::archive("media_insights_v0"); }
 
+std::span<const NodeScript> node_scripts() {
+  static constexpr NodeScript kScripts[] = {
+      {"ingest_demographics", "media_insights/v0/ingest_demographics.py"},
+      {"ingest_segments", "media_insights/v0/ingest_segments.py"},
+      {"ingest_embeddings", "media_insights/v0/ingest_embeddings.py"},
+      {"ingest_audiences", "media_insights/v0/ingest_audiences.py"},
+      {"ingest_matching", "media_insights/v0/ingest_matching.py"},
+      {"compute_relevant_users", "media_insights/v0/compute_relevant_users.py"},
+      {"overlap_basic", "media_insights/v0/overlap_basic.py"},
+      {"compute_overlap_statistics", "media_insights/v0/compute_overlap_statistics.py"},
+      {"prepare_training_data", "media_insights/v0/prepare_training_data.py"},
+      {"score_users", "media_insights/v0/score_users.py"},
+      {"persist_lookalike_audience_users", "media_insights/v0/persist_lookalike_audience_users.py"},
+      {"compute_insights", "media_insights/v0/compute_insights.py"},
+      {"get_audiences_for_advertiser", "media_insights/v0/get_audiences_for_advertiser.py"},
+      {"get_audiences_for_publisher", "media_insights/v0/get_audiences_for_publisher.py"},
+      {"compute_available_audiences", "media_insights/v0/compute_available_audiences.py"},
+      {"get_audience_user_list", "media_insights/v0/get_audience_user_list.py"},
+      {"retrieve_model_quality_report", "media_insights/v0/retrieve_model_quality_report.py"},
+  };
+  return kScripts;
+}
+
 }  // namespace tamric::media_insights::v0

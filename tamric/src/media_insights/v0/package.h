@@ -4,11 +4,13 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "media_common/model_evaluation.h"
+#include "media_insights/v0/builder.h"
 #include "media_insights/v0/compute.h"
 
 namespace tamric::media_insights::v0 {
@@ -32,5 +34,9 @@ struct MediaInsightsPackageConfigV0 {
 // The gzip tar archive of the package (top directory "pv_media_dcr/"), the
 // same bytes in every v0 room.
 std::string_view media_package_archive();
+
+// The script of every Python node: the template "media_insights/v0/" + the
+// node's name + ".py". Later versions list most of these files too.
+std::span<const NodeScript> node_scripts();
 
 }  // namespace tamric::media_insights::v0
