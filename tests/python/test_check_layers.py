@@ -1,3 +1,4 @@
+# Runs only Python programs on fixtures (no call into the module).
 """scripts/check-layers on small trees made beside the real one: it passes a
 downward include and fails, naming file, line and layers, on an upward one
 and on one family including another."""

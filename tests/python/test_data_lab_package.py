@@ -1,3 +1,4 @@
+# Runs only Python programs on fixtures (no call into the module).
 """The data lab support package (archives data_lab_v3, data_lab_v5, data_lab_v6,
 data_lab_v11, data_lab_v13 and data_lab_v15, and the API package data_lab_api
 of the last two) and the statistics scripts of data labs v3 to v15 that unpack

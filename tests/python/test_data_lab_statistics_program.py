@@ -1,3 +1,4 @@
+# Runs only Python programs on fixtures (no call into the module).
 """The pandas statistics programs of data labs v0, v1 and v2 (one template,
 stamped with the version), run as the statistics node runs them, on the CSV
 fixtures of tests/fixtures/data_lab_statistics/ (see test_data_lab_package.py

@@ -1,3 +1,4 @@
+# Runs only Python programs on fixtures (no call into the module).
 """The programs that data science nodes place into their containers.
 
 match.py runs in-process on small fixtures, with its /input and /output roots

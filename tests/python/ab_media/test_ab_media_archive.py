@@ -1,3 +1,4 @@
+# Runs only Python programs on fixtures (no call into the module).
 """The media support package as the rooms carry it: a reproducible gzip tar
 archive of the source tree that the node scripts unpack and import, and the
 calls of the node scripts against the package's functions."""

@@ -1,3 +1,4 @@
+# Runs only Python programs on fixtures (no call into the module).
 """The media support package: requested audiences, rule-based user lists,
 size estimates, the published check and the downloads."""
 import json

@@ -1,3 +1,4 @@
+# Runs only Python programs on fixtures (no call into the module).
 """The media support package: table files, configuration, ingestion, overlap,
 statistics, insights and data attributes."""
 import json

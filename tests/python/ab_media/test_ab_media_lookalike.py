@@ -1,3 +1,4 @@
+# Runs only Python programs on fixtures (no call into the module).
 """The media support package: training data, the three lookalike models,
 scoring, lookalike user lists and statistics, model evaluation and the
 model quality report."""

@@ -1,3 +1,4 @@
+# Runs only Python programs on fixtures (no call into the module).
 """The node scripts of AB media rooms, assembled from their templates.
 
 The texts of v0/v1 and of v2/v3 rooms are checked for form (prologue, header

@@ -1,3 +1,4 @@
+# Runs only Python programs on fixtures (no call into the module).
 """The node scripts of v2/v3 AB media rooms run on a room whose data sets
 come, as in those rooms, from validation nodes: "dataset.parquet" (one file,
 or a folder of parts for the segments) with the layouts' column names and a

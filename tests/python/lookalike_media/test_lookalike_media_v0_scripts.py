@@ -1,3 +1,4 @@
+# Runs only Python programs on fixtures (no call into the module).
 """The node scripts of v0 lookalike media rooms and the package 0.1.0 they unpack.
 
 The scripts run as real processes, in the order their nodes depend on each

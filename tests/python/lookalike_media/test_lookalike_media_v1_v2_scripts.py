@@ -1,3 +1,4 @@
+# Runs only Python programs on fixtures (no call into the module).
 """The node scripts of v1 and v2 lookalike media rooms and the packages 0.2.0
 and 0.3.0 they unpack, run as real processes on the fixture room of the v0
 script tests (see there). What differs from v0: the overlap is not rounded,
