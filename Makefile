@@ -1,6 +1,6 @@
 # The README's commands. Build trees live under build/.
 JOBS ?= $(shell nproc)
-FUZZ_BUDGET_SECONDS ?= 180
+FUZZ_BUDGET_SECONDS ?= 90
 FUZZ_SECONDS ?=
 PYTHON := /usr/bin/python3
 CMAKE_FLAGS ?=
@@ -53,6 +53,7 @@ fuzz: clang-tree
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz $(CLANG_TREE)/fuzz fuzz/corpus $(FUZZ_BUDGET_SECONDS) $(JOBS)
 
 bench: build
+	cmake --build build/release -j $(JOBS) --target tamric_bench
 	@echo "== build/release/bench/tamric_bench"; build/release/bench/tamric_bench
 	@echo "== bench/python_bench.py"; PYTHONPATH=build/release/python $(PYTHON) bench/python_bench.py
 

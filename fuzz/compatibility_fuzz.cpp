@@ -12,7 +12,7 @@
 #include "data_lab/document.h"
 #include "driver/target.h"
 #include "error.h"
-#include "feature/compatibility.h"
+#include "compatibility/compatibility.h"
 #include "lookalike_media/compiler/document.h"
 
 namespace compatibility_fuzz {
@@ -31,9 +31,9 @@ TAMRIC_FUZZ_TARGET(compatibility_fuzz) {
   const std::string lab_text(input.substr(0, split));
   const std::string room_text(split == std::string_view::npos ? std::string_view() : input.substr(split + 1));
 
-  auto ab = feature::is_data_lab_compatible_with_ab_media_dcr_serialized(lab_text, room_text);
-  auto mi = feature::is_data_lab_compatible_with_media_insights_dcr_serialized(lab_text, room_text);
-  auto lm = feature::is_data_lab_compatible_with_lookalike_media_dcr_serialized(lab_text, room_text);
+  auto ab = compatibility::is_data_lab_compatible_with_ab_media_dcr_serialized(lab_text, room_text);
+  auto mi = compatibility::is_data_lab_compatible_with_media_insights_dcr_serialized(lab_text, room_text);
+  auto lm = compatibility::is_data_lab_compatible_with_lookalike_media_dcr_serialized(lab_text, room_text);
   auto lab = data_lab::DataLab::from_json(lab_text);
   if (!lab.has_value()) {
     const std::string expected = lab.error().display();
@@ -44,7 +44,7 @@ TAMRIC_FUZZ_TARGET(compatibility_fuzz) {
   }
   auto lookalike = lookalike_media::LookalikeMediaDcr::from_json(room_text);
   if (lookalike.has_value()) {
-    auto checked = feature::check_lookalike_compatibility(*lab, *lookalike);
+    auto checked = compatibility::check_lookalike_compatibility(*lab, *lookalike);
     if (checked.has_value() != lm.has_value() || (checked.has_value() && *checked != *lm)) {
       panic("lookalike entry and check differ");
     }
@@ -56,7 +56,7 @@ TAMRIC_FUZZ_TARGET(compatibility_fuzz) {
   if (room.has_value()) {
     // Every AB media room reads as a media insights room too.
     if (!mi.has_value() || *mi != *ab) panic("equal requirements, different answers");
-    if (*ab != feature::check_consumer_compatibility(*lab, room->inner().consumes)) panic("entry and check differ");
+    if (*ab != compatibility::check_consumer_compatibility(*lab, room->inner().consumes)) panic("entry and check differ");
   }
   return 0;
 }

@@ -17,7 +17,7 @@
 #include "feature/requirements.h"
 #include "json/json.h"
 #include "media_common/model_evaluation.h"
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 #include "validation_config/validation_config.h"
 
 namespace shared_definitions_fuzz {
@@ -42,9 +42,9 @@ void check(std::string_view text) {
 }
 
 void evaluate(std::string_view text) {
-  auto consumer = json::from_str<media_insights::compatibility::ConsumerRequirements>(text);
+  auto consumer = json::from_str<media_common::ConsumerRequirements>(text);
   if (!consumer.has_value() || !consumer->required) return;
-  media_insights::compatibility::FlagRefs flags(consumer->optional.begin(), consumer->optional.end());
+  media_common::FlagRefs flags(consumer->optional.begin(), consumer->optional.end());
   (void)consumer->required->is_satisfied_by(flags);
 }
 
@@ -57,7 +57,7 @@ TAMRIC_FUZZ_TARGET(shared_definitions_fuzz) {
   check<compiler::EnclaveSpecification>(text);
   check<media_common::ModelEvaluationConfig>(text);
   check<feature::Requirements>(text);
-  check<media_insights::compatibility::ConsumerRequirements>(text);
+  check<media_common::ConsumerRequirements>(text);
   evaluate(text);
   return 0;
 }

@@ -9,7 +9,7 @@
 #include "data_lab/compiler/maintenance.h"
 #include "data_lab_functions.h"
 #include "data_science_functions.h"
-#include "feature/compatibility.h"
+#include "compatibility/compatibility.h"
 #include "lookalike_media/compiler/create.h"
 #include "lookalike_media/compiler/operations.h"
 #include "lookalike_media/compiler/request.h"
@@ -54,7 +54,7 @@ PyMethodDef g_functions[] = {
     function<"get_data_lab_features_serialized", TextToStrList, &dl::get_data_lab_features_serialized,
              "Failed to get features for DataLab: ", "input">(),
     function<"is_data_lab_compatible_with_lookalike_media_dcr_serialized", TwoTextsToBool,
-             &feature::is_data_lab_compatible_with_lookalike_media_dcr_serialized,
+             &compatibility::is_data_lab_compatible_with_lookalike_media_dcr_serialized,
              "Failed to perform compatibility check: ", "serialized_data_lab", "serialized_lm_dcr">(),
     function<"compile_lookalike_media_data_room_serialized", TextToBytes,
              &lm::compile_lookalike_media_data_room_serialized, "Failed to compile LAL DCR: ", "input">(),
@@ -81,7 +81,7 @@ PyMethodDef g_functions[] = {
     function<"create_media_insights_dcr_serialized", TextToStr, &mi::create_media_insights_dcr_serialized,
              "Failed to create Media Insights DCR: ", "input">(),
     function<"is_data_lab_compatible_with_media_insights_dcr_serialized", TwoTextsToBool,
-             &feature::is_data_lab_compatible_with_media_insights_dcr_serialized,
+             &compatibility::is_data_lab_compatible_with_media_insights_dcr_serialized,
              "Failed to perform compatibility check: ", "serialized_data_lab", "serialized_mi_dcr">(),
     function<"get_media_insights_dcr_features_serialized", TextToStrList,
              &mi::get_media_insights_dcr_features_serialized, "Failed to get features for MIDCR: ", "input">(),
@@ -101,7 +101,7 @@ PyMethodDef g_functions[] = {
     function<"create_ab_media_dcr_serialized", TextToStr, &ab::create_ab_media_dcr_serialized,
              "Failed to create Audience Builder DCR: ", "input">(),
     function<"is_data_lab_compatible_with_ab_media_dcr_serialized", TwoTextsToBool,
-             &feature::is_data_lab_compatible_with_ab_media_dcr_serialized,
+             &compatibility::is_data_lab_compatible_with_ab_media_dcr_serialized,
              "Failed to perform compatibility check: ", "serialized_data_lab", "serialized_ab_media_dcr">(),
     function<"get_ab_media_dcr_features_serialized", TextToStrList, &ab::get_ab_media_dcr_features_serialized,
              "Failed to get features for Audience Builder DCR: ", "input">(),

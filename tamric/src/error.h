@@ -29,7 +29,8 @@ struct CompileError {
   std::string display_text() const { return message; }
   void write_display(std::string& out) const { out += message; }
 
-  // CompileError("escaped message") in the given layout (see proto::DebugWriter).
+  // CompileError("escaped message") in the given layout; defined with the
+  // text forms (proto/debug_writer.cpp).
   std::string debug_text(proto::Layout layout) const;
   void write_debug(std::string& out, proto::Layout layout) const;
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "codec/hex.h"
-#include "data_science/v9/env/env.h"
+#include "environment/env.h"
 #include "proto/codec.h"
 
 #include "driver/tool.h"
@@ -21,11 +21,11 @@ TAMRIC_TEST_TOOL(env_nodes) {
   using namespace tamric;
   bool with_memory = argc > 1 && std::string(argv[1]) == "with-memory";
   std::vector<proto::ConfigurationElement> elements;
-  data_science::v9::env::add_environment_creation_nodes(
+  environment::add_environment_creation_nodes(
       "env_", elements, "pandas==2.2.2\n", "static-spec", 3, "python-spec", 7,
       with_memory ? std::optional<std::uint64_t>(1024) : std::nullopt,
       with_memory ? std::optional<float>(0.5F) : std::nullopt);
-  data_science::v9::env::add_environment_activation_script_node("act", elements, "static-spec", 3);
+  environment::add_environment_activation_script_node("act", elements, "static-spec", 3);
   for (const auto& element : elements) {
     std::printf("%s\t%s\n", element.id.c_str(), codec::hex_encode(proto::encode_length_delimited(element)).c_str());
   }

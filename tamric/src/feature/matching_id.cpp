@@ -1,10 +1,5 @@
 #include "feature/matching_id.h"
 
-#include <type_traits>
-#include <variant>
-
-#include "lookalike_media/compiler/document.h"
-
 namespace tamric::feature {
 
 Result<RequirementFlag> matching_id_format_requirement(validation_config::FormatType format) {
@@ -32,18 +27,6 @@ Result<Requirements> legacy_lookalike_requirements(validation_config::FormatType
   requirements.required = {RequirementFlag::dataset("MATCHING_DATA"), RequirementFlag::dataset("SEGMENTS_DATA"),
                            std::move(*format_flag), matching_id_hashing_requirement(hashing)};
   return requirements;
-}
-
-Result<Requirements> lookalike_media_dcr_requirements(const lookalike_media::LookalikeMediaDcr& room) {
-  return std::visit(
-      [](const auto& payload) -> Result<Requirements> {
-        if constexpr (std::is_same_v<std::decay_t<decltype(payload)>, lookalike_media::LookalikeMediaDcrWrapper>) {
-          return payload.consumes;
-        } else {
-          return legacy_lookalike_requirements(payload.matching_id_format, payload.hash_matching_id_with);
-        }
-      },
-      room.value);
 }
 
 }  // namespace tamric::feature

@@ -1,6 +1,6 @@
 // The two flags that describe a matching id (its format and its hashing),
-// the fixed requirements of lookalike rooms of format v0 to v2, which are
-// made of them, and the requirements of any lookalike room. Data lab and
+// and the fixed requirements of lookalike rooms of format v0 to v2, which
+// are made of them. Data lab and
 // media room creation fill what a new lab provides or a new room consumes
 // with these flags.
 #pragma once
@@ -10,10 +10,6 @@
 #include "error.h"
 #include "feature/requirements.h"
 #include "validation_config/format_type.h"
-
-namespace tamric::lookalike_media {
-struct LookalikeMediaDcr;
-}
 
 namespace tamric::feature {
 
@@ -28,10 +24,5 @@ RequirementFlag matching_id_hashing_requirement(const std::optional<validation_c
 // sets, then the format flag and the hashing flag.
 Result<Requirements> legacy_lookalike_requirements(validation_config::FormatType format,
                                                    const std::optional<validation_config::HashingAlgorithm>& hashing);
-
-// What a lookalike room needs from a data lab: a v3 room's stored
-// "consumes" as it stands; for formats v0 to v2 the legacy requirements of
-// the record's matching id format and hashing.
-Result<Requirements> lookalike_media_dcr_requirements(const lookalike_media::LookalikeMediaDcr& room);
 
 }  // namespace tamric::feature

@@ -7,26 +7,24 @@
 namespace tamric::media_common {
 namespace {
 
-using media_insights::compatibility::RequirementExpression;
 using feature::RequirementFlag;
 
 RequirementExpression has(RequirementFlag flag) { return RequirementExpression{std::move(flag)}; }
 
 }  // namespace
 
-Result<media_insights::compatibility::ConsumerRequirements> consumed_data_requirements(
+Result<ConsumerRequirements> consumed_data_requirements(
     bool insights, bool lookalike, validation_config::FormatType matching_id_format,
     const std::optional<validation_config::HashingAlgorithm>& hash_matching_id_with) {
-  namespace compatibility = media_insights::compatibility;
-  compatibility::ConsumerRequirements consumes;
+  ConsumerRequirements consumes;
   consumes.optional = {RequirementFlag::dataset("DEMOGRAPHICS_DATA"), RequirementFlag::dataset("EMBEDDINGS_DATA"),
                        RequirementFlag::dataset("SEGMENTS_DATA"), RequirementFlag::supported("MULTIPLE_MATCHING_ID")};
-  compatibility::And required;
+  And required;
   required.members.push_back(has(RequirementFlag::dataset("MATCHING_DATA")));
   if (insights) required.members.push_back(has(RequirementFlag::dataset("SEGMENTS_DATA")));
   // With insights on as well, "SEGMENTS_DATA" is named twice; kept so.
   if (lookalike) {
-    required.members.push_back(RequirementExpression{compatibility::Or{
+    required.members.push_back(RequirementExpression{Or{
         {has(RequirementFlag::dataset("SEGMENTS_DATA")), has(RequirementFlag::dataset("EMBEDDINGS_DATA"))}}});
   }
   auto format = feature::matching_id_format_requirement(matching_id_format);

@@ -8,14 +8,14 @@
 #include <optional>
 
 #include "error.h"
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 #include "validation_config/format_type.h"
 
 namespace tamric::media_common {
 
 // The format flag takes `matching_id_format` as given, also when hashing is
 // set. Fails only where that flag does.
-Result<media_insights::compatibility::ConsumerRequirements> consumed_data_requirements(
+Result<media_common::ConsumerRequirements> consumed_data_requirements(
     bool insights, bool lookalike, validation_config::FormatType matching_id_format,
     const std::optional<validation_config::HashingAlgorithm>& hash_matching_id_with);
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "json/json.h"
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 
 namespace tamric::media_common {
 
@@ -50,7 +50,7 @@ constexpr auto json_schema(json::Tag<ComputeOrUnknown<Family>>) {
 template <typename Family>
 struct DcrInner {
   std::vector<std::string> features;  // order and repeats kept
-  media_insights::compatibility::ConsumerRequirements consumes;
+  media_common::ConsumerRequirements consumes;
   ComputeOrUnknown<Family> compute;
   bool operator==(const DcrInner&) const = default;
 };

@@ -1,4 +1,4 @@
-// The declaration example of docs/ARCHITECTURE.md, kept compiling and true.
+// The declaration example of docs/json.md, kept compiling and true.
 #include <gtest/gtest.h>
 
 #include "json/json.h"

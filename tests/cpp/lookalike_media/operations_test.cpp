@@ -7,6 +7,7 @@
 
 #include "feature/matching_id.h"
 #include "lookalike_media/compiler/operations.h"
+#include "lookalike_media/compiler/requirements.h"
 #include "lookalike_media/fixtures.h"
 
 namespace tamric::lookalike_media {
@@ -66,14 +67,14 @@ TEST(LookalikeMediaOperations, ConsumedDatasetsAreTheDatasetFlags) {
 }
 
 TEST(LookalikeMediaOperations, RequirementsOfEveryFormat) {
-  auto legacy = feature::lookalike_media_dcr_requirements(
+  auto legacy = compiler::lookalike_media_dcr_requirements(
       read(versioned("v1", room_record({{"matchingIdFormat", R"("PHONE_NUMBER_E164")"}}))));
   ASSERT_TRUE(legacy.has_value());
   EXPECT_EQ(*legacy, feature::legacy_lookalike_requirements(validation_config::FormatType::PhoneNumberE164,
                                                             std::nullopt)
                          .value());
   const LookalikeMediaDcr v3 = read(v3_room("null"));
-  EXPECT_EQ(feature::lookalike_media_dcr_requirements(v3).value(),
+  EXPECT_EQ(compiler::lookalike_media_dcr_requirements(v3).value(),
             std::get<LookalikeMediaDcrWrapper>(v3.value).consumes);
 }
 

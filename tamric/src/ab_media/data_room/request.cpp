@@ -4,7 +4,7 @@
 #include <span>
 
 #include "ab_media/data_room/operations.h"
-#include "data_science/v9/env/env.h"
+#include "environment/env.h"
 #include "media_common/node_names.h"
 #include "media_common/request/engine_impl.h"
 
@@ -72,7 +72,7 @@ struct AbMediaRequests {
         {Action::ExecuteCompute, "estimate_audience_size_for_advertiser_lal"},    // estimateAudienceSizeForAdvertiserLal
         {Action::ExecuteCompute, "estimate_audience_size_for_publisher_lal"},     // estimateAudienceSizeForPublisherLal
         {Action::ExecuteCompute, "get_data_attributes"},                          // getDataAttributes
-        {Action::ExecuteCompute, data_science::v9::env::env_report_node_id("pv_media_dcr_python")},  // pythonEnvReport
+        {Action::ExecuteCompute, environment::env_report_node_id("pv_media_dcr_python")},  // pythonEnvReport
     }};
     return table;
   }

@@ -4,7 +4,7 @@
 // a version vN: include its header here and replace the N-th `Pending{}` by
 // `&vN::compile`, a function
 //   Result<proto::DataRoom> compile(const AbMediaComputeVN&, feature::FeatureList,
-//                                   media_insights::compatibility::ConsumerRequirements)
+//                                   media_common::ConsumerRequirements)
 // which receives copies of the room's features and requirements (the room
 // stays as it was). Included only by operations.cpp.
 #pragma once

@@ -46,7 +46,7 @@ template Result<proto::DataRoom> compile_of(const AbMediaComputeV0&, const featu
 template Result<proto::DataRoom> compile_of(const AbMediaComputeV1&, const feature::FeatureList&, std::string_view);
 
 Result<proto::DataRoom> compile(const AbMediaComputeV0& compute, feature::FeatureList features,
-                                media_insights::compatibility::ConsumerRequirements /*consumes*/) {
+                                media_common::ConsumerRequirements /*consumes*/) {
   return compile_of(compute, features, media_package_archive());
 }
 

@@ -9,7 +9,7 @@
 #include "ab_media/v0/graph_builder.h"
 #include "error.h"
 #include "feature/flags.h"
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 #include "proto/data_room.h"
 
 namespace tamric::ab_media::v0 {
@@ -43,6 +43,6 @@ extern template Result<proto::DataRoom> compile_of(const AbMediaComputeV1&, cons
                                                    std::string_view);
 
 Result<proto::DataRoom> compile(const AbMediaComputeV0& compute, feature::FeatureList features,
-                                media_insights::compatibility::ConsumerRequirements consumes);
+                                media_common::ConsumerRequirements consumes);
 
 }  // namespace tamric::ab_media::v0

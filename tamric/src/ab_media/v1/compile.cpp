@@ -7,7 +7,7 @@ namespace tamric::ab_media::v1 {
 std::string_view media_package_archive() { return v0::media_package_archive(); }
 
 Result<proto::DataRoom> compile(const AbMediaComputeV1& compute, feature::FeatureList features,
-                                media_insights::compatibility::ConsumerRequirements /*consumes*/) {
+                                media_common::ConsumerRequirements /*consumes*/) {
   return v0::compile_of(compute, features, media_package_archive());
 }
 

@@ -7,7 +7,7 @@
 #include "ab_media/data_room/compute.h"
 #include "error.h"
 #include "feature/flags.h"
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 #include "proto/data_room.h"
 
 namespace tamric::ab_media::v1 {
@@ -17,6 +17,6 @@ namespace tamric::ab_media::v1 {
 std::string_view media_package_archive();
 
 Result<proto::DataRoom> compile(const AbMediaComputeV1& compute, feature::FeatureList features,
-                                media_insights::compatibility::ConsumerRequirements consumes);
+                                media_common::ConsumerRequirements consumes);
 
 }  // namespace tamric::ab_media::v1

@@ -1,13 +1,11 @@
-// Node ids that AB media v2 (and data lab v7) form for their tables.
+// Node ids that AB media v2 forms for its tables; the environment layer owns
+// them, since data labs form the same ids.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "environment/env.h"
 
 namespace tamric::ab_media::v2 {
 
-// The report node of the custom environment that the table validation of
-// one table creates under the base id <table>_validation.
-std::string table_validation_env_report_node_id(std::string_view table_name);
+using environment::table_validation_env_report_node_id;
 
 }  // namespace tamric::ab_media::v2

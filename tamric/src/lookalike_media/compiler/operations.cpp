@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "feature/flags.h"
-#include "feature/matching_id.h"
+#include "lookalike_media/compiler/requirements.h"
 #include "lookalike_media/v0/compile.h"
 #include "lookalike_media/v3/compile.h"
 
@@ -49,7 +49,7 @@ Result<std::string> get_lookalike_media_data_room_consumed_datasets_serialized(c
 Result<proto::DataRoom> compile_dcr(const LookalikeMediaDcr& room) {
   if (const auto* wrapper = std::get_if<LookalikeMediaDcrWrapper>(&room.value)) {
     std::vector<std::string> features = get_features(room);
-    auto requirements = TRY(feature::lookalike_media_dcr_requirements(room));
+    auto requirements = TRY(lookalike_media_dcr_requirements(room));
     return v3::compile(*wrapper, features, requirements);
   }
   if (const auto* v0_room = std::get_if<LookalikeMediaDataRoomV0>(&room.value)) return v0::compile(*v0_room);
@@ -62,7 +62,7 @@ std::vector<std::string> get_features(const LookalikeMediaDcr& room) {
 }
 
 Result<ConsumedDatasets> get_consumed_datasets(const LookalikeMediaDcr& room) {
-  auto requirements = TRY(feature::lookalike_media_dcr_requirements(room));
+  auto requirements = TRY(lookalike_media_dcr_requirements(room));
   return ConsumedDatasets{dataset_names(requirements.optional), dataset_names(requirements.required)};
 }
 

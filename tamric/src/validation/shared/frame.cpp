@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "compiler/text.h"
-#include "data_science/v9/env/env.h"
+#include "environment/env.h"
 #include "templates/embedded.h"
 
 namespace tamric::validation::shared {
 
-namespace env = data_science::v9::env;
+namespace env = environment;
 
 namespace {
 

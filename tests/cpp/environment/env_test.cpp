@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "data_science/v9/env/env.h"
+#include "environment/env.h"
 #include "proto/codec.h"
 #include "templates/embedded.h"
 
-namespace tamric::data_science::v9::env {
-namespace data_science_env_test {
+namespace tamric::environment {
+namespace environment_env_test {
 namespace {
 
 // The two scripts come from their own template files; the builders need
@@ -208,5 +208,5 @@ TEST(EnvironmentScripts, ExactSizesWithoutFinalNewline) {
 }
 
 }  // namespace
-}  // namespace data_science_env_test
-}  // namespace tamric::data_science::v9::env
+}  // namespace environment_env_test
+}  // namespace tamric::environment

@@ -1,11 +1,11 @@
-#include "data_science/v9/env/env.h"
+#include "environment/env.h"
 
 #include <utility>
 
 #include "proto/codec.h"
 #include "templates/embedded.h"
 
-namespace tamric::data_science::v9::env {
+namespace tamric::environment {
 
 namespace {
 
@@ -82,6 +82,12 @@ std::string env_report_node_id(std::string_view environment_id) {
   return with_suffix(environment_id, "_env_report");
 }
 
+std::string table_validation_env_report_node_id(std::string_view table_name) {
+  std::string base(table_name);
+  base += "_validation";
+  return env_report_node_id(base);
+}
+
 void add_environment_creation_nodes(std::string_view environment_id,
                                     std::vector<proto::ConfigurationElement>& elements,
                                     std::string_view requirements,
@@ -129,4 +135,4 @@ std::vector<std::string> activate_environment(std::string_view environment_id, s
   return {"bash", "/input/env_activation.sh", with_suffix("/input/", script_file_name)};
 }
 
-}  // namespace tamric::data_science::v9::env
+}  // namespace tamric::environment

@@ -5,10 +5,10 @@
 
 #include "json/json.h"
 #include "support/json_round_trip.h"
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 
-namespace tamric::media_insights::compatibility {
-namespace media_insights_consumer_requirements_test {
+namespace tamric::media_common {
+namespace media_common_consumer_requirements_test {
 namespace {
 
 using feature::RequirementFlag;
@@ -101,5 +101,5 @@ TEST(RequirementExpression, Evaluation) {
 }
 
 }  // namespace
-}  // namespace media_insights_consumer_requirements_test
-}  // namespace tamric::media_insights::compatibility
+}  // namespace media_common_consumer_requirements_test
+}  // namespace tamric::media_common

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "feature/compatibility.h"
+#include "compatibility/compatibility.h"
 #include "lookalike_media/fixtures.h"
 
-namespace tamric::feature {
-namespace feature_compatibility_test {
+namespace tamric::compatibility {
+namespace compatibility_compatibility_test {
 namespace {
 
 std::string flag(const std::string& name, const std::string& details = R"({"type":"DATASET"})") {
@@ -168,5 +168,5 @@ TEST(LookalikeCompatibility, ReadFailures) {
 }
 
 }  // namespace
-}  // namespace feature_compatibility_test
-}  // namespace tamric::feature
+}  // namespace compatibility_compatibility_test
+}  // namespace tamric::compatibility

@@ -12,13 +12,13 @@
 #include "data_lab/document.h"
 #include "error.h"
 #include "media_common/data_room_document.h"
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 
 namespace tamric::lookalike_media {
 struct LookalikeMediaDcr;
 }
 
-namespace tamric::feature {
+namespace tamric::compatibility {
 
 // Every flag the lab requires is among the room's requirements (optional or
 // required), and every flag the room requires among the lab's. Fails where
@@ -28,7 +28,7 @@ Result<bool> check_lookalike_compatibility(const data_lab::DataLab& data_lab,
 
 // The room's "consumes" against the data lab's "provides". Cannot fail.
 bool check_consumer_compatibility(const data_lab::DataLab& data_lab,
-                                  const media_insights::compatibility::ConsumerRequirements& consumes);
+                                  const media_common::ConsumerRequirements& consumes);
 template <typename Family>
 bool check_consumer_compatibility(const data_lab::DataLab& data_lab, const media_common::Dcr<Family>& room) {
   return check_consumer_compatibility(data_lab, room.inner().consumes);
@@ -42,4 +42,4 @@ Result<bool> is_data_lab_compatible_with_media_insights_dcr_serialized(const std
 Result<bool> is_data_lab_compatible_with_ab_media_dcr_serialized(const std::string& serialized_data_lab,
                                                                  const std::string& serialized_ab_media_dcr);
 
-}  // namespace tamric::feature
+}  // namespace tamric::compatibility

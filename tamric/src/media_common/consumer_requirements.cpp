@@ -1,6 +1,6 @@
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 
-namespace tamric::media_insights::compatibility {
+namespace tamric::media_common {
 
 namespace {
 
@@ -72,4 +72,4 @@ bool RequirementExpression::is_satisfied_by(const FlagRefs& flags) const {
   }
 }
 
-}  // namespace tamric::media_insights::compatibility
+}  // namespace tamric::media_common

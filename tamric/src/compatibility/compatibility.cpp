@@ -1,12 +1,15 @@
-#include "feature/compatibility.h"
+#include "compatibility/compatibility.h"
 
 #include "ab_media/data_room/dcr.h"
-#include "feature/matching_id.h"
 #include "lookalike_media/compiler/document.h"
+#include "lookalike_media/compiler/requirements.h"
 #include "media_insights/data_room/dcr.h"
 
-namespace tamric::feature {
+namespace tamric::compatibility {
 namespace {
+
+using feature::Requirements;
+using feature::RequirementFlag;
 
 template <typename Room>
 Result<bool> check_consumer_texts(const std::string& serialized_data_lab, const std::string& serialized_room) {
@@ -27,7 +30,7 @@ bool all_contained(const std::vector<RequirementFlag>& flags, const Requirements
 
 Result<bool> check_lookalike_compatibility(const data_lab::DataLab& data_lab,
                                            const lookalike_media::LookalikeMediaDcr& room) {
-  const Requirements room_requirements = TRY(lookalike_media_dcr_requirements(room));
+  const Requirements room_requirements = TRY(lookalike_media::compiler::lookalike_media_dcr_requirements(room));
   const Requirements& provides = data_lab.v0().provides;
   return all_contained(provides.required, room_requirements) && all_contained(room_requirements.required, provides);
 }
@@ -40,7 +43,7 @@ Result<bool> is_data_lab_compatible_with_lookalike_media_dcr_serialized(const st
 }
 
 bool check_consumer_compatibility(const data_lab::DataLab& data_lab,
-                                  const media_insights::compatibility::ConsumerRequirements& consumes) {
+                                  const media_common::ConsumerRequirements& consumes) {
   return consumes.is_compatible_with(data_lab.v0().provides);
 }
 
@@ -54,4 +57,4 @@ Result<bool> is_data_lab_compatible_with_ab_media_dcr_serialized(const std::stri
   return check_consumer_texts<ab_media::AbMediaDcr>(serialized_data_lab, serialized_ab_media_dcr);
 }
 
-}  // namespace tamric::feature
+}  // namespace tamric::compatibility
