@@ -31,6 +31,10 @@ inline constexpr std::string_view kGenerateInsightsComputation = "GENERATE_INSIG
 inline constexpr std::string_view kEnableHideAbsoluteAudienceSizes = "ENABLE_HIDE_ABSOLUTE_AUDIENCE_SIZES";
 inline constexpr std::string_view kEnableExcludeSeedAudience = "ENABLE_EXCLUDE_SEED_AUDIENCE";
 inline constexpr std::string_view kHideAbsoluteValuesFromInsights = "HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS";
+inline constexpr std::string_view kEnableBatchedXgbTraining = "ENABLE_BATCHED_XGB_TRAINING";
+inline constexpr std::string_view kEnableUpdatedInsightsPrivacyPolicy = "ENABLE_UPDATED_INSIGHTS_PRIVACY_POLICY";
+inline constexpr std::string_view kEnableExtendedLalQualityStats = "ENABLE_EXTENDED_LAL_QUALITY_STATS";
+inline constexpr std::string_view kFixedSeedAudienceSizeFilterBug = "FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG";
 
 // The general test, for the flags that compilers test in code of their own.
 bool has_feature(const FeatureList& features, std::string_view flag);

@@ -3,21 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "media_common/model_quality_participant.h"
 #include "media_common/nodes.h"
 #include "media_common/participants.h"
 
 namespace tamric::ab_media::v0 {
-
-namespace {
-
-proto::ConfigurationElement user_permission(std::string_view prefix, const std::string& address,
-                                            const std::vector<proto::Permission>& permissions) {
-  proto::UserPermission permission{address, permissions, std::string(media_common::kAuthenticationMethodId)};
-  return proto::ConfigurationElement{std::string(prefix) + address, std::move(permission)};
-}
-
-}  // namespace
 
 template <typename Compute>
 Result<proto::DataRoom> compile_of(const Compute& compute, const feature::FeatureList& features,
@@ -29,16 +18,12 @@ Result<proto::DataRoom> compile_of(const Compute& compute, const feature::Featur
                                                 compute.publisher_emails,     compute.advertiser_emails,
                                                 compute.observer_emails,      compute.agency_emails};
   const media_common::RolePermissions roles{builder.advertiser_permissions, builder.publisher_permissions,
-                                            builder.observer_permissions, builder.agency_permissions,
-                                            builder.data_partner_permissions};
+                                            builder.observer_permissions,   builder.agency_permissions,
+                                            builder.data_partner_permissions, {}};
   TRY(media_common::append_participant_permissions(builder.elements, participants, roles));
   TRY(media_common::append_data_partner_permissions(builder.elements, features, compute.data_partner_emails,
                                                     roles.data_partner));
-  if (!builder.model_quality_permissions.empty()) {
-    builder.elements.push_back(user_permission("permission_parvel_",
-                                               std::string(media_common::MODEL_QUALITY_PARTICIPANT_EMAIL),
-                                               builder.model_quality_permissions));
-  }
+  media_common::append_model_quality_permission(builder.elements, builder.model_quality_permissions);
   return media_common::media_data_room(compute.id, compute.name, std::move(builder.elements));
 }
 
