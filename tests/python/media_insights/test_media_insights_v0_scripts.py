@@ -611,17 +611,23 @@ V1_INSIGHTS_CHAIN = ("ingest_demographics", "ingest_segments", "ingest_embedding
                      "compute_insights")
 
 
-def v1_room(root, hide):
+def v1_room(root, hide, ingested=None):
+    """A v1 room run through the insights; the ingests of `ingested`, a room
+    run before, are read instead of running them again."""
     room = Room(root, dict(ALL_FEATURES_CONFIG, hideAbsoluteValuesFromInsights=hide), V1_NODES, "media_insights_v1")
     fill_room(room)
     for node in V1_INSIGHTS_CHAIN:
-        room.run(node)
+        if ingested is not None and node.startswith(("ingest_", "compute_relevant_users")):
+            room.sources[node] = ingested.output(node)
+        else:
+            room.run(node)
     return room
 
 
 @pytest.fixture(scope="module")
 def v1_rooms(tmp_path_factory, room):
-    return {hide: v1_room(tmp_path_factory.mktemp(f"v1_{hide}"), hide) for hide in (False, True)}
+    shown = v1_room(tmp_path_factory.mktemp("v1_shown"), False)
+    return {False: shown, True: v1_room(tmp_path_factory.mktemp("v1_hidden"), True, shown)}
 
 
 def test_v1_without_hiding_publishes_what_v0_publishes(room, v1_rooms):
@@ -668,7 +674,7 @@ def test_v1_configuration_needs_the_hiding_member(tmp_path):
 
 def test_v1_insights_as_csv_leave_out_the_count(tmp_path, v1_rooms):
     """The package's CSV form, which no script asks for, hides the count too."""
-    hidden = v1_rooms[True]
+    shown, hidden = v1_rooms[False], v1_rooms[True]
     out = tmp_path / "out"
     code = (
         "import sys, pv_media_dcr as pv\n"
@@ -684,9 +690,9 @@ def test_v1_insights_as_csv_leave_out_the_count(tmp_path, v1_rooms):
     out.mkdir()
     done = subprocess.run(
         [sys.executable, "-c", code, str(out), str(hidden.output("overlap_basic") / "overlap.db"),
-         str(hidden.output("ingest_audiences") / "audiences.db"), str(hidden.output("ingest_matching") / "matching.db"),
-         str(hidden.output("ingest_segments") / "segments.db"),
-         str(hidden.output("compute_relevant_users") / "relevant_users.db")],
+         str(shown.output("ingest_audiences") / "audiences.db"), str(shown.output("ingest_matching") / "matching.db"),
+         str(shown.output("ingest_segments") / "segments.db"),
+         str(shown.output("compute_relevant_users") / "relevant_users.db")],
         env=dict(hidden.env(), PYTHONPATH=f"{package}:{STUBS}"), capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
     lines = (out / "insights.csv").read_text().splitlines()

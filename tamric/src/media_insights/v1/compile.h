@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "error.h"
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 #include "media_insights/v0/builder.h"
 #include "media_insights/v1/compute.h"
 #include "proto/data_room.h"
@@ -20,6 +20,6 @@ using MediaInsightsCompileContextV1 = v0::DataRoomBuilder;
 // participant; fails on an enclave specification that does not decode or on
 // participant lists that break the role rules.
 Result<proto::DataRoom> compile(const MediaInsightsComputeV1& compute, const std::vector<std::string>& features,
-                                const compatibility::ConsumerRequirements& consumes);
+                                const media_common::ConsumerRequirements& consumes);
 
 }  // namespace tamric::media_insights::v1

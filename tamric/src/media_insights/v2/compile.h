@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "error.h"
-#include "media_insights/compatibility/consumer_requirements.h"
+#include "media_common/consumer_requirements.h"
 #include "media_insights/v2/compute.h"
 #include "proto/data_room.h"
 
@@ -16,6 +16,6 @@ namespace tamric::media_insights::v2 {
 // in v1), then, when the features hold "ENABLE_DATA_PARTNER", one element
 // per data partner ("Data partner emails not provided" without a list).
 Result<proto::DataRoom> compile(const MediaInsightsComputeV2& compute, const std::vector<std::string>& features,
-                                const compatibility::ConsumerRequirements& consumes);
+                                const media_common::ConsumerRequirements& consumes);
 
 }  // namespace tamric::media_insights::v2
