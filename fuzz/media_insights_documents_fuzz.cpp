@@ -1,7 +1,7 @@
 // Media insights rooms and creation requests from any bytes: a value or an
 // error; every value read writes to text that reads back to it; creating,
 // upgrading and the queries never fail on what they cannot refuse; only
-// versions 0 to 2 compile.
+// versions 0 to 3 compile; every request read makes a room.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,7 +31,7 @@ void check_room(std::string_view text) {
   check_round_trip(*room, "room");
   const bool unknown = room->inner().compute.is_unknown();
   auto compiled = data_room::compile_dcr(*room);
-  if (compiled.has_value() && (unknown || room->inner().compute.known->version_index() > 2)) {
+  if (compiled.has_value() && (unknown || room->inner().compute.known->version_index() > 3)) {
     panic("a room compiled although its version has no compiler");
   }
   auto upgraded = data_room::upgrade_media_insights_dcr_to_latest(*room);
@@ -49,11 +49,12 @@ void check_creation(std::string_view text) {
   auto request = CreateMediaInsights::from_json(text);
   if (!request.has_value()) return;
   check_round_trip(*request, "creation request");
-  const bool built = request->version_index() <= 2;
+  const std::size_t version = request->version_index();
   auto room = data_room::create_dcr(std::move(*request));
-  // Every format has a name, so a v0, v1 or v2 request always makes a room.
-  if (room.has_value() != built) panic("creation succeeds exactly for v0 to v2 requests");
-  if (room.has_value()) check_round_trip(*room, "created room");
+  // Every format has a name, so a request read always makes a room.
+  if (!room.has_value()) panic("creation failed for a request that reads");
+  if (room->inner().compute.known->version_index() != version) panic("the room's compute is of another version");
+  check_round_trip(*room, "created room");
 }
 
 }  // namespace

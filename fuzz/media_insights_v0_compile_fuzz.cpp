@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "media_insights/v0/compile.h"
 #include "media_insights/v1/compile.h"
 #include "media_insights/v2/compile.h"
+#include "media_insights/v3/compute.h"
 #include "proto/codec.h"
 #include "proto/data_room.h"
 
@@ -76,13 +78,21 @@ void compile_document(std::string_view text) {
     panic("two compilations give different bytes");
   }
   const auto& features = room->inner().features;
-  const bool partners = std::find(features.begin(), features.end(), "ENABLE_DATA_PARTNER") != features.end();
+  auto has = [](const std::vector<std::string>& list, std::string_view flag) {
+    return std::find(list.begin(), list.end(), flag) != list.end();
+  };
+  const bool partners = has(features, "ENABLE_DATA_PARTNER");
   std::visit(
       [&](const auto& compute) {
         std::size_t listed = compute.advertiser_emails.size() + compute.publisher_emails.size() +
                              compute.observer_emails.size() + compute.agency_emails.size();
         if constexpr (requires { compute.data_partner_emails; }) {
           if (partners && compute.data_partner_emails) listed += compute.data_partner_emails->size();
+        }
+        // From v3 on, the model-quality participant of rooms that evaluate
+        // their lookalike models.
+        if constexpr (std::is_same_v<std::decay_t<decltype(compute)>, v3::MediaInsightsComputeV3>) {
+          if (has(features, "ENABLE_MODEL_PERFORMANCE_EVALUATION") && has(features, "ENABLE_LOOKALIKE")) ++listed;
         }
         check_room(*compiled, listed);
       },

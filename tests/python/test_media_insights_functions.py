@@ -131,12 +131,35 @@ def test_read_failures_carry_the_prefix_and_the_plain_message(function, prefix):
 
 def test_creation_failures():
     assert _os_error(lambda: m.create_media_insights_dcr_serialized(json.dumps({"v3": REQUEST}))) == \
-        "Failed to create Media Insights DCR: Media insights creation requests of version 'v3' are not supported " \
-        "by this build"
+        "Failed to create Media Insights DCR: missing field `enableDataPartner` at line 1 column 587"
     request = dict(REQUEST)
     del request["name"], request["matchingIdFormat"]
     assert _os_error(lambda: m.create_media_insights_dcr_serialized(json.dumps({"v0": request}))).startswith(
         "Failed to create Media Insights DCR: missing field `name` at line 1 column ")
+
+
+LATER = dict(REQUEST, hideAbsoluteValuesFromInsights=False, enableDataPartner=False, enableExclusionTargeting=True,
+             dataPartnerEmails=["d@x"])
+
+
+@pytest.mark.parametrize("version,extra", [
+    ("v3", []),
+    ("v4", ["ENABLE_BATCHED_XGB_TRAINING", "ENABLE_UPDATED_INSIGHTS_PRIVACY_POLICY"]),
+    ("v5", ["ENABLE_BATCHED_XGB_TRAINING", "ENABLE_UPDATED_INSIGHTS_PRIVACY_POLICY"]),
+])
+def test_rooms_of_v3_to_v5_are_created(version, extra):
+    room = m.create_media_insights_dcr_serialized(json.dumps({version: LATER}))
+    inner = json.loads(room)["v0"]
+    assert inner["features"] == ["ENABLE_INSIGHTS", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_TIMER_REPORT",
+                                 "NOISY_OUTPUTS", "ENABLE_EXCLUDE_SEED_AUDIENCE"] + extra + \
+        ["ENABLE_EXCLUSION_TARGETING", "ENABLE_EXTENDED_LAL_QUALITY_STATS"] + \
+        (["FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG"] if version == "v5" else [])
+    assert list(inner["compute"]) == [version]
+    assert inner["compute"][version]["dataPartnerEmails"] == ["d@x"]
+    assert m.get_media_insights_dcr_features_serialized(room) == inner["features"]
+    upgraded = json.loads(m.upgrade_media_insights_dcr_to_latest(room))["v0"]
+    assert upgraded["features"] == inner["features"]
+    assert upgraded["compute"]["v5"] == inner["compute"][version]
 
 
 def test_upgrade_failures():

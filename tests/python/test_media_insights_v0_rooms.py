@@ -579,3 +579,92 @@ def test_v2_rooms_publish_and_verify_through_the_request_engine(classes):
     executed = gcg.execute_compute_request
     assert list(executed.compute_node_ids) == ["get_audience_user_list_for_advertiser"]
     assert "get_audience_user_list_for_advertiser" in elements_of(classes, room_text)
+
+
+# --- v3 rooms: exclusion targeting, the model-quality participant, SQLite ----
+
+def create_v3(classes, **changes):
+    return create_v1(classes, "v3", **dict(dict(enableDataPartner=False, enableExclusionTargeting=False), **changes))
+
+
+def memory_nodes(classes, room_text):
+    out = []
+    for element in compiled(classes, room_text).initial_configuration.elements:
+        if element.WhichOneof("element") != "compute_node" or not element.compute_node.HasField("branch"):
+            continue
+        if element.compute_node.branch.attestation_specification_id.startswith("attestation_specification-driver"):
+            continue
+        task = task_of(classes, element)
+        if task.HasField("minimum_container_memory_size"):
+            assert task.minimum_container_memory_size == 2147483648
+            assert task.extra_chunk_cache_size_to_available_memory_ratio == 1.0
+            out.append(element.id)
+    return out
+
+
+V3_FLAG_SETS = [
+    {},
+    dict(enableLookalike=True),
+    dict(enableExclusionTargeting=True, enableAdvertiserAudienceDownload=True),
+    dict(ALL_FLAGS, enableExclusionTargeting=True, enableDataPartner=True, dataPartnerEmails=["dp@x"],
+         enableAdvertiserAudienceDownload=True),
+]
+
+
+@pytest.mark.parametrize("flags", V3_FLAG_SETS, ids=["none", "lookalike", "exclusion", "all"])
+def test_v3_rooms_compile_and_read_back(classes, flags):
+    text = create_v3(classes, **flags)
+    room = compiled(classes, text)
+    assert room.name == "Shoes" and room.description == "Shoes"
+    elements = {e.id: e for e in room.initial_configuration.elements}
+    config = json.loads(content_of(classes, elements["lm_dcr_config.json"]))
+    assert list(config) == ["modelEvaluation", "enableDebugMode", "enableRetargeting", "enableInsights",
+                            "enableLookalike", "hideAbsoluteValuesFromInsights", "enableExclusionTargeting"]
+    assert config["enableExclusionTargeting"] == flags.get("enableExclusionTargeting", False)
+    assert content_of(classes, elements["pv_media_dcr"]) == support_archives.archive_bytes("data_lab_v3")
+    assert "audiences_validation_log" not in elements
+    roles = permissions(classes, text)
+    parvel = [role for role in roles if role.startswith("permission_parvel_")]
+    assert parvel == (["permission_parvel_model-quality@example.invalid"] if flags.get("enableLookalike") else [])
+    if parvel:
+        assert roles[parvel[0]] == ["execute_compute_permission:retrieve_model_quality_report",
+                                    "retrieve_compute_result_permission:retrieve_model_quality_report", RDR, RPD]
+    expected_memory = ["ingest_demographics", "ingest_segments", "ingest_embeddings", "ingest_audiences",
+                       "ingest_matching", "compute_relevant_users", "overlap_basic", "compute_overlap_statistics"]
+    if flags.get("enableLookalike"):
+        expected_memory.append("prepare_training_data")
+    if flags.get("enableInsights"):
+        expected_memory.append("compute_insights")
+    assert memory_nodes(classes, text) == expected_memory
+    # No script or command of a v3 room names a parquet file.
+    for element in room.initial_configuration.elements:
+        if element.id.endswith("_script") or element.id.endswith("_script.py"):
+            assert b"parquet" not in content_of(classes, element), element.id
+
+
+def test_v3_role_lists_without_flags(classes):
+    roles = permissions(classes, create_v3(classes, modelEvaluation=None))
+    lengths = {role.split("_")[1]: len(listed) for role, listed in roles.items()}
+    assert lengths == {"advertiser": 11, "publisher": 11, "observer": 5, "agency": 6}
+
+
+def test_v3_rooms_publish_and_verify_through_the_request_engine(classes):
+    room_text = create_v3(classes, enableLookalike=True, enableExclusionTargeting=True)
+    compiled_room = compiled(classes, room_text)
+    publish = {"publishDataRoom": {"dataRoom": json.loads(room_text), "showOrganizationLogo": False,
+                                   "requirePassword": False}}
+    auth = proto_api.delimited(classes["UserAuth"]())
+    gcg = parse_delimited(classes["GcgRequest"], m.compile_media_insights_request_serialized(json.dumps(publish), auth))
+    assert gcg.create_data_room_request.data_room == compiled_room
+    answer = proto_api.retrieved_room_answer(compiled_room, room_text)
+    result = m.decompile_media_insights_response_serialized('{"retrieveDataRoom":{"dataRoomIdHex":"01"}}', answer)
+    assert result == '{"retrieveDataRoom":{"dataRoom":' + room_text + "}}"
+
+
+def test_v4_and_v5_rooms_do_not_compile_yet(classes):
+    for tag in ("v4", "v5"):
+        text = create_v1(classes, tag, enableDataPartner=False, enableExclusionTargeting=False)
+        with pytest.raises(OSError) as info:
+            m.compile_media_insights_dcr_serialized(text)
+        assert info.value.args[0] == PREFIX + "Media insights data rooms of compute version '" + tag + \
+            "' are not supported by this build"

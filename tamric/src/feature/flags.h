@@ -34,6 +34,10 @@ inline constexpr std::string_view kEnableDropInvalidRows = "ENABLE_DROP_INVALID_
 inline constexpr std::string_view kEnablePublisherDatasetValidation = "ENABLE_PUBLISHER_DATASET_VALIDATION";
 inline constexpr std::string_view kFixedValidationDropDuplicatesBug = "FIXED_VALIDATION_DROP_DUPLICATES_BUG";
 inline constexpr std::string_view kHideAbsoluteValuesFromInsights = "HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS";
+inline constexpr std::string_view kEnableBatchedXgbTraining = "ENABLE_BATCHED_XGB_TRAINING";
+inline constexpr std::string_view kEnableUpdatedInsightsPrivacyPolicy = "ENABLE_UPDATED_INSIGHTS_PRIVACY_POLICY";
+inline constexpr std::string_view kEnableExtendedLalQualityStats = "ENABLE_EXTENDED_LAL_QUALITY_STATS";
+inline constexpr std::string_view kFixedSeedAudienceSizeFilterBug = "FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG";
 
 // The general test, for the flags that compilers test in code of their own.
 bool has_feature(const FeatureList& features, std::string_view flag);

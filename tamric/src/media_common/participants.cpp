@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "feature/flags.h"
+#include "media_common/model_quality_participant.h"
 #include "media_common/nodes.h"
 #include "proto/text_escape.h"
 
@@ -32,6 +33,7 @@ void add_role_permissions(RolePermissions& roles, const std::vector<PermissionGr
     if (grant.marks.observers) roles.observer.push_back(grant.permission);
     if (grant.marks.agencies) roles.agency.push_back(grant.permission);
     if (grant.marks.data_partners) roles.data_partner.push_back(grant.permission);
+    if (grant.marks.model_quality) roles.model_quality.push_back(grant.permission);
   }
 }
 
@@ -46,6 +48,14 @@ Status append_data_partner_permissions(std::vector<proto::ConfigurationElement>&
     elements.push_back(proto::ConfigurationElement{"permission_data_partner_" + address, std::move(permission)});
   }
   return ok();
+}
+
+void append_model_quality_permission(std::vector<proto::ConfigurationElement>& elements,
+                                     const std::vector<proto::Permission>& permissions) {
+  if (permissions.empty()) return;
+  const std::string address(MODEL_QUALITY_PARTICIPANT_EMAIL);
+  proto::UserPermission permission{address, permissions, std::string(kAuthenticationMethodId)};
+  elements.push_back(proto::ConfigurationElement{"permission_parvel_" + address, std::move(permission)});
 }
 
 std::string render_address_list(const std::vector<std::string>& addresses) {

@@ -18,19 +18,20 @@
 namespace tamric::media_common {
 
 // What the compute graph granted to every participant of each role, in grant
-// order. Rooms without data partners leave that list unread.
+// order. Rooms without data partners leave that list unread, rooms without
+// the model-quality participant the last one.
 struct RolePermissions {
   std::vector<proto::Permission> advertiser;
   std::vector<proto::Permission> publisher;
   std::vector<proto::Permission> observer;
   std::vector<proto::Permission> agency;
   std::vector<proto::Permission> data_partner;
+  std::vector<proto::Permission> model_quality;
 };
 
 // For each grant in order, a copy of its permission goes to the advertiser,
-// publisher, observer, agency and data partner lists, in that order, wherever
-// its mark for the role is set. Nothing is merged; the model-quality mark is
-// ignored.
+// publisher, observer, agency, data partner and model-quality lists, in that
+// order, wherever its mark for the role is set. Nothing is merged.
 void add_role_permissions(RolePermissions& roles, const std::vector<PermissionGrant>& grants);
 
 // The participant lists of a room, as its payload gives them.
@@ -61,6 +62,12 @@ Status append_data_partner_permissions(std::vector<proto::ConfigurationElement>&
                                        const std::vector<std::string>& features,
                                        const std::optional<std::vector<std::string>>& data_partner_emails,
                                        const std::vector<proto::Permission>& permissions);
+
+// The model-quality participant of the rooms that evaluate their lookalike
+// models: when `permissions` is not empty, one user permission element
+// "permission_parvel_" + the build's model-quality address, with them.
+void append_model_quality_permission(std::vector<proto::ConfigurationElement>& elements,
+                                     const std::vector<proto::Permission>& permissions);
 
 // ["a", "b"]: each entry in double quotes, escaped as in the text forms.
 std::string render_address_list(const std::vector<std::string>& addresses);

@@ -366,6 +366,157 @@ TEST(MediaInsightsCreateV1V2, ReadingTheRequests) {
   EXPECT_EQ(*again, *array);
 }
 
+// v3 to v5: v2's flags with the exclusion switch and the flags every room
+// of the version has; v4 adds two after the seed flag, v5 one at the end.
+TEST(MediaInsightsCreateV3ToV5, FeaturesFollowTheSwitches) {
+  const std::string rate = "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET";
+  const std::string timer = "ENABLE_TIMER_REPORT";
+  const std::string noisy = "NOISY_OUTPUTS";
+  const std::string seed = "ENABLE_EXCLUDE_SEED_AUDIENCE";
+  const std::string xgb = "ENABLE_BATCHED_XGB_TRAINING";
+  const std::string privacy = "ENABLE_UPDATED_INSIGHTS_PRIVACY_POLICY";
+  const std::string download = "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD";
+  const std::string exclusion = "ENABLE_EXCLUSION_TARGETING";
+  const std::string extended = "ENABLE_EXTENDED_LAL_QUALITY_STATS";
+  const std::string fixed = "FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG";
+  const Members all_off = {{"enableRateLimitingOnPublishDataset", "false"}};
+  const Members all_on = {{"enableDebugMode", "true"},
+                          {"enableInsights", "true"},
+                          {"enableLookalike", "true"},
+                          {"enableRetargeting", "true"},
+                          {"enableDataPartner", "true"},
+                          {"hideAbsoluteValuesFromInsights", "true"},
+                          {"enableExclusionTargeting", "true"},
+                          {"enableAdvertiserAudienceDownload", "true"},
+                          {"modelEvaluation", R"({"preScopeMerge":[],"postScopeMerge":[]})"}};
+  const std::vector<std::string> head = {"ENABLE_LOOKALIKE", "ENABLE_INSIGHTS", "ENABLE_RETARGETING",
+                                         "HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS", rate,
+                                         "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE",
+                                         "ENABLE_DATA_PARTNER", timer, noisy, seed};
+  auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const struct {
+    std::string tag;
+    Members changes;
+    std::vector<std::string> features;
+  } cases[] = {
+      {"v3", all_off, {timer, noisy, seed, extended}},
+      {"v4", all_off, {timer, noisy, seed, xgb, privacy, extended}},
+      {"v5", all_off, {timer, noisy, seed, xgb, privacy, extended, fixed}},
+      {"v3", {}, {rate, timer, noisy, seed, extended}},
+      {"v3", {{"enableRateLimitingOnPublishDataset", "null"}}, {rate, timer, noisy, seed, extended}},
+      {"v3", {{"enableAdvertiserAudienceDownload", "null"}}, {rate, timer, noisy, seed, extended}},
+      {"v3", {{"enableAdvertiserAudienceDownload", "false"}}, {rate, timer, noisy, seed, extended}},
+      {"v4", {{"enableExclusionTargeting", "true"}}, {rate, timer, noisy, seed, xgb, privacy, exclusion, extended}},
+      {"v3", all_on, with(head, {download, exclusion, extended})},
+      {"v4", all_on, with(head, {xgb, privacy, download, exclusion, extended})},
+      {"v5", all_on, with(head, {xgb, privacy, download, exclusion, extended, fixed})},
+  };
+  for (const auto& c : cases) {
+    const std::string request = create_request_v3(c.changes);
+    auto room = create_tagged(c.tag, request);
+    ASSERT_TRUE(room.has_value()) << c.tag << " " << request << ": " << room.error().message;
+    EXPECT_EQ(room->inner().features, c.features) << c.tag << " " << request;
+    EXPECT_EQ(room->inner().compute.known->version_index(), static_cast<std::size_t>(c.tag[1] - '0'));
+  }
+}
+
+TEST(MediaInsightsCreateV3ToV5, RequirementsAndPayload) {
+  for (const Members& changes : {Members{},
+                                 Members{{"enableInsights", "true"}, {"enableLookalike", "true"}},
+                                 Members{{"enableLookalike", "true"}, {"hashMatchingIdWith", R"("SHA256_HEX")"},
+                                         {"matchingIdFormat", R"("EMAIL")"}}}) {
+    auto v0 = create(changes);
+    ASSERT_TRUE(v0.has_value());
+    for (const std::string tag : {"v3", "v4", "v5"}) {
+      auto room = create_tagged(tag, create_request_v3(changes));
+      ASSERT_TRUE(room.has_value()) << room.error().message;
+      EXPECT_EQ(json::to_string(room->inner().consumes), json::to_string(v0->inner().consumes)) << tag;
+    }
+  }
+  // Partners copied without their flag; defaults of the rate limits, a 0 kept.
+  for (const std::string tag : {"v3", "v4", "v5"}) {
+    auto room = create_tagged(tag, create_request_v3({{"dataPartnerEmails", R"(["d2@x","d1@x"])"}}));
+    ASSERT_TRUE(room.has_value()) << room.error().message;
+    std::string expected = kWrittenV2;
+    expected.replace(expected.find(R"("dataPartnerEmails":null)"), 24, R"("dataPartnerEmails":["d2@x","d1@x"])");
+    EXPECT_EQ(json::to_string(*room->inner().compute.known), versioned(tag, expected));
+    auto plain = create_tagged(tag, create_request_v3({{"rateLimitPublishDataWindowSeconds", "0"}}));
+    ASSERT_TRUE(plain.has_value());
+    std::string zero = kWrittenV2;
+    zero.replace(zero.find("604800"), 6, "0");
+    EXPECT_EQ(json::to_string(*plain->inner().compute.known), versioned(tag, zero));
+    EXPECT_EQ(MediaInsightsDcr::from_json(plain->to_json()).value(), *plain);
+  }
+}
+
+TEST(MediaInsightsCreateV3ToV5, ReadingTheRequests) {
+  const std::string full = create_request_v3();
+  // Array form: the 26 members in declaration order.
+  const std::string array =
+      R"(["room-1","Room","pub@x","adv@x",["pub@x"],["adv@x"],[],["agency@x"],null,false,true,false,false,false,)"
+      R"(true,true,null,null,7,8,null,"pem",)" + kDriver + "," + kPython + R"(,"EMAIL",null])";
+  const std::string through_exclusion =
+      R"(["room-1","Room","pub@x","adv@x",["pub@x"],["adv@x"],[],["agency@x"],null,false,true,false,false,false,)"
+      R"(true,true])";
+  const std::string missing_one = [&] {
+    std::string text = full;
+    text.replace(text.find(R"(,"enableExclusionTargeting":false)"), 33, "");
+    return text;
+  }();
+  const struct {
+    std::string tag;
+    std::string request;
+    std::string error;  // empty: reads
+  } cases[] = {
+      {"v3", full, ""},
+      {"v5", array, ""},
+      {"v3", array, ""},
+      {"v4", "null", "invalid type: null, expected struct CreateMediaInsightsV4 at line 1 column 10"},
+      {"v5", R"("x")", "invalid type: string \"x\", expected struct CreateMediaInsightsV5 at line 1 column 9"},
+      {"v3", create_request_v2(), "missing field `enableExclusionTargeting` at line 1 column 622"},
+      {"v5", missing_one, "missing field `enableExclusionTargeting` at line 1 column 622"},
+      {"v3", R"({"ID":"x"})", "missing field `id` at line 1 column 16"},
+      {"v5", R"({"hashMatchingIdWith":null,"hashMatchingIdWith":"SHA256_HEX"})",
+       "duplicate field `hashMatchingIdWith` at line 1 column 53"},
+      {"v4", create_request_v3({{"publisherEmails", "null"}}), "invalid type: null, expected a sequence at line 1 column 116"},
+      {"v5", create_request_v3({{"rateLimitPublishDataWindowSeconds", "4294967296"}}),
+       "invalid value: integer `4294967296`, expected u32 at line 1 column 701"},
+      // An array ending right before "modelEvaluation": v3 and v4 take it
+      // as absent and report 17 elements; v5 reports the 16 it read.
+      {"v3", through_exclusion, "invalid length 17, expected struct CreateMediaInsightsV3 with 26 elements at line 1 column 119"},
+      {"v4", through_exclusion, "invalid length 17, expected struct CreateMediaInsightsV4 with 26 elements at line 1 column 119"},
+      {"v5", through_exclusion, "invalid length 16, expected struct CreateMediaInsightsV5 with 26 elements at line 1 column 119"},
+      {"v5", array.substr(0, array.size() - 1) + ",null]", "trailing characters at line 1 column 292"},
+  };
+  for (const auto& c : cases) {
+    auto read = CreateMediaInsights::from_json(versioned(c.tag, c.request));
+    const std::string label = c.tag + " " + c.request;
+    if (c.error.empty()) {
+      ASSERT_TRUE(read.has_value()) << label << ": " << read.error().display();
+      EXPECT_EQ(read->version_index(), static_cast<std::size_t>(c.tag[1] - '0'));
+    } else {
+      ASSERT_FALSE(read.has_value()) << label;
+      EXPECT_EQ(read.error().display(), c.error) << label;
+    }
+  }
+  auto v3 = CreateMediaInsights::from_json(versioned("v3", array));
+  auto v5 = CreateMediaInsights::from_json(versioned("v5", array));
+  ASSERT_TRUE(v3.has_value() && v5.has_value());
+  const auto& request = std::get<CreateMediaInsightsV5>(v5->value);
+  EXPECT_TRUE(request.enable_exclusion_targeting && request.hide_absolute_values_from_insights);
+  EXPECT_FALSE(request.data_partner_emails.has_value());
+  EXPECT_EQ(request.rate_limit_publish_data_window_seconds, 7u);
+  // The same body under two versions reads into equal members.
+  EXPECT_EQ(static_cast<const v1::CreateMediaInsightsMembers&>(std::get<CreateMediaInsightsV3>(v3->value)),
+            static_cast<const v1::CreateMediaInsightsMembers&>(request));
+  auto again = CreateMediaInsights::from_json(v5->to_json());
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(*again, *v5);
+}
+
 }  // namespace
 }  // namespace media_insights_create_test
 }  // namespace tamric::media_insights

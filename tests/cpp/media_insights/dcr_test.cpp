@@ -142,10 +142,9 @@ TEST(CreateMediaInsights, VersionTags) {
   auto v2 = CreateMediaInsights::from_json(versioned("v2", create_request_v2()));
   ASSERT_TRUE(v2.has_value()) << v2.error().display();
   EXPECT_EQ(v2->version_index(), 2u);
-  // Later versions take any well-formed payload here; creation refuses them.
   for (std::size_t i = 3; i <= 5; ++i) {
-    auto later = CreateMediaInsights::from_json(versioned("v" + std::to_string(i), R"([1,{"a":null}])"));
-    ASSERT_TRUE(later.has_value());
+    auto later = CreateMediaInsights::from_json(versioned("v" + std::to_string(i), create_request_v3()));
+    ASSERT_TRUE(later.has_value()) << later.error().display();
     EXPECT_EQ(later->version_index(), i);
   }
   const std::vector<Case> failures = {
@@ -154,7 +153,7 @@ TEST(CreateMediaInsights, VersionTags) {
       {versioned("V0", "{}"),
        "unknown variant `V0`, expected one of `v0`, `v1`, `v2`, `v3`, `v4`, `v5` at line 1 column 5"},
       {R"("v0")", "invalid type: unit variant, expected newtype variant at line 1 column 4"},
-      {versioned("v3", "[1,]"), "trailing comma at line 1 column 10"},
+      {versioned("v3", "[1,]"), "invalid type: integer `1`, expected a string at line 1 column 8"},
       {versioned("v0", "{}"), "missing field `id` at line 1 column 8"},
   };
   for (const auto& c : failures) {

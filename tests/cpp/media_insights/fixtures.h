@@ -127,4 +127,13 @@ inline std::string create_request_v2(const Members& changes = {}) {
   return object_with(required_create_members(), all);
 }
 
+// The request of v3 to v5: v2's with the exclusion switch.
+inline std::string create_request_v3(const Members& changes = {}) {
+  Members all = {{"hideAbsoluteValuesFromInsights", "false"},
+                 {"enableDataPartner", "false"},
+                 {"enableExclusionTargeting", "false"}};
+  all.insert(all.end(), changes.begin(), changes.end());
+  return object_with(required_create_members(), all);
+}
+
 }  // namespace tamric::media_insights::test

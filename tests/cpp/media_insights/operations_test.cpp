@@ -25,16 +25,14 @@ TEST(MediaInsightsOperations, CreationByVersion) {
   EXPECT_EQ(room->inner().compute.known->version_index(), 0u);
   EXPECT_EQ(room->to_json(), *created);
 
-  for (const auto& [tag, request] : {std::pair{"v1", create_request_v1()}, std::pair{"v2", create_request_v2()}}) {
+  for (std::size_t version = 1; version <= 5; ++version) {
+    const std::string tag = "v" + std::to_string(version);
+    const std::string request = version == 1   ? create_request_v1()
+                                : version == 2 ? create_request_v2()
+                                               : create_request_v3();
     auto created_here = data_room::create_media_insights_dcr_serialized(versioned(tag, request));
     ASSERT_TRUE(created_here.has_value()) << created_here.error().message;
-    EXPECT_EQ(MediaInsightsDcr::from_json(*created_here)->inner().compute.known->version_index(),
-              tag == std::string("v1") ? 1u : 2u);
-  }
-  for (int i = 3; i <= 5; ++i) {
-    const std::string tag = "v" + std::to_string(i);
-    EXPECT_EQ(error_of(data_room::create_media_insights_dcr_serialized(versioned(tag, create_request_v0()))),
-              "Media insights creation requests of version '" + tag + "' are not supported by this build");
+    EXPECT_EQ(MediaInsightsDcr::from_json(*created_here)->inner().compute.known->version_index(), version);
   }
   EXPECT_EQ(error_of(data_room::create_media_insights_dcr_serialized(versioned("v6", "{}"))),
             "unknown variant `v6`, expected one of `v0`, `v1`, `v2`, `v3`, `v4`, `v5` at line 1 column 5");
@@ -48,7 +46,7 @@ TEST(MediaInsightsOperations, CompileRefusesUnknownAndUnbuiltVersions) {
               "Unknown media insights computation definition")
         << compute;
   }
-  for (int i = 3; i <= 5; ++i) {
+  for (int i = 4; i <= 5; ++i) {
     const std::string tag = "v" + std::to_string(i);
     EXPECT_EQ(error_of(data_room::compile_media_insights_dcr_serialized(room(versioned(tag, compute_payload())))),
               "Media insights data rooms of compute version '" + tag + "' are not supported by this build");

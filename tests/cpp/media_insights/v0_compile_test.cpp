@@ -18,6 +18,8 @@
 #include "media_insights/v0/graph.h"
 #include "media_insights/v0/package.h"
 #include "media_insights/v2/compile.h"
+#include "media_insights/v3/compile.h"
+#include "media_common/model_quality_participant.h"
 #include "proto/codec.h"
 #include "support/archive.h"
 #include "templates/embedded.h"
@@ -597,6 +599,228 @@ TEST(MediaInsightsV2Compile, CompileDcrRoutesVersionTwo) {
   EXPECT_EQ(content_of(*decoded, "pv_media_dcr"), support::archive("media_insights_v2"));
   EXPECT_EQ(content_of(*decoded, "get_audience_user_list_script.py"),
             templates::get("media_insights/v2/get_audience_user_list.py"));
+}
+
+// v3 rooms: v2's graph with exclusion targeting, the scoring for the model
+// evaluation, the SQLite scripts and the model-quality participant.
+Result<proto::DataRoom> compile_v3(const std::vector<std::string>& features, const Members& changes = {}) {
+  Members all = {{"pythonEnclaveSpecification", kPythonSpec},
+                 {"driverEnclaveSpecification", kDriverSpec},
+                 {"observerEmails", R"(["obs@x"])"}};
+  all.insert(all.end(), changes.begin(), changes.end());
+  auto compute = json::from_str<MediaInsightsComputeV3>(compute_payload(all));
+  if (!compute.has_value()) return CompileError(compute.error().display());
+  return v3::compile(*compute, features, compatibility::ConsumerRequirements{});
+}
+
+proto::DataRoom compiled_v3(const std::vector<std::string>& features, const Members& changes = {}) {
+  auto room = compile_v3(features, changes);
+  if (!room.has_value()) ADD_FAILURE() << room.error().message;
+  return room.has_value() ? *room : proto::DataRoom{};
+}
+
+std::vector<std::string> with_memory_settings(const proto::DataRoom& room) {
+  std::vector<std::string> out;
+  for (const auto& element : elements_of(room)) {
+    const auto* node = element.element ? std::get_if<proto::ComputeNode>(&*element.element) : nullptr;
+    const auto* branch = node && node->node ? std::get_if<proto::ComputeNodeBranch>(&*node->node) : nullptr;
+    if (branch == nullptr) continue;
+    auto config = proto::decode_length_delimited<proto::ContainerWorkerConfiguration>(branch->config);
+    if (!config.has_value() || !config->task) continue;
+    if (config->task->minimum_container_memory_size == 2147483648u &&
+        config->task->extra_chunk_cache_size_to_available_memory_ratio == 1.0f) {
+      out.push_back(element.id);
+    }
+  }
+  return out;
+}
+
+TEST(MediaInsightsV3Compile, EmptyFeaturesGiveTheBaseGraph) {
+  const auto room = compiled_v3({});
+  const std::vector<std::string> expected = concat(
+      {{"lm_dcr_config.json", "pv_media_dcr", "attestation_specification-driver", "attestation_specification-python",
+        "audiences"},
+       kValidationIds,
+       {"matching", "segments", "demographics", "embeddings", "activated_audiences.json",
+        "ingest_demographics_script", "ingest_demographics", "ingest_segments_script", "ingest_segments",
+        "ingest_embeddings_script", "ingest_embeddings", "ingest_audiences_script", "ingest_audiences",
+        "ingest_matching_script", "ingest_matching", "ingest_audiences_report", "compute_relevant_users_script.py",
+        "compute_relevant_users", "overlap_basic_script.py", "overlap_basic", "compute_overlap_statistics_script.py",
+        "compute_overlap_statistics", "authentication_method"}});
+  EXPECT_EQ(node_ids_of(room), expected);
+  EXPECT_EQ(node_ids_of(room).size(), 34u);
+  EXPECT_EQ(content_of(room, "lm_dcr_config.json"),
+            R"({"modelEvaluation":null,"enableDebugMode":false,"enableRetargeting":false,"enableInsights":false,)"
+            R"("enableLookalike":false,"hideAbsoluteValuesFromInsights":false,"enableExclusionTargeting":false})");
+  EXPECT_EQ(content_of(room, "pv_media_dcr"), support::archive("data_lab_v3"));
+  EXPECT_EQ(with_memory_settings(room),
+            (std::vector<std::string>{"ingest_demographics", "ingest_segments", "ingest_embeddings",
+                                      "ingest_audiences", "ingest_matching", "compute_relevant_users",
+                                      "overlap_basic", "compute_overlap_statistics"}));
+  EXPECT_EQ(mounts_of(room, "ingest_audiences"),
+            (std::vector<std::string>{"ingest.py<-ingest_audiences_script", "audiences<-audiences_validation",
+                                      "pv_media_dcr.tar.gz<-pv_media_dcr", "lm_dcr_config.json<-lm_dcr_config.json"}));
+  for (const std::string script : {"ingest_matching_script", "overlap_basic_script.py"}) {
+    std::string file = script.substr(0, script.find("_script"));
+    EXPECT_EQ(content_of(room, script), templates::get("media_insights/v3/" + file + ".py")) << script;
+  }
+  // No model-quality participant; group c to publishers, group d to the
+  // advertisers.
+  EXPECT_FALSE(has(room, "permission_parvel_" + std::string(media_common::MODEL_QUALITY_PARTICIPANT_EMAIL)));
+  EXPECT_EQ(permissions_of(room, "permission_advertiser_adv@x"),
+            (std::vector<std::string>{"retrieve data room", "update status", "retrieve published datasets",
+                                      "execute compute_overlap_statistics", "retrieve compute_overlap_statistics",
+                                      "audit log", "execute ingest_audiences_report",
+                                      "retrieve ingest_audiences_report", "execute audiences_validation_report",
+                                      "retrieve audiences_validation_report", "leaf audiences"}));
+}
+
+TEST(MediaInsightsV3Compile, AllFlagsAddEveryNodeAndTheModelQualityParticipant) {
+  const std::vector<std::string> all = {"ENABLE_LOOKALIKE", "ENABLE_RETARGETING", "ENABLE_INSIGHTS",
+                                        "ENABLE_EXCLUSION_TARGETING", "ENABLE_DEBUG_MODE", "ENABLE_DATA_PARTNER",
+                                        "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_MODEL_PERFORMANCE_EVALUATION"};
+  const auto room = compiled_v3(all, {{"dataPartnerEmails", R"(["d@x"])"}});
+  const std::vector<std::string> python_nodes = {
+      "ingest_demographics", "ingest_segments", "ingest_embeddings", "ingest_audiences", "ingest_matching",
+      "compute_relevant_users", "overlap_basic", "compute_overlap_statistics", "prepare_training_data",
+      "score_users", "score_users_for_model_evaluation", "persist_lookalike_audience_users", "compute_insights",
+      "get_audiences_for_advertiser", "get_audiences_for_publisher", "compute_available_audiences",
+      "get_audience_user_list", "get_audience_user_list_for_advertiser", "retrieve_model_quality_report"};
+  std::vector<std::string> debug_nodes;
+  for (const auto& node : python_nodes) {
+    debug_nodes.push_back(node + "_log");
+    debug_nodes.push_back(node + "_timer_report");
+  }
+  const auto ids = node_ids_of(room);
+  ASSERT_GE(ids.size(), 39u);
+  EXPECT_EQ(std::vector<std::string>(ids.end() - 39, ids.end() - 1), debug_nodes);
+  // Two parameters of one id: the publisher's and the advertiser's list.
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), "requested_audience.json"), 2);
+  EXPECT_EQ(mounts_of(room, "compute_available_audiences"),
+            (std::vector<std::string>{"run.py<-compute_available_audiences_script.py", "score_users<-score_users",
+                                      "ingest_matching<-ingest_matching", "pv_media_dcr.tar.gz<-pv_media_dcr",
+                                      "lm_dcr_config.json<-lm_dcr_config.json", "overlap_basic<-overlap_basic"}));
+  EXPECT_EQ(mounts_of(room, "get_audience_user_list_for_advertiser"),
+            (std::vector<std::string>{
+                "run.py<-get_audience_user_list_for_advertiser_script.py",
+                "get_audiences_for_advertiser<-get_audiences_for_advertiser",
+                "requested_audience.json<-requested_audience.json", "pv_media_dcr.tar.gz<-pv_media_dcr",
+                "lm_dcr_config.json<-lm_dcr_config.json", "ingest_matching<-ingest_matching",
+                "persist_lookalike_audience_users<-persist_lookalike_audience_users", "overlap_basic<-overlap_basic"}));
+  EXPECT_EQ(mounts_of(room, "retrieve_model_quality_report"),
+            (std::vector<std::string>{"run.py<-retrieve_model_quality_report_script.py", "score_users<-score_users",
+                                      "score_users_for_model_evaluation<-score_users_for_model_evaluation",
+                                      "pv_media_dcr.tar.gz<-pv_media_dcr", "lm_dcr_config.json<-lm_dcr_config.json"}));
+  EXPECT_EQ(with_memory_settings(room),
+            (std::vector<std::string>{"ingest_demographics", "ingest_segments", "ingest_embeddings",
+                                      "ingest_audiences", "ingest_matching", "compute_relevant_users",
+                                      "overlap_basic", "compute_overlap_statistics", "prepare_training_data",
+                                      "compute_insights"}));
+  for (const auto& node : python_nodes) {
+    const bool ingest = node.starts_with("ingest_");
+    const std::string script = node + (ingest ? "_script" : "_script.py");
+    EXPECT_EQ(content_of(room, script), templates::get("media_insights/v3/" + node + ".py")) << node;
+  }
+
+  // The user permissions close the room: four roles, the data partner, then
+  // the model-quality participant, whose list is group h alone.
+  const auto all_ids = ids_of(room);
+  const std::string parvel = "permission_parvel_" + std::string(media_common::MODEL_QUALITY_PARTICIPANT_EMAIL);
+  EXPECT_EQ(std::vector<std::string>(all_ids.end() - 6, all_ids.end()),
+            (std::vector<std::string>{"permission_advertiser_adv@x", "permission_publisher_pub@x",
+                                      "permission_observer_obs@x", "permission_agency_agency@x",
+                                      "permission_data_partner_d@x", parvel}));
+  EXPECT_EQ(permissions_of(room, parvel),
+            (std::vector<std::string>{"execute retrieve_model_quality_report", "retrieve retrieve_model_quality_report",
+                                      "retrieve data room", "retrieve published datasets"}));
+  const auto observer = permissions_of(room, "permission_observer_obs@x");
+  ASSERT_EQ(observer.size(), 76u + 10u);
+  EXPECT_EQ(std::vector<std::string>(observer.begin() + 76, observer.end()),
+            (std::vector<std::string>{"retrieve data room", "retrieve published datasets",
+                                      "execute compute_overlap_statistics", "retrieve compute_overlap_statistics",
+                                      "audit log", "execute compute_insights", "retrieve compute_insights",
+                                      "execute compute_available_audiences", "execute get_audiences_for_advertiser",
+                                      "retrieve get_audiences_for_advertiser"}));
+  const auto partner = permissions_of(room, "permission_data_partner_d@x");
+  ASSERT_EQ(partner.size(), 76u + 13u);
+  EXPECT_EQ(std::count(partner.begin(), partner.end(), "leaf audiences"), 1);
+  EXPECT_EQ(std::count(partner.begin(), partner.end(), "execute retrieve_model_quality_report"), 0);
+}
+
+TEST(MediaInsightsV3Compile, AudienceNodesFollowTheirFlags) {
+  const struct {
+    std::vector<std::string> features;
+    std::vector<std::string> available;  // mounts of compute_available_audiences past its script
+    std::size_t user_list_mounts;        // of get_audience_user_list_for_advertiser, 0: no node
+  } cases[] = {
+      {{"ENABLE_RETARGETING"}, {"pv_media_dcr", "lm_dcr_config.json", "overlap_basic"}, 0},
+      {{"ENABLE_EXCLUSION_TARGETING"},
+       {"ingest_matching", "pv_media_dcr", "lm_dcr_config.json", "overlap_basic"}, 0},
+      {{"ENABLE_LOOKALIKE"}, {"score_users", "pv_media_dcr", "lm_dcr_config.json"}, 0},
+      {{"ENABLE_EXCLUSION_TARGETING", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"},
+       {"ingest_matching", "pv_media_dcr", "lm_dcr_config.json", "overlap_basic"}, 7},
+      {{"ENABLE_RETARGETING", "ENABLE_EXCLUSION_TARGETING", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"},
+       {"ingest_matching", "pv_media_dcr", "lm_dcr_config.json", "overlap_basic"}, 7},
+      {{"ENABLE_LOOKALIKE", "ENABLE_EXCLUSION_TARGETING", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"},
+       {"score_users", "ingest_matching", "pv_media_dcr", "lm_dcr_config.json", "overlap_basic"}, 8},
+  };
+  for (const auto& c : cases) {
+    const auto room = compiled_v3(c.features);
+    const std::string label = c.features.back();
+    std::vector<std::string> available;
+    for (const auto& mount : task_of(room, "compute_available_audiences").mount_points) {
+      if (mount.path != "run.py") available.push_back(mount.dependency);
+    }
+    EXPECT_EQ(available, c.available) << label;
+    EXPECT_EQ(has(room, "get_audience_user_list_for_advertiser"), c.user_list_mounts > 0) << label;
+    if (c.user_list_mounts > 0) {
+      EXPECT_EQ(mounts_of(room, "get_audience_user_list_for_advertiser").size(), c.user_list_mounts) << label;
+    }
+    EXPECT_EQ(mounts_of(room, "get_audience_user_list")[5], "ingest_matching<-ingest_matching") << label;
+  }
+  // The download flag without an audience only widens the development grant.
+  const auto download = compiled_v3({"ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"});
+  EXPECT_FALSE(has(download, "get_audiences_for_advertiser"));
+  const auto granted = permissions_of(download, "permission_agency_agency@x");
+  EXPECT_NE(std::find(granted.begin(), granted.end(), "development"), granted.end());
+  // Model evaluation without lookalike adds nothing; lookalike alone scores
+  // for the evaluation too.
+  const auto evaluation = compiled_v3({"ENABLE_MODEL_PERFORMANCE_EVALUATION"});
+  EXPECT_FALSE(has(evaluation, "retrieve_model_quality_report"));
+  EXPECT_FALSE(has(evaluation, "score_users_for_model_evaluation"));
+  const auto lookalike = compiled_v3({"ENABLE_LOOKALIKE"});
+  EXPECT_TRUE(has(lookalike, "score_users_for_model_evaluation"));
+  EXPECT_FALSE(has(lookalike, "retrieve_model_quality_report"));
+  EXPECT_EQ(ids_of(lookalike).back(), "permission_agency_agency@x");
+}
+
+TEST(MediaInsightsV3Compile, ParticipantChecksAndRouting) {
+  const struct {
+    std::vector<std::string> features;
+    Members changes;
+    std::string error;
+  } cases[] = {
+      {{}, {{"advertiserEmails", "[]"}, {"publisherEmails", "[]"}},
+       "User adv@x is set as the main advertiser, however is not listed in the advertiser list []"},
+      {{}, {{"observerEmails", R"(["pub@x"])"}}, "User pub@x cannot have multiple roles"},
+      {{"ENABLE_DATA_PARTNER"}, {}, "Data partner emails not provided"},
+      {{}, {{"driverEnclaveSpecification", R"({"id":"d","attestationProtoBase64":"%","workerProtocol":1})"}},
+       "Failed to decode attestation specification: "},
+  };
+  for (const auto& c : cases) {
+    auto room = compile_v3(c.features, c.changes);
+    ASSERT_FALSE(room.has_value()) << c.error;
+    EXPECT_EQ(room.error().message.substr(0, c.error.size()), c.error);
+  }
+  const std::string compute = compute_payload({{"pythonEnclaveSpecification", kPythonSpec},
+                                               {"driverEnclaveSpecification", kDriverSpec}});
+  const std::string text = room(versioned("v3", compute), R"(["ENABLE_LOOKALIKE"])");
+  auto bytes = data_room::compile_media_insights_dcr_serialized(text);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
+  EXPECT_EQ(data_room::compile_media_insights_dcr_serialized(text).value(), *bytes);
+  auto decoded = proto::decode_length_delimited<proto::DataRoom>(*bytes);
+  ASSERT_TRUE(decoded.has_value());
+  EXPECT_TRUE(has(*decoded, "score_users_for_model_evaluation"));
 }
 
 }  // namespace

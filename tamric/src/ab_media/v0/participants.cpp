@@ -3,21 +3,10 @@
 #include <string_view>
 #include <utility>
 
-#include "media_common/model_quality_participant.h"
 #include "media_common/nodes.h"
 #include "media_common/participants.h"
 
 namespace tamric::ab_media::v0 {
-
-namespace {
-
-proto::ConfigurationElement user_permission(std::string_view prefix, const std::string& address,
-                                            const std::vector<proto::Permission>& permissions) {
-  proto::UserPermission permission{address, permissions, std::string(media_common::kAuthenticationMethodId)};
-  return proto::ConfigurationElement{std::string(prefix) + address, std::move(permission)};
-}
-
-}  // namespace
 
 Result<proto::DataRoom> close_data_room(const media_common::ComputeMembers& compute,
                                         const feature::FeatureList& features,
@@ -32,11 +21,7 @@ Result<proto::DataRoom> close_data_room(const media_common::ComputeMembers& comp
 
   TRY(media_common::append_data_partner_permissions(elements, features, compute.data_partner_emails,
                                                     permissions.data_partner));
-  if (!permissions.model_quality.empty()) {
-    elements.push_back(user_permission("permission_parvel_",
-                                       std::string(media_common::MODEL_QUALITY_PARTICIPANT_EMAIL),
-                                       permissions.model_quality));
-  }
+  media_common::append_model_quality_permission(elements, permissions.model_quality);
   return media_common::media_data_room(compute.id, compute.name, std::move(elements));
 }
 

@@ -6,6 +6,11 @@ TAMRIC_JSON_COMPILE(CreateMediaInsightsV1);
 namespace tamric::media_insights::v2 {
 TAMRIC_JSON_COMPILE(CreateMediaInsightsV2);
 }  // namespace tamric::media_insights::v2
+namespace tamric::media_insights::v3 {
+TAMRIC_JSON_COMPILE(CreateMediaInsightsV3);
+TAMRIC_JSON_COMPILE(CreateMediaInsightsV4);
+TAMRIC_JSON_COMPILE(CreateMediaInsightsV5);
+}  // namespace tamric::media_insights::v3
 
 namespace tamric::media_insights {
 

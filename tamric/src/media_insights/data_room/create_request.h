@@ -1,7 +1,5 @@
 // The versioned creation request of media insights rooms: {"v0": ...} to
-// {"v5": ...}. Requests of v0 to v2 are read as their records; a request of
-// a later version is read as any well-formed payload and refused when the
-// room is created.
+// {"v5": ...}, each read as its version's record.
 #pragma once
 
 #include <cstddef>
@@ -12,17 +10,21 @@
 #include "media_insights/v0/create.h"
 #include "media_insights/v1/create.h"
 #include "media_insights/v2/create.h"
+#include "media_insights/v3/create.h"
 
 namespace tamric::media_insights {
 
 using v0::CreateMediaInsightsV0;
 using v1::CreateMediaInsightsV1;
 using v2::CreateMediaInsightsV2;
+using v3::CreateMediaInsightsV3;
+using v3::CreateMediaInsightsV4;
+using v3::CreateMediaInsightsV5;
 
 // Alternative I holds the request of version I.
 struct CreateMediaInsights {
-  std::variant<CreateMediaInsightsV0, CreateMediaInsightsV1, CreateMediaInsightsV2, json::Value, json::Value,
-               json::Value>
+  std::variant<CreateMediaInsightsV0, CreateMediaInsightsV1, CreateMediaInsightsV2, CreateMediaInsightsV3,
+               CreateMediaInsightsV4, CreateMediaInsightsV5>
       value;
 
   std::size_t version_index() const { return value.index(); }

@@ -10,6 +10,8 @@
 #include "media_insights/v2/compile.h"
 #include "media_insights/v2/create.h"
 #include "media_insights/v2/upgrade.h"
+#include "media_insights/v3/compile.h"
+#include "media_insights/v3/create.h"
 #include "media_insights/v3/upgrade.h"
 #include "media_insights/v4/upgrade.h"
 
@@ -17,11 +19,6 @@ namespace tamric::media_insights::data_room {
 namespace {
 
 std::string version_tag(std::size_t index) { return "v" + std::to_string(index); }
-
-CompileError unsupported_creation(std::size_t version) {
-  return CompileError{"Media insights creation requests of version '" + version_tag(version) +
-                      "' are not supported by this build"};
-}
 
 CompileError unsupported_compute(std::size_t version) {
   return CompileError{"Media insights data rooms of compute version '" + version_tag(version) +
@@ -75,16 +72,20 @@ Result<std::string> get_media_insights_data_room_requirements_serialized(const s
 }
 
 Result<MediaInsightsDcr> create_dcr(CreateMediaInsights request) {
-  if (auto* v0_request = std::get_if<CreateMediaInsightsV0>(&request.value)) {
-    return v0::create_dcr(std::move(*v0_request));
-  }
-  if (auto* v1_request = std::get_if<CreateMediaInsightsV1>(&request.value)) {
-    return v1::create_dcr(std::move(*v1_request));
-  }
-  if (auto* v2_request = std::get_if<CreateMediaInsightsV2>(&request.value)) {
-    return v2::create_dcr(std::move(*v2_request));
-  }
-  return unsupported_creation(request.version_index());
+  return std::visit(
+      [](auto&& versioned) -> Result<MediaInsightsDcr> {
+        using R = std::decay_t<decltype(versioned)>;
+        if constexpr (std::is_same_v<R, CreateMediaInsightsV0>) {
+          return v0::create_dcr(std::move(versioned));
+        } else if constexpr (std::is_same_v<R, CreateMediaInsightsV1>) {
+          return v1::create_dcr(std::move(versioned));
+        } else if constexpr (std::is_same_v<R, CreateMediaInsightsV2>) {
+          return v2::create_dcr(std::move(versioned));
+        } else {
+          return v3::create_dcr(std::move(versioned));
+        }
+      },
+      std::move(request.value));
 }
 
 Result<proto::DataRoom> compile_dcr(const MediaInsightsDcr& room) {
@@ -101,6 +102,9 @@ Result<proto::DataRoom> compile_dcr(const MediaInsightsDcr& room) {
   }
   if (const auto* v2_compute = std::get_if<MediaInsightsComputeV2>(&compute.value)) {
     return v2::compile(*v2_compute, inner.features, inner.consumes);
+  }
+  if (const auto* v3_compute = std::get_if<MediaInsightsComputeV3>(&compute.value)) {
+    return v3::compile(*v3_compute, inner.features, inner.consumes);
   }
   return unsupported_compute(compute.version_index());
 }

@@ -15,26 +15,34 @@ namespace {
 struct FlagRow {
   std::string_view flag;
   bool CreationSwitches::*when;
-  std::array<bool, 3> in_version;
+  std::array<bool, 6> in_version;
 };
 
-constexpr std::array<FlagRow, 12> kFlags = {{
-    {feature::kEnableLookalike, &CreationSwitches::lookalike, {true, true, true}},
-    {feature::kEnableInsights, &CreationSwitches::insights, {true, true, true}},
-    {feature::kEnableRetargeting, &CreationSwitches::retargeting, {true, true, true}},
+constexpr std::array<FlagRow, 17> kFlags = {{
+    {feature::kEnableLookalike, &CreationSwitches::lookalike, {true, true, true, true, true, true}},
+    {feature::kEnableInsights, &CreationSwitches::insights, {true, true, true, true, true, true}},
+    {feature::kEnableRetargeting, &CreationSwitches::retargeting, {true, true, true, true, true, true}},
     {feature::kHideAbsoluteValuesFromInsights, &CreationSwitches::hide_absolute_values_from_insights,
-     {false, true, true}},
+     {false, true, true, true, true, true}},
     {feature::kEnableRateLimitingOnPublishDataset, &CreationSwitches::rate_limiting_on_publish_dataset,
-     {true, true, true}},
-    {feature::kEnableModelPerformanceEvaluation, &CreationSwitches::model_evaluation, {true, true, true}},
-    {feature::kEnableDebugMode, &CreationSwitches::debug_mode, {true, true, true}},
-    {feature::kEnableDataPartner, &CreationSwitches::data_partner, {false, false, true}},
-    // Set in every room; no media insights compiler tests them.
-    {feature::kEnableTimerReport, nullptr, {true, true, true}},
-    {feature::kNoisyOutputs, nullptr, {true, true, true}},
-    {feature::kEnableExcludeSeedAudience, nullptr, {false, true, true}},
+     {true, true, true, true, true, true}},
+    {feature::kEnableModelPerformanceEvaluation, &CreationSwitches::model_evaluation,
+     {true, true, true, true, true, true}},
+    {feature::kEnableDebugMode, &CreationSwitches::debug_mode, {true, true, true, true, true, true}},
+    {feature::kEnableDataPartner, &CreationSwitches::data_partner, {false, false, true, true, true, true}},
+    // Set in every room of the versions that know them; no media insights
+    // compiler tests them.
+    {feature::kEnableTimerReport, nullptr, {true, true, true, true, true, true}},
+    {feature::kNoisyOutputs, nullptr, {true, true, true, true, true, true}},
+    {feature::kEnableExcludeSeedAudience, nullptr, {false, true, true, true, true, true}},
+    {feature::kEnableBatchedXgbTraining, nullptr, {false, false, false, false, true, true}},
+    {feature::kEnableUpdatedInsightsPrivacyPolicy, nullptr, {false, false, false, false, true, true}},
     {feature::kEnableAdvertiserAudienceDownload, &CreationSwitches::advertiser_audience_download,
-     {false, false, true}},
+     {false, false, true, true, true, true}},
+    {feature::kEnableExclusionTargeting, &CreationSwitches::exclusion_targeting,
+     {false, false, false, true, true, true}},
+    {feature::kEnableExtendedLalQualityStats, nullptr, {false, false, false, true, true, true}},
+    {feature::kFixedSeedAudienceSizeFilterBug, nullptr, {false, false, false, false, false, true}},
 }};
 
 }  // namespace

@@ -83,10 +83,11 @@ struct CreationSwitches {
   bool debug_mode = false;
   bool data_partner = false;
   bool advertiser_audience_download = false;
+  bool exclusion_targeting = false;
 };
 
-// The feature flags of a room created by a request of `version` (0, 1 or
-// 2): each version sets its own flags, in one order that all versions share.
+// The feature flags of a room created by a request of `version` (0 to 5):
+// each version sets its own flags, in one order that all versions share.
 std::vector<std::string> creation_features(const CreationSwitches& switches, std::size_t version);
 
 // The on/off settings become feature flags, what the room needs from a data

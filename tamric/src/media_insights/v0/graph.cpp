@@ -99,12 +99,9 @@ std::vector<PermissionGrant> debug_node_permissions(const std::string& name) {
   return media_common::log_and_timer_report_grants({name});
 }
 
-Status add_nodes_through_audience_user_list(DataRoomBuilder& builder, const GraphVersion& version) {
+Status add_nodes_through_overlap(DataRoomBuilder& builder, const GraphVersion& version) {
   const GraphPayload& compute = builder.compute;
   const std::vector<std::string>& features = builder.features;
-  const bool lookalike = feature::has_enable_lookalike(features);
-  const bool retargeting = feature::has_enable_retargeting(features);
-  const bool insights = feature::has_enable_insights(features);
 
   add_static_content_node(builder, "lm_dcr_config.json", version.config);
   add_static_content_node(builder, "pv_media_dcr", version.archive);
@@ -148,6 +145,17 @@ Status add_nodes_through_audience_user_list(DataRoomBuilder& builder, const Grap
                   {own("ingest_matching"), own("ingest_audiences"), package, config}, false);
   add_script_node(builder, version, "compute_overlap_statistics", "run.py", {own("overlap_basic"), package, config},
                   false);
+  return ok();
+}
+
+Status add_nodes_through_audience_user_list(DataRoomBuilder& builder, const GraphVersion& version) {
+  TRY(add_nodes_through_overlap(builder, version));
+  const std::vector<std::string>& features = builder.features;
+  const bool lookalike = feature::has_enable_lookalike(features);
+  const bool retargeting = feature::has_enable_retargeting(features);
+  const bool insights = feature::has_enable_insights(features);
+  const auto package = package_mount();
+  const auto config = config_mount();
   if (lookalike) {
     add_script_node(builder, version, "prepare_training_data", "run.py",
                     {own("ingest_demographics"), own("ingest_segments"), own("ingest_embeddings"),

@@ -21,7 +21,10 @@ Status build_nodes(DataRoomBuilder& builder, const GraphVersion& version);
 // grants of its own between them:
 //
 // The configuration file, the archive, the attestation elements, the leaves
-// with the audiences validation, the ingest and analysis nodes, and the
+// with the audiences validation, the ingest nodes, "compute_relevant_users",
+// "overlap_basic" and "compute_overlap_statistics".
+Status add_nodes_through_overlap(DataRoomBuilder& builder, const GraphVersion& version);
+// add_nodes_through_overlap, then the lookalike and insights nodes and the
 // audience nodes through "get_audience_user_list" when lookalike or
 // retargeting is on.
 Status add_nodes_through_audience_user_list(DataRoomBuilder& builder, const GraphVersion& version);

@@ -8,7 +8,7 @@
 
 namespace tamric::media_insights::v1 {
 
-Result<MediaInsightsDcr> create_room(const CreateMediaInsightsMembers& request, std::size_t version) {
+v0::CreationSwitches creation_switches(const CreateMediaInsightsMembers& request) {
   v0::CreationSwitches switches;
   switches.lookalike = request.enable_lookalike;
   switches.insights = request.enable_insights;
@@ -19,7 +19,11 @@ Result<MediaInsightsDcr> create_room(const CreateMediaInsightsMembers& request, 
   switches.debug_mode = request.enable_debug_mode;
   switches.data_partner = request.enable_data_partner;
   switches.advertiser_audience_download = request.enable_advertiser_audience_download.value_or(false);
+  return switches;
+}
 
+Result<MediaInsightsDcr> create_room(const CreateMediaInsightsMembers& request, const v0::CreationSwitches& switches,
+                                     std::size_t version) {
   MediaInsightsDcr room;
   auto& inner = room.inner();
   inner.features = v0::creation_features(switches, version);
@@ -31,7 +35,7 @@ Result<MediaInsightsDcr> create_room(const CreateMediaInsightsMembers& request, 
 }
 
 Result<MediaInsightsDcr> create_dcr(CreateMediaInsightsV1 request) {
-  auto room = TRY(create_room(request, 1));
+  auto room = TRY(create_room(request, creation_switches(request), 1));
   MediaInsightsComputeV1 compute;
   media_common::move_request_members(request, compute);
   room.inner().compute.known = MediaInsightsCompute{std::move(compute)};

@@ -14,6 +14,7 @@
 #include "json/json.h"
 #include "media_common/model_evaluation.h"
 #include "media_insights/data_room/dcr.h"
+#include "media_insights/v0/create.h"
 #include "validation_config/format_type.h"
 
 namespace tamric::media_insights::v1 {
@@ -85,10 +86,14 @@ constexpr auto json_schema(json::Tag<CreateMediaInsightsV1>) {
 }
 TAMRIC_JSON_COMPILED_ONCE(CreateMediaInsightsV1);  // in data_room/create_request.cpp
 
+// The request's switches, "not given" decided.
+v0::CreationSwitches creation_switches(const CreateMediaInsightsMembers& request);
+
 // The room's feature flags, consumed requirements and an empty compute:
-// what a v1 and a v2 room take from the request in the same way. `version`
-// (1 or 2) chooses the flags.
-Result<MediaInsightsDcr> create_room(const CreateMediaInsightsMembers& request, std::size_t version);
+// what rooms of v1 and later take from the request in the same way.
+// `version` (1 to 5) chooses the flags among `switches`.
+Result<MediaInsightsDcr> create_room(const CreateMediaInsightsMembers& request, const v0::CreationSwitches& switches,
+                                     std::size_t version);
 
 // The switches become feature flags, what the room needs from a data lab its
 // consumed requirements, the rest the v1 compute payload. Fails only where

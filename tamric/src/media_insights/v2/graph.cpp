@@ -42,9 +42,7 @@ void add_advertiser_user_list_node(MediaInsightsCompileContextV2& builder, const
   v0::add_python_node(builder, std::move(node));
 }
 
-std::vector<GrantBatch> grant_batches(const std::vector<std::string>& features) {
-  const bool lookalike = feature::has_enable_lookalike(features);
-  const bool retargeting = feature::has_enable_retargeting(features);
+std::vector<GrantBatch> grant_batches(const std::vector<std::string>& features, bool audiences) {
   const bool download = feature::has_enable_advertiser_audience_download(features);
   const bool data_partner = feature::has_enable_data_partner(features);
   // Who uploads the audiences: the data partner instead of the advertiser.
@@ -80,7 +78,7 @@ std::vector<GrantBatch> grant_batches(const std::vector<std::string>& features) 
            {Permission::execute_compute("compute_insights"), kAll},
            {Permission::retrieve_compute_result("compute_insights"), kAllButDataPartners},
        }},
-      {lookalike || retargeting,
+      {audiences,
        {
            {Permission::execute_compute("get_audiences_for_publisher"), kPublishers},
            {Permission::retrieve_compute_result("get_audiences_for_publisher"), kPublishers},
@@ -92,7 +90,7 @@ std::vector<GrantBatch> grant_batches(const std::vector<std::string>& features) 
            {Permission::retrieve_compute_result("get_audiences_for_advertiser"), marks(true, false, true, true, false)},
            {Permission::leaf_crud("activated_audiences.json"), kAdvertisersAndAgencies},
        }},
-      {(lookalike || retargeting) && download,
+      {audiences && download,
        {
            {Permission::execute_compute("get_audience_user_list_for_advertiser"), kAdvertisersAndAgencies},
            {Permission::retrieve_compute_result("get_audience_user_list_for_advertiser"), kAdvertisersAndAgencies},
@@ -115,7 +113,7 @@ Status build_nodes(MediaInsightsCompileContextV2& builder, const v0::GraphVersio
   v0::add_model_quality_report(builder, version);
   // The debug grants go to every role, data partners included.
   v0::add_debug_nodes(builder);
-  for (const GrantBatch& batch : grant_batches(builder.features)) {
+  for (const GrantBatch& batch : grant_batches(builder.features, audiences)) {
     if (batch.applies) v0::add_role_permissions(builder, batch.grants);
   }
   v0::add_authentication_method(builder);

@@ -31,7 +31,9 @@ void add_advertiser_user_list_node(MediaInsightsCompileContextV2& builder, const
 
 // The room's grants to advertisers, publishers, observers, agencies and data
 // partners, batch by batch; the flags choose the batches and, in two of
-// them, the roles.
-std::vector<GrantBatch> grant_batches(const std::vector<std::string>& features);
+// them, the roles. `audiences`: the room has the audience nodes (v2: with
+// lookalike or retargeting). The last batch grants the model quality
+// report.
+std::vector<GrantBatch> grant_batches(const std::vector<std::string>& features, bool audiences);
 
 }  // namespace tamric::media_insights::v2
