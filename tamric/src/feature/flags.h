@@ -33,6 +33,8 @@ inline constexpr std::string_view kEnableExcludeSeedAudience = "ENABLE_EXCLUDE_S
 inline constexpr std::string_view kEnableDropInvalidRows = "ENABLE_DROP_INVALID_ROWS";
 inline constexpr std::string_view kEnablePublisherDatasetValidation = "ENABLE_PUBLISHER_DATASET_VALIDATION";
 inline constexpr std::string_view kFixedValidationDropDuplicatesBug = "FIXED_VALIDATION_DROP_DUPLICATES_BUG";
+inline constexpr std::string_view kFixedValidationDropDuplicatesBugPandas =
+    "FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS";
 
 // The general test, for the flags that compilers test in code of their own.
 bool has_feature(const FeatureList& features, std::string_view flag);
