@@ -6,6 +6,8 @@
 
 #include "ab_media/v0/package_config.h"
 #include "ab_media/v0/package_script.h"
+#include "ab_media/v2/media_package.h"
+#include "support/archive.h"
 #include "templates/embedded.h"
 
 namespace tamric::ab_media::v0 {
@@ -74,6 +76,17 @@ TEST(AbMediaPackageScript, PrologueOfEachHeader) {
     EXPECT_EQ(package_script(header, "ab_media/v0/compute_overlap.py"),
               expected + std::string(templates::get("ab_media/v0/compute_overlap.py")));
   }
+}
+
+// v2 and v3 rooms assemble their scripts the same way, from bodies of both
+// folders, and carry their own package archive.
+TEST(AbMediaPackageScript, V2ScriptsAndArchive) {
+  for (const char* body : {"ab_media/v2/compute_overlap.py", "ab_media/v0/compute_overlap_statistics.py"}) {
+    EXPECT_EQ(package_script(ImportHeader::V1, body),
+              package_prologue(ImportHeader::V1) + std::string(templates::get(body)));
+  }
+  EXPECT_EQ(v2::media_package_archive(), support::archive("ab_media_v2"));
+  EXPECT_NE(v2::media_package_archive(), support::archive("ab_media_v0"));
 }
 
 }  // namespace

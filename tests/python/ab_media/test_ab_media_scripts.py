@@ -1,11 +1,10 @@
-"""The node scripts of v0/v1 AB media rooms, assembled from their templates.
+"""The node scripts of AB media rooms, assembled from their templates.
 
-The texts are checked for form (prologue, header variants, the lines in which
-sibling scripts differ), then run as real processes in node order on a small
-room: each node gets its own /input folder holding its mounts (links to the
-outputs of earlier nodes, the leaves, the package archive and config.json)
-and its own /output; the fixed enclave paths of each script are rewritten to
-those folders. The package archive is packed here from the package sources.
+The texts of v0/v1 and of v2/v3 rooms are checked for form (prologue, header
+variants, the lines in which sibling scripts differ, the lines in which v2
+bodies differ from v0's). The v0/v1 scripts then run as real processes in
+node order on a small room (see ab_media_script_runner); the v2/v3 scripts
+run in test_ab_media_v2_scripts.
 """
 import hashlib
 import json

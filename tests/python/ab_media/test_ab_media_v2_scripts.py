@@ -246,12 +246,15 @@ def test_publisher_sees_the_published_audiences_with_every_other_member(room):
         dict(TRAVEL, mutable={"name": "a", "status": "ready"}),
         dict(SHOES, mutable={"name": "b", "status": "published"}),
         dict(LAL_SHOES, mutable={"name": "c", "status": "published_as_intermediate"}),
+        # Entries without a status are not published; they do not fail the list.
+        dict(TRAVEL, id="rb-null", mutable=None),
+        dict(TRAVEL, id="rb-absent"),
     ]}
     room.leaf("audiences.json", json.dumps(stored))
     try:
         room.run("get_audiences_for_publisher")
         assert (room.output("get_audiences_for_publisher") / "audiences.json").read_text() == json.dumps(
-            dict(stored, audiences=stored["audiences"][1:]))
+            dict(stored, audiences=stored["audiences"][1:3]))
         room.leaf("audiences.json", None)
         room.run("get_audiences_for_publisher")
         # The publisher's default has no matching_manifest_hash.
