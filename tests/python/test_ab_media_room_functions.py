@@ -112,14 +112,12 @@ def test_creation_failures():
     assert _os_error(lambda: m.create_ab_media_dcr_serialized('{"v8":{}}')) == (
         prefix + "unknown variant `v8`, expected one of `v0`, `v1`, `v2`, `v3`, `v4`, `v5`, `v6`, `v7` "
         "at line 1 column 5")
-    for tag in ("v4", "v7"):
-        assert _os_error(lambda: m.create_ab_media_dcr_serialized(json.dumps({tag: REQUEST}))) == (
-            prefix + f"AB media creation requests of version '{tag}' are not supported by this build")
     request = dict(REQUEST, rateLimitPublishDataWindowSeconds=-1)
-    for tag in ("v1", "v3"):
+    for tag in ("v1", "v3", "v4", "v7"):
         assert _os_error(lambda: m.create_ab_media_dcr_serialized(json.dumps({tag: request}))).startswith(
             prefix + "invalid value: integer `-1`, expected u32 at line 1 column ")
-    for tag, name in (("v2", "CreateAbMediaV2"), ("v3", "CreateAbMediaV3")):
+    for tag in ("v2", "v3", "v4", "v5", "v6", "v7"):
+        name = "CreateAbMediaV" + tag[1:]
         assert _os_error(lambda: m.create_ab_media_dcr_serialized(
             json.dumps({tag: dict(REQUEST, enableDropInvalidRows=None)}, separators=(",", ":")))) == (
             prefix + "invalid type: null, expected a boolean at line 1 column 686")
@@ -127,6 +125,8 @@ def test_creation_failures():
             prefix + "invalid type: integer `1`, expected a string at line 1 column 9")
         assert _os_error(lambda: m.create_ab_media_dcr_serialized('{"%s":["a"]}' % tag)) == (
             prefix + f"invalid length 1, expected struct {name} with 27 elements at line 1 column 11")
+        assert _os_error(lambda: m.create_ab_media_dcr_serialized('{"%s":7}' % tag)) == (
+            prefix + f"invalid type: integer `7`, expected struct {name} at line 1 column 7")
 
 
 def test_created_v2_and_v3_room_text():
@@ -162,6 +162,43 @@ def test_created_v2_and_v3_room_text():
         assert room == _compact(expected)
         assert m.get_ab_media_dcr_features_serialized(room) == features + extra
         assert m.get_ab_media_data_room_requirements_serialized(room) == _compact(consumes)
+
+
+def test_created_v4_to_v7_room_text():
+    def format_flag(name, value):
+        return {"has": {"name": name, "details": {"type": "PROPERTY", "value": value}}}
+
+    payload = {
+        "id": "room-1", "name": "Room", "mainPublisherEmail": "pub@x", "mainAdvertiserEmail": "adv@x",
+        "publisherEmails": ["pub@x"], "advertiserEmails": ["adv@x"], "observerEmails": [], "agencyEmails": [],
+        "dataPartnerEmails": None, "matchingIdFormat": "EMAIL", "hashMatchingIdWith": None,
+        "modelEvaluation": None, "authenticationRootCertificatePem": "pem",
+        "driverEnclaveSpecification": DRIVER, "pythonEnclaveSpecification": PYTHON,
+        "rateLimitPublishDataWindowSeconds": 604800, "rateLimitPublishDataNumPerWindow": 10,
+    }
+    # "enableDropInvalidRows" left out counts as on.
+    features = ["ENABLE_INSIGHTS", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_TIMER_REPORT",
+                "ENABLE_EXCLUDE_SEED_AUDIENCE", "ENABLE_DROP_INVALID_ROWS", "ENABLE_PUBLISHER_DATASET_VALIDATION",
+                "FIXED_VALIDATION_DROP_DUPLICATES_BUG"]
+    consumes = {
+        "optional": [_flag("DROP_INVALID_ROWS", {"type": "SUPPORTED"}), _flag("DEMOGRAPHICS_DATA"),
+                     _flag("EMBEDDINGS_DATA"), _flag("SEGMENTS_DATA"),
+                     _flag("MULTIPLE_MATCHING_ID", {"type": "SUPPORTED"})],
+        "required": {"and": [{"has": _flag("MATCHING_DATA")}, {"has": _flag("SEGMENTS_DATA")},
+                             format_flag("MATCHING_DATA_USER_ID_FORMAT", "EMAIL"),
+                             format_flag("MATCHING_DATA_USER_ID_HASHING_ALGORITHM", "UNHASHED")]},
+    }
+    for tag, extra in (("v4", []), ("v5", ["FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS"]),
+                       ("v6", ["FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS"]),
+                       ("v7", ["FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS"])):
+        room = m.create_ab_media_dcr_serialized(json.dumps({tag: REQUEST}))
+        expected = {"v0": {"features": features + extra, "consumes": consumes, "compute": {tag: payload}}}
+        assert room == _compact(expected)
+        assert m.get_ab_media_dcr_features_serialized(room) == features + extra
+        assert m.get_ab_media_data_room_requirements_serialized(room) == _compact(consumes)
+        # Upgrading moves the payload to v7 and keeps the rest.
+        assert m.upgrade_ab_media_dcr_to_latest(room) == room.replace(
+            '"compute":{"%s":' % tag, '"compute":{"v7":')
 
 
 def test_features_and_requirements_of_a_room_of_any_compute():

@@ -57,12 +57,13 @@ bool holds(When when, const Switches& switches) {
   return false;
 }
 
-constexpr std::size_t kFeatureColumns = 3;
+constexpr std::size_t kFeatureColumns = 4;
 // Versions that create the same flags share a column.
 constexpr std::array<std::size_t, kCreatedVersionCount> kFeatureColumnOf = {
-    0, 0,  // v0, v1
-    1,     // v2
-    2,     // v3
+    0, 0,     // v0, v1
+    1,        // v2
+    2, 2,     // v3, v4
+    3, 3, 3,  // v5, v6, v7
 };
 
 struct FeatureRow {
@@ -87,23 +88,24 @@ constexpr When Dr = When::DropInvalidRows;
 
 // Read top to bottom; a room's flags are the rows that hold, in this order.
 // The rows set in every room are tested by no compiler.
-constexpr std::array<FeatureRow, 15> kFeatureRows = {{
-    //                                             v0-1 v2  v3
-    {feature::kEnableLookalikeAudiences,           {Lk, Lk, Lk}},
-    {feature::kEnableInsights,                     {In, In, In}},
-    {feature::kEnableRemarketing,                  {Rm, Rm, Rm}},
-    {feature::kEnableRateLimitingOnPublishDataset, {Rl, Rl, Rl}},
-    {feature::kEnableHideAbsoluteAudienceSizes,    {Ha, Ha, Ha}},
-    {feature::kEnableModelPerformanceEvaluation,   {Me, Me, Me}},
-    {feature::kEnableDebugMode,                    {Db, Db, Db}},
-    {feature::kEnableDataPartner,                  {Dp, Dp, Dp}},
-    {feature::kEnableTimerReport,                  {Y,  Y,  Y}},
-    {feature::kEnableExcludeSeedAudience,          {Y,  Y,  Y}},
-    {feature::kEnableAdvertiserAudienceDownload,   {Ad, Ad, Ad}},
-    {feature::kEnableRuleBasedAudiences,           {Rb, Rb, Rb}},
-    {feature::kEnableDropInvalidRows,              {N,  Dr, Dr}},
-    {feature::kEnablePublisherDatasetValidation,   {N,  Y,  Y}},
-    {feature::kFixedValidationDropDuplicatesBug,   {N,  N,  Y}},
+constexpr std::array<FeatureRow, 16> kFeatureRows = {{
+    //                                              v0-1 v2  v3-4 v5-7
+    {feature::kEnableLookalikeAudiences,            {Lk, Lk, Lk, Lk}},
+    {feature::kEnableInsights,                      {In, In, In, In}},
+    {feature::kEnableRemarketing,                   {Rm, Rm, Rm, Rm}},
+    {feature::kEnableRateLimitingOnPublishDataset,  {Rl, Rl, Rl, Rl}},
+    {feature::kEnableHideAbsoluteAudienceSizes,     {Ha, Ha, Ha, Ha}},
+    {feature::kEnableModelPerformanceEvaluation,    {Me, Me, Me, Me}},
+    {feature::kEnableDebugMode,                     {Db, Db, Db, Db}},
+    {feature::kEnableDataPartner,                   {Dp, Dp, Dp, Dp}},
+    {feature::kEnableTimerReport,                   {Y,  Y,  Y,  Y}},
+    {feature::kEnableExcludeSeedAudience,           {Y,  Y,  Y,  Y}},
+    {feature::kEnableAdvertiserAudienceDownload,    {Ad, Ad, Ad, Ad}},
+    {feature::kEnableRuleBasedAudiences,            {Rb, Rb, Rb, Rb}},
+    {feature::kEnableDropInvalidRows,               {N,  Dr, Dr, Dr}},
+    {feature::kEnablePublisherDatasetValidation,    {N,  Y,  Y,  Y}},
+    {feature::kFixedValidationDropDuplicatesBug,    {N,  N,  Y,  Y}},
+    {feature::kFixedValidationDropDuplicatesBugPandas, {N, N, N,  Y}},
 }};
 
 std::vector<std::string> features_of(std::size_t version, const Switches& switches) {
@@ -138,5 +140,9 @@ template Result<AbMediaDcrInner> create_room<0>(v0::CreateAbMediaMembers, bool);
 template Result<AbMediaDcrInner> create_room<1>(v0::CreateAbMediaMembers, bool);
 template Result<AbMediaDcrInner> create_room<2>(v0::CreateAbMediaMembers, bool);
 template Result<AbMediaDcrInner> create_room<3>(v0::CreateAbMediaMembers, bool);
+template Result<AbMediaDcrInner> create_room<4>(v0::CreateAbMediaMembers, bool);
+template Result<AbMediaDcrInner> create_room<5>(v0::CreateAbMediaMembers, bool);
+template Result<AbMediaDcrInner> create_room<6>(v0::CreateAbMediaMembers, bool);
+template Result<AbMediaDcrInner> create_room<7>(v0::CreateAbMediaMembers, bool);
 
 }  // namespace tamric::ab_media

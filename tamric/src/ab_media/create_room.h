@@ -12,8 +12,8 @@
 
 namespace tamric::ab_media {
 
-// The request versions whose creation is built (v0 to v3).
-inline constexpr std::size_t kCreatedVersionCount = 4;
+// The request versions whose creation is built (v0 to v7).
+inline constexpr std::size_t kCreatedVersionCount = 8;
 
 // `drop_invalid_rows` is the switch of requests from v2 on (ignored before).
 // Checks nothing beyond the reader; fails only where the matching-id format
@@ -25,5 +25,9 @@ extern template Result<AbMediaDcrInner> create_room<0>(v0::CreateAbMediaMembers,
 extern template Result<AbMediaDcrInner> create_room<1>(v0::CreateAbMediaMembers, bool);
 extern template Result<AbMediaDcrInner> create_room<2>(v0::CreateAbMediaMembers, bool);
 extern template Result<AbMediaDcrInner> create_room<3>(v0::CreateAbMediaMembers, bool);
+extern template Result<AbMediaDcrInner> create_room<4>(v0::CreateAbMediaMembers, bool);
+extern template Result<AbMediaDcrInner> create_room<5>(v0::CreateAbMediaMembers, bool);
+extern template Result<AbMediaDcrInner> create_room<6>(v0::CreateAbMediaMembers, bool);
+extern template Result<AbMediaDcrInner> create_room<7>(v0::CreateAbMediaMembers, bool);
 
 }  // namespace tamric::ab_media

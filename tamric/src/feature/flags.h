@@ -38,6 +38,8 @@ inline constexpr std::string_view kEnableBatchedXgbTraining = "ENABLE_BATCHED_XG
 inline constexpr std::string_view kEnableUpdatedInsightsPrivacyPolicy = "ENABLE_UPDATED_INSIGHTS_PRIVACY_POLICY";
 inline constexpr std::string_view kEnableExtendedLalQualityStats = "ENABLE_EXTENDED_LAL_QUALITY_STATS";
 inline constexpr std::string_view kFixedSeedAudienceSizeFilterBug = "FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG";
+inline constexpr std::string_view kFixedValidationDropDuplicatesBugPandas =
+    "FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS";
 
 // The general test, for the flags that compilers test in code of their own.
 bool has_feature(const FeatureList& features, std::string_view flag);

@@ -1,4 +1,4 @@
-// The versioned creation request and the request records of v0 to v3.
+// The versioned creation request and the request records of v0 to v7.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,7 +103,8 @@ TEST(CreateAbMediaV0, ArrayForm) {
   EXPECT_EQ(read("v0", create_array(27)).substr(0, 19), "trailing characters");
 }
 
-const std::vector<std::string> kV2Tags = {"v2", "v3"};
+// One record under six names: every case runs under each.
+const std::vector<std::string> kV2Tags = {"v2", "v3", "v4", "v5", "v6", "v7"};
 
 std::string record_name(const std::string& tag) { return "CreateAbMediaV" + tag.substr(1); }
 
@@ -220,12 +221,13 @@ TEST(CreateAbMediaV2, MemberMatcher) {
 }
 
 TEST(CreateAbMedia, VersionsAndShapes) {
-  for (std::size_t i = 4; i < 8; ++i) {
-    // Later versions take any well-formed payload until their creation lands.
-    auto later = CreateAbMedia::from_json(versioned("v" + std::to_string(i), R"([1,{"a":null}])"));
-    ASSERT_TRUE(later.has_value());
-    EXPECT_EQ(later->version_index(), i);
+  for (std::size_t i = 0; i < 8; ++i) {
+    auto request = CreateAbMedia::from_json(versioned("v" + std::to_string(i), create_request()));
+    ASSERT_TRUE(request.has_value()) << i;
+    EXPECT_EQ(request->version_index(), i);
   }
+  // No version keeps a payload that is not its record.
+  EXPECT_EQ(read("v6", R"([1,{"a":null}])"), "invalid type: integer `1`, expected a string" + at(2));
   const std::vector<std::pair<std::string, std::string>> failures = {
       {versioned("v8", "{}"),
        "unknown variant `v8`, expected one of `v0`, `v1`, `v2`, `v3`, `v4`, `v5`, `v6`, `v7` at line 1 column 5"},

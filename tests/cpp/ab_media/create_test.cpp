@@ -1,4 +1,4 @@
-// Creating rooms of v0 to v3: feature flags, consumed requirements, payload.
+// Creating rooms of v0 to v7: feature flags, consumed requirements, payload.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,10 +128,12 @@ TEST(AbMediaV0Create, PayloadAndVersions) {
 const std::string kDropInvalidRows = "ENABLE_DROP_INVALID_ROWS";
 const std::string kPublisherValidation = "ENABLE_PUBLISHER_DATASET_VALIDATION";
 const std::string kFixedDropDuplicates = "FIXED_VALIDATION_DROP_DUPLICATES_BUG";
+const std::string kFixedDropDuplicatesPandas = "FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS";
+const std::vector<std::string> kV2Tags = {"v2", "v3", "v4", "v5", "v6", "v7"};
 
-// The flags of v2 and v3 rooms are v0's with the three v2 rows (and v3's
-// one) after them.
-TEST(AbMediaV2Create, FeatureFlagsOfBothVersions) {
+// The flags of v2 to v7 rooms are v0's with the three v2 rows after them,
+// then v3's and v4's one, then the one of v5 to v7.
+TEST(AbMediaV2Create, FeatureFlagsOfEveryVersion) {
   struct Case {
     Members changes;
     std::vector<std::string> v2;
@@ -171,9 +173,23 @@ TEST(AbMediaV2Create, FeatureFlagsOfBothVersions) {
     EXPECT_EQ(created("v2", c.changes).features, c.v2) << create_request(c.changes);
     auto v3 = c.v2;
     v3.push_back(kFixedDropDuplicates);
-    EXPECT_EQ(created("v3", c.changes).features, v3) << create_request(c.changes);
+    auto v5 = v3;
+    v5.push_back(kFixedDropDuplicatesPandas);
+    for (const std::string tag : {"v3", "v4"}) {
+      EXPECT_EQ(created(tag, c.changes).features, v3) << tag << " " << create_request(c.changes);
+    }
+    for (const std::string tag : {"v5", "v6", "v7"}) {
+      EXPECT_EQ(created(tag, c.changes).features, v5) << tag << " " << create_request(c.changes);
+    }
   }
   EXPECT_EQ(created("v3", all_on).features.size(), 15u);
+  EXPECT_EQ(created("v4", all_on).features.size(), 15u);
+  EXPECT_EQ(created("v7", all_on).features.size(), 16u);
+  // Every switch off: the fewest flags a room of each version has.
+  const Members all_off = {{"enableDropInvalidRows", "false"}, {"enableRateLimitingOnPublishDataset", "false"}};
+  EXPECT_EQ(created("v4", all_off).features,
+            (std::vector<std::string>{kTimer, kExcludeSeed, kPublisherValidation, kFixedDropDuplicates}));
+  EXPECT_EQ(created("v6", all_off).features.size(), 5u);
 }
 
 TEST(AbMediaV2Create, ConsumedRequirements) {
@@ -201,7 +217,7 @@ TEST(AbMediaV2Create, ConsumedRequirements) {
        {has("MATCHING_DATA"), has("MATCHING_DATA_USER_ID_FORMAT", property("HASH_SHA256_HEX")),
         has("MATCHING_DATA_USER_ID_HASHING_ALGORITHM", property("SHA256_HEX"))}},
   };
-  for (const std::string tag : {"v2", "v3"}) {
+  for (const std::string& tag : kV2Tags) {
     for (const auto& c : cases) {
       std::string expected = R"({"optional":[)" + drop + "," + v0_optional + R"(],"required":{"and":[)";
       for (std::size_t i = 0; i < c.terms.size(); ++i) expected += (i ? "," : "") + c.terms[i];
@@ -210,7 +226,7 @@ TEST(AbMediaV2Create, ConsumedRequirements) {
   }
 }
 
-TEST(AbMediaV2Create, PayloadOfBothVersions) {
+TEST(AbMediaV2Create, PayloadOfEveryVersion) {
   const std::string payload =
       R"({"id":"room-1","name":"Room","mainPublisherEmail":"pub@x","mainAdvertiserEmail":"adv@x",)"
       R"("publisherEmails":["pub@x"],"advertiserEmails":["adv@x"],"observerEmails":[],"agencyEmails":["agency@x"],)"
@@ -238,27 +254,22 @@ TEST(AbMediaV2Create, PayloadOfBothVersions) {
       {{{"enableDataPartner", "true"}}, with("null", "604800", "10")},
   };
   for (const auto& c : cases) {
-    for (const std::string tag : {"v2", "v3"}) {
+    for (const std::string& tag : kV2Tags) {
       const auto room = created(tag, c.changes);
       EXPECT_EQ(json::to_string(room.compute), versioned(tag, c.payload)) << create_request(c.changes);
     }
   }
   // The whole room, as the module returns it, reads back.
   const Members changes = {{"enableDataPartner", "true"}, {"enableDropInvalidRows", "false"}};
-  auto text = data_room::create_ab_media_dcr_serialized(versioned("v3", create_request(changes)));
-  ASSERT_TRUE(text.has_value());
-  EXPECT_EQ(AbMediaDcr::from_json(*text).value().inner(), created("v3", changes));
+  for (const std::string& tag : kV2Tags) {
+    auto text = data_room::create_ab_media_dcr_serialized(versioned(tag, create_request(changes)));
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(AbMediaDcr::from_json(*text).value().inner(), created(tag, changes)) << tag;
+  }
 }
 
-TEST(AbMediaV0Create, LaterVersionsAndReaderFailures) {
-  for (std::size_t i = 4; i < 8; ++i) {
-    const std::string tag = "v" + std::to_string(i);
-    auto result = data_room::create_ab_media_dcr_serialized(versioned(tag, create_request()));
-    ASSERT_FALSE(result.has_value());
-    EXPECT_EQ(result.error().message,
-              "AB media creation requests of version '" + tag + "' are not supported by this build");
-  }
-  for (const std::string tag : {"v0", "v3"}) {
+TEST(AbMediaV0Create, ReaderFailures) {
+  for (const std::string tag : {"v0", "v3", "v4", "v7"}) {
     auto bad = data_room::create_ab_media_dcr_serialized(versioned(tag, "{}"));
     ASSERT_FALSE(bad.has_value());
     EXPECT_EQ(bad.error().message, "missing field `id` at line 1 column 8");

@@ -23,7 +23,7 @@ std::string error_of(const auto& result) { return result.has_value() ? "(no erro
 TEST(AbMediaOperations, CompileRoutesVersionsAndRefusesUnknownAndUnbuiltOnes) {
   EXPECT_EQ(error_of(data_room::compile_ab_media_dcr_serialized(room("null"))),
             "Unknown media insights computation definition");
-  for (std::size_t i = 4; i < kComputeVersionCount; ++i) {
+  for (std::size_t i = 7; i < kComputeVersionCount; ++i) {
     const std::string tag = "v" + std::to_string(i);
     EXPECT_EQ(error_of(data_room::compile_ab_media_dcr_serialized(room(versioned(tag, compute_payload())))),
               "AB media data rooms of compute version '" + tag + "' are not supported by this build");

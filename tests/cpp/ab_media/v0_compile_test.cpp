@@ -16,6 +16,9 @@
 #include "ab_media/v2/graph.h"
 #include "ab_media/v2/node_names.h"
 #include "ab_media/v3/compile.h"
+#include "ab_media/v4/compile.h"
+#include "ab_media/v5/compile.h"
+#include "ab_media/v6/compile.h"
 #include "json/json.h"
 #include "media_common/room_view.h"
 #include "media_common/model_quality_participant.h"
@@ -886,6 +889,133 @@ TEST(AbMediaV2Compile, GrantsOfEachRole) {
   }
   EXPECT_EQ(validation_debug, (Ids{"execute segments_validation", "retrieve segments_validation",
                                    "execute segments_validation_log", "retrieve segments_validation_log"}));
+}
+
+// --- v4 to v6 rooms: v3's graph; v4 drops a data partner grant, v5 and v6
+// change the validation builder ----------------------------------------------------
+
+// The room of one payload compiled as v3, v4, v5 or v6.
+proto::DataRoom compiled_as(std::size_t version, const Ids& features, const Members& changes = {}) {
+  const AbMediaComputeV3 compute = payload(changes);
+  Result<proto::DataRoom> room = fail("no version");
+  switch (version) {
+    case 3: room = compile(compute, features, {}); break;
+    case 4: room = v4::compile(AbMediaComputeV4{compute}, features, {}); break;
+    case 5: room = v5::compile(AbMediaComputeV5{compute}, features, {}); break;
+    case 6: room = v6::compile(AbMediaComputeV6{compute}, features, {}); break;
+  }
+  if (!room.has_value()) ADD_FAILURE() << room.error().message;
+  return room.has_value() ? *room : proto::DataRoom{};
+}
+
+// The ids of the elements two rooms hold differently (or only one holds),
+// in the first room's order.
+Ids differing(const proto::DataRoom& a, const proto::DataRoom& b) {
+  Ids out;
+  for (const auto& element : elements_of(a)) {
+    const auto* other = find(b, element.id);
+    if (other == nullptr || !(*other == element)) out.push_back(element.id);
+  }
+  if (ids_of(a) != ids_of(b) && out.empty()) out.push_back("(order)");
+  return out;
+}
+
+const std::vector<std::pair<Ids, Members>> kV4FeatureSets = {
+    {{}, {}},
+    {{"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_INSIGHTS", "ENABLE_REMARKETING", "ENABLE_RULE_BASED_AUDIENCES",
+      "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_DEBUG_MODE",
+      "ENABLE_DATA_PARTNER", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_DROP_INVALID_ROWS"},
+     {{"dataPartnerEmails", R"(["dp@x"])"}}},
+    {{"ENABLE_DATA_PARTNER", "ENABLE_INSIGHTS", "FIXED_VALIDATION_DROP_DUPLICATES_BUG_PANDAS"},
+     {{"dataPartnerEmails", R"(["dp@x","dp2@x"])"}}},
+    {{"ENABLE_REMARKETING", "ENABLE_PUBLISHER_DATASET_VALIDATION"}, {}},
+};
+
+TEST(AbMediaV4Compile, V3RoomWithoutTheDataPartnersIngestReportGrant) {
+  for (const auto& [features, changes] : kV4FeatureSets) {
+    const auto v3_room = compiled_as(3, features, changes);
+    const auto v4_room = compiled_as(4, features, changes);
+    Ids partners;
+    if (std::find(features.begin(), features.end(), "ENABLE_DATA_PARTNER") != features.end()) {
+      for (const auto& id : ids_of(v3_room)) {
+        if (id.starts_with("permission_data_partner_")) partners.push_back(id);
+      }
+    }
+    EXPECT_EQ(differing(v3_room, v4_room), partners) << ::testing::PrintToString(features);
+    for (const auto& partner : partners) {
+      Ids expected = permissions_of(v3_room, partner);
+      std::erase(expected, "execute ingest_audiences_report");
+      std::erase(expected, "retrieve ingest_audiences_report");
+      EXPECT_EQ(permissions_of(v4_room, partner), expected) << partner;
+    }
+  }
+}
+
+TEST(AbMediaV4Compile, V5AndV6DifferOnlyInTheValidationEnvironment) {
+  for (const auto& [features, changes] : kV4FeatureSets) {
+    const auto v4_room = compiled_as(4, features, changes);
+    for (const std::size_t version : {5, 6}) {
+      EXPECT_EQ(differing(v4_room, compiled_as(version, features, changes)),
+                Ids{"__validation_python_env_env_requirements"})
+          << version << " " << ::testing::PrintToString(features);
+    }
+    EXPECT_NE(content_of(compiled_as(5, features, changes), "__validation_python_env_env_requirements"),
+              content_of(compiled_as(6, features, changes), "__validation_python_env_env_requirements"));
+  }
+  EXPECT_EQ(v4::media_package_archive(), support::archive("ab_media_v2"));
+  EXPECT_EQ(v5::media_package_archive(), v4::media_package_archive());
+  EXPECT_EQ(v6::media_package_archive(), v4::media_package_archive());
+  // Rooms of v2 to v6 carry one script set.
+  const Ids all = kV4FeatureSets[1].first;
+  const auto v2_room = compiled_v2(all, kV4FeatureSets[1].second);
+  const auto v6_room = compiled_as(6, all, kV4FeatureSets[1].second);
+  for (const auto& id : ids_of(v2_room)) {
+    // Each v2 table validates in an environment of its own: not a node script.
+    if (id.find("_validation") == std::string::npos && (id.ends_with("_script.py") || id.ends_with("_script"))) {
+      EXPECT_EQ(content_of(v2_room, id), content_of(v6_room, id)) << id;
+    }
+  }
+}
+
+TEST(AbMediaV4Compile, ParticipantChecksAndTheRoomLayer) {
+  // Created without a complaint, refused when compiled.
+  for (const std::string tag : {"v4", "v5", "v6"}) {
+    const std::string request =
+        R"({")" + tag + R"(":{"id":"room-1","name":"Room","mainPublisherEmail":"pub@x","mainAdvertiserEmail":"adv@x",)"
+        R"("publisherEmails":["pub@x"],"advertiserEmails":["adv@x"],"observerEmails":[],"agencyEmails":[],)"
+        R"("enableDebugMode":true,"enableInsights":true,"enableLookalikeAudiences":true,"enableRemarketing":true,)"
+        R"("enableDataPartner":DP,"enableHideAbsoluteValuesFromInsights":false,"enableRuleBasedAudiences":true,)"
+        R"("authenticationRootCertificatePem":"pem","driverEnclaveSpecification":)" +
+        kDriverSpec + R"(,"pythonEnclaveSpecification":)" + kPythonSpec + R"(,"matchingIdFormat":"STRING"}})";
+    const auto with = [&](const std::string& data_partner) {
+      std::string text = request;
+      text.replace(text.find("DP"), 2, data_partner);
+      return text;
+    };
+    auto room = data_room::create_ab_media_dcr_serialized(with("false"));
+    ASSERT_TRUE(room.has_value()) << room.error().message;
+    auto first = data_room::compile_ab_media_dcr_serialized(*room);
+    ASSERT_TRUE(first.has_value()) << first.error().message;
+    EXPECT_EQ(*first, data_room::compile_ab_media_dcr_serialized(*room).value());
+    auto partner_room = data_room::create_ab_media_dcr_serialized(with("true"));
+    ASSERT_TRUE(partner_room.has_value());
+    auto refused = data_room::compile_ab_media_dcr_serialized(*partner_room);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().message, "Data partner emails not provided") << tag;
+  }
+  const struct {
+    Members changes;
+    std::string message;
+  } cases[] = {
+      {{{"mainAdvertiserEmail", R"("other@x")"}},
+       "User other@x is set as the main advertiser, however is not listed in the advertiser list "},
+      {{{"agencyEmails", R"(["pub@x"])"}}, "User pub@x cannot have multiple roles"},
+  };
+  for (const auto& c : cases) {
+    auto room = v5::compile(AbMediaComputeV5{payload(c.changes)}, {}, {});
+    ASSERT_FALSE(room.has_value());
+    EXPECT_TRUE(room.error().message.starts_with(c.message)) << room.error().message;
+  }
 }
 
 }  // namespace

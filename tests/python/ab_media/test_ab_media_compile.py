@@ -1,4 +1,4 @@
-"""compile_ab_media_dcr_serialized: v0 and v1 AB media rooms read back with
+"""compile_ab_media_dcr_serialized: AB media rooms of v0 to v6 read back with
 python3-protobuf. Every Python node carries the script and mounts of the
 script table, the package archive is the embedded one, and the room's
 participants and errors come through the module."""
@@ -93,8 +93,8 @@ def test_errors_carry_the_module_prefix():
         m.compile_ab_media_dcr_serialized(room_text("v0", [], agencyEmails=["pub@x"]))
     assert str(error.value) == prefix + "User pub@x cannot have multiple roles"
     with pytest.raises(Exception) as error:
-        m.compile_ab_media_dcr_serialized(room_text("v4", []))
-    assert str(error.value) == prefix + "AB media data rooms of compute version 'v4' are not supported by this build"
+        m.compile_ab_media_dcr_serialized(room_text("v7", []))
+    assert str(error.value) == prefix + "AB media data rooms of compute version 'v7' are not supported by this build"
     # The attestation specifications are read before the participants are checked.
     bad = dict(PYTHON_SPEC, attestationProtoBase64="A")
     with pytest.raises(Exception) as error:
@@ -117,11 +117,14 @@ V3_FEATURE_SETS = [
 ]
 
 
-@pytest.mark.parametrize("version", ["v2", "v3"])
+@pytest.mark.parametrize("version", ["v2", "v3", "v4", "v5", "v6"])
 @pytest.mark.parametrize("features", V3_FEATURE_SETS)
-def test_v2_and_v3_rooms_decode_with_the_scripts_and_mounts_of_the_v2_table(pb, features, version):
+def test_v2_to_v6_rooms_decode_with_the_scripts_and_mounts_of_the_v2_table(pb, features, version):
     _, worker = pb
-    room = decode(pb, m.compile_ab_media_dcr_serialized(room_text(version, features)))
+    compiled = m.compile_ab_media_dcr_serialized(room_text(version, features))
+    room = decode(pb, compiled)
+    # Our field order is the oracle's: the room re-encodes byte for byte.
+    assert room.SerializeToString() == strip_length(compiled)
     assert room.id == "room-1" and room.name == "Room" and room.description == "Room"
     nodes = branches(room)
 
@@ -156,6 +159,6 @@ def test_v2_and_v3_rooms_decode_with_the_scripts_and_mounts_of_the_v2_table(pb, 
     users = {e.id: e.user_permission for e in room.initial_configuration.elements
              if e.WhichOneof("element") == "user_permission"}
     assert ("permission_data_partner_dp@x" in users) == ("ENABLE_DATA_PARTNER" in features)
-    # The model-quality participant is in every v2 and v3 room.
+    # The model-quality participant is in every v2 to v6 room.
     assert [u for u in users if u.startswith("permission_parvel_")]
     assert room.initial_configuration.elements[-1].id.startswith("permission_parvel_")

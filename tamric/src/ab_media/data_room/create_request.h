@@ -1,7 +1,5 @@
 // The versioned creation request of AB media rooms: {"v0": ...} to
-// {"v7": ...}. Requests of v0 to v3 are read as their records; a request of
-// a later version is kept as any well-formed payload until its creation is
-// built, and refused when the room is created.
+// {"v7": ...}, each version read as its record.
 #pragma once
 
 #include <cstddef>
@@ -20,11 +18,15 @@ using v0::CreateAbMediaV0;
 using v1::CreateAbMediaV1;
 using v2::CreateAbMediaV2;
 using v3::CreateAbMediaV3;
+using v4::CreateAbMediaV4;
+using v5::CreateAbMediaV5;
+using v6::CreateAbMediaV6;
+using v7::CreateAbMediaV7;
 
 // Alternative I holds the request of version I.
 struct CreateAbMedia {
-  std::variant<CreateAbMediaV0, CreateAbMediaV1, CreateAbMediaV2, CreateAbMediaV3, json::Value, json::Value,
-               json::Value, json::Value>
+  std::variant<CreateAbMediaV0, CreateAbMediaV1, CreateAbMediaV2, CreateAbMediaV3, CreateAbMediaV4,
+               CreateAbMediaV5, CreateAbMediaV6, CreateAbMediaV7>
       value;
 
   std::size_t version_index() const { return value.index(); }

@@ -11,6 +11,10 @@
 #include "ab_media/v1/create.h"
 #include "ab_media/v2/create.h"
 #include "ab_media/v3/create.h"
+#include "ab_media/v4/create.h"
+#include "ab_media/v5/create.h"
+#include "ab_media/v6/create.h"
+#include "ab_media/v7/create.h"
 #include "proto/codec.h"
 
 namespace tamric::ab_media::data_room {
@@ -60,12 +64,19 @@ Result<std::string> get_ab_media_data_room_requirements_serialized(const std::st
 }
 
 Result<AbMediaDcrInner> create_dcr(CreateAbMedia request) {
-  if (auto* v0_request = std::get_if<0>(&request.value)) return v0::create_dcr(std::move(*v0_request));
-  if (auto* v1_request = std::get_if<1>(&request.value)) return v1::create_dcr(std::move(*v1_request));
-  if (auto* v2_request = std::get_if<2>(&request.value)) return v2::create_dcr(std::move(*v2_request));
-  if (auto* v3_request = std::get_if<3>(&request.value)) return v3::create_dcr(std::move(*v3_request));
-  return fail("AB media creation requests of version '" + std::string(kComputeTags[request.version_index()]) +
-              "' are not supported by this build");
+  return std::visit(
+      [](auto&& versioned) -> Result<AbMediaDcrInner> {
+        using Request = std::decay_t<decltype(versioned)>;
+        if constexpr (std::is_same_v<Request, CreateAbMediaV0>) return v0::create_dcr(std::move(versioned));
+        else if constexpr (std::is_same_v<Request, CreateAbMediaV1>) return v1::create_dcr(std::move(versioned));
+        else if constexpr (std::is_same_v<Request, CreateAbMediaV2>) return v2::create_dcr(std::move(versioned));
+        else if constexpr (std::is_same_v<Request, CreateAbMediaV3>) return v3::create_dcr(std::move(versioned));
+        else if constexpr (std::is_same_v<Request, CreateAbMediaV4>) return v4::create_dcr(std::move(versioned));
+        else if constexpr (std::is_same_v<Request, CreateAbMediaV5>) return v5::create_dcr(std::move(versioned));
+        else if constexpr (std::is_same_v<Request, CreateAbMediaV6>) return v6::create_dcr(std::move(versioned));
+        else return v7::create_dcr(std::move(versioned));
+      },
+      std::move(request.value));
 }
 
 Result<proto::DataRoom> compile_dcr(const AbMediaDcrInner& room) {

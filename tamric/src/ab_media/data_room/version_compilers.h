@@ -16,6 +16,9 @@
 #include "ab_media/v1/compile.h"
 #include "ab_media/v2/compile.h"
 #include "ab_media/v3/compile.h"
+#include "ab_media/v4/compile.h"
+#include "ab_media/v5/compile.h"
+#include "ab_media/v6/compile.h"
 
 namespace tamric::ab_media::data_room {
 
@@ -26,9 +29,9 @@ inline constexpr std::tuple kVersionCompilers{
     &v1::compile,
     &v2::compile,
     &v3::compile,
-    Pending{},  // v4
-    Pending{},  // v5
-    Pending{},  // v6
+    &v4::compile,
+    &v5::compile,
+    &v6::compile,
     Pending{},  // v7
 };
 

@@ -15,8 +15,10 @@ Result<proto::DataRoom> close_data_room(const media_common::ComputeMembers& comp
   const media_common::Participants participants{compute.main_publisher_email, compute.main_advertiser_email,
                                                 compute.publisher_emails,     compute.advertiser_emails,
                                                 compute.observer_emails,      compute.agency_emails};
+  // Data partners and the model-quality participant are granted below, apart
+  // from the role checks.
   const media_common::RolePermissions roles{permissions.advertiser, permissions.publisher, permissions.observer,
-                                            permissions.agency};
+                                            permissions.agency, {}, {}};
   TRY(media_common::append_participant_permissions(elements, participants, roles));
 
   TRY(media_common::append_data_partner_permissions(elements, features, compute.data_partner_emails,

@@ -13,6 +13,7 @@ namespace tamric::ab_media::v0 {
 
 template struct AbMediaGraphBuilder<AbMediaComputeV2>;
 template struct AbMediaGraphBuilder<AbMediaComputeV3>;
+template struct AbMediaGraphBuilder<media_common::ComputeMembers>;
 
 }  // namespace tamric::ab_media::v0
 
@@ -62,5 +63,6 @@ Status AbMediaBuildContext<Compute>::add_python_node(PythonNodeSpec spec) {
 
 template struct AbMediaBuildContext<AbMediaComputeV2>;
 template struct AbMediaBuildContext<AbMediaComputeV3>;
+template struct AbMediaBuildContext<media_common::ComputeMembers>;
 
 }  // namespace tamric::ab_media::v2

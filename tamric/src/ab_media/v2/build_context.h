@@ -1,4 +1,4 @@
-// The state in which a v2 or v3 AB media room's graph is built: v0's graph
+// The state in which a v2 to v6 AB media room's graph is built: v0's graph
 // builder (ids, protocols, elements, the six group lists, the Python node
 // names, the borrowed payload and features) whose Python nodes run their
 // script inside the room's custom Python environment. Every Python node and
@@ -55,6 +55,7 @@ struct AbMediaBuildContext : v0::AbMediaGraphBuilder<Compute> {
 
 extern template struct AbMediaBuildContext<AbMediaComputeV2>;
 extern template struct AbMediaBuildContext<AbMediaComputeV3>;
+extern template struct AbMediaBuildContext<media_common::ComputeMembers>;
 
 // The file name a script path ends in, or the failure add_python_node gives.
 Result<std::string> script_file_name(std::string_view script_path);
@@ -63,3 +64,4 @@ Result<std::string> script_file_name(std::string_view script_path);
 
 extern template struct tamric::ab_media::v0::AbMediaGraphBuilder<tamric::ab_media::AbMediaComputeV2>;
 extern template struct tamric::ab_media::v0::AbMediaGraphBuilder<tamric::ab_media::AbMediaComputeV3>;
+extern template struct tamric::ab_media::v0::AbMediaGraphBuilder<tamric::media_common::ComputeMembers>;

@@ -4,6 +4,7 @@
 
 #include "ab_media/v0/participants.h"
 #include "ab_media/v2/graph.h"
+#include "ab_media/v2/media_package.h"
 #include "media_common/layouts.h"
 #include "media_common/node_names.h"
 #include "validation/v8/mod.h"
@@ -34,6 +35,7 @@ constexpr GraphTraits kTraits{
     .build_validation_node = &validation::v8::build_validation_node,
     .audiences_validation_config = &audiences_validation_config,
     .grants = GrantVersion::V2,
+    .media_package_archive = &media_package_archive,
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Compiling v2 and v3 AB media rooms: one frame around the version's graph
+// Compiling v2 to v6 AB media rooms: one frame around the version's graph
 // builder, and v2's compile. The frame creates the build context, lets the graph builder add
 // the attestation elements, every compute node, the group permissions and
 // "authentication_method", then checks the participants and closes the room

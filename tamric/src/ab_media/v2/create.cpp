@@ -14,6 +14,10 @@ Result<AbMediaDcrInner> create_dcr_of(CreateAbMediaOf<V> request) {
 
 template Result<AbMediaDcrInner> create_dcr_of(CreateAbMediaOf<2>);
 template Result<AbMediaDcrInner> create_dcr_of(CreateAbMediaOf<3>);
+template Result<AbMediaDcrInner> create_dcr_of(CreateAbMediaOf<4>);
+template Result<AbMediaDcrInner> create_dcr_of(CreateAbMediaOf<5>);
+template Result<AbMediaDcrInner> create_dcr_of(CreateAbMediaOf<6>);
+template Result<AbMediaDcrInner> create_dcr_of(CreateAbMediaOf<7>);
 
 Result<AbMediaDcrInner> create_dcr(CreateAbMediaV2 request) { return create_dcr_of(std::move(request)); }
 

@@ -1,4 +1,4 @@
-// The creation request of AB media rooms from version v2 on: the 26 members
+// The creation request of AB media rooms of versions v2 to v7: the 26 members
 // of the v0 request with "enableDropInvalidRows" inserted before
 // "modelEvaluation", under a type name per version (the names show only in
 // the reader's texts). The record's member table is also its member
@@ -18,7 +18,8 @@ namespace tamric::ab_media::v2 {
 
 // The first request version with this record; entry I names version 2 + I.
 inline constexpr std::size_t kFirstCreateVersion = 2;
-inline constexpr std::array<std::string_view, 2> kCreateRecordNames = {"CreateAbMediaV2", "CreateAbMediaV3"};
+inline constexpr std::array<std::string_view, 6> kCreateRecordNames = {
+    "CreateAbMediaV2", "CreateAbMediaV3", "CreateAbMediaV4", "CreateAbMediaV5", "CreateAbMediaV6", "CreateAbMediaV7"};
 
 struct CreateAbMediaMembers : v0::CreateAbMediaMembers {
   // Not given counts as on; null is refused like any other non-boolean.
@@ -56,11 +57,29 @@ std::size_t match_json_field(std::string_view key);
 // Read and written by the code compiled in create_request.cpp.
 TAMRIC_JSON_COMPILED_ONCE(CreateAbMediaOf<2>);
 TAMRIC_JSON_COMPILED_ONCE(CreateAbMediaOf<3>);
+TAMRIC_JSON_COMPILED_ONCE(CreateAbMediaOf<4>);
+TAMRIC_JSON_COMPILED_ONCE(CreateAbMediaOf<5>);
+TAMRIC_JSON_COMPILED_ONCE(CreateAbMediaOf<6>);
+TAMRIC_JSON_COMPILED_ONCE(CreateAbMediaOf<7>);
 
 }  // namespace tamric::ab_media::v2
 
 namespace tamric::ab_media::v3 {
-
 using CreateAbMediaV3 = v2::CreateAbMediaOf<3>;
-
 }  // namespace tamric::ab_media::v3
+
+namespace tamric::ab_media::v4 {
+using CreateAbMediaV4 = v2::CreateAbMediaOf<4>;
+}  // namespace tamric::ab_media::v4
+
+namespace tamric::ab_media::v5 {
+using CreateAbMediaV5 = v2::CreateAbMediaOf<5>;
+}  // namespace tamric::ab_media::v5
+
+namespace tamric::ab_media::v6 {
+using CreateAbMediaV6 = v2::CreateAbMediaOf<6>;
+}  // namespace tamric::ab_media::v6
+
+namespace tamric::ab_media::v7 {
+using CreateAbMediaV7 = v2::CreateAbMediaOf<7>;
+}  // namespace tamric::ab_media::v7

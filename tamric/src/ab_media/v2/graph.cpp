@@ -12,7 +12,6 @@
 
 #include "ab_media/v0/package_config.h"
 #include "ab_media/v0/package_script.h"
-#include "ab_media/v2/media_package.h"
 #include "compiler/attestation_element.h"
 #include "environment/env.h"
 #include "feature/flags.h"
@@ -267,9 +266,12 @@ struct GrantRow {
   std::uint8_t versions;
 };
 
-constexpr std::uint8_t kBoth = 3;
 constexpr std::uint8_t kV2 = static_cast<std::uint8_t>(GrantVersion::V2);
 constexpr std::uint8_t kV3 = static_cast<std::uint8_t>(GrantVersion::V3);
+constexpr std::uint8_t kV4 = static_cast<std::uint8_t>(GrantVersion::V4);
+constexpr std::uint8_t kAll = kV2 | kV3 | kV4;
+constexpr std::uint8_t kFromV3 = kV3 | kV4;
+constexpr std::uint8_t kUpToV3 = kV2 | kV3;
 
 // Granted per Python node (N<suffix>) and per validated table (T<suffix>)
 // in debug mode.
@@ -288,92 +290,92 @@ constexpr std::array<std::pair<Kind, std::string_view>, 4> kPerTableRows = {{
 constexpr std::string_view kDebugRoles = "xxxxx.";
 
 constexpr std::array<GrantRow, 2> kEnvironmentRows = {{
-    {Kind::Execute, "pv_media_dcr_python_env_report", "xxxxxx", When::Always, kBoth},
-    {Kind::Retrieve, "pv_media_dcr_python_env_report", "xxxxxx", When::Always, kBoth},
+    {Kind::Execute, "pv_media_dcr_python_env_report", "xxxxxx", When::Always, kAll},
+    {Kind::Retrieve, "pv_media_dcr_python_env_report", "xxxxxx", When::Always, kAll},
 }};
 
-// The rows of both versions in grant order. v2 rooms validate each table in
-// an environment of its own, whose report the publisher may read; v3
-// tables share one, whose report everyone may read. "ingest_audiences_report"
-// is granted to data partners although no v2/v3 room builds it: requests
-// that name it fail in the enclave.
+// The rows of every version in grant order. v2 rooms validate each table in
+// an environment of its own, whose report the publisher may read; from v3 on
+// tables share one, whose report everyone may read. v2 and v3 grant
+// "ingest_audiences_report" to data partners although no room builds it:
+// requests that name it fail in the enclave.
 constexpr std::array<GrantRow, 71> kRows = {{
-    {Kind::RetrieveDataRoom, "", "xxxxx.", When::Always, kBoth},
-    {Kind::UpdateStatus, "", "xx.x..", When::Always, kBoth},
-    {Kind::RetrievePublished, "", "xxxxx.", When::Always, kBoth},
-    {Kind::Execute, "compute_overlap_statistics", "xxxxx.", When::Always, kBoth},
-    {Kind::Retrieve, "compute_overlap_statistics", "xxxxx.", When::Always, kBoth},
-    {Kind::Leaf, "matching", ".x....", When::Always, kBoth},
-    {Kind::Execute, "matching_validation_report", ".x....", When::Always, kBoth},
-    {Kind::Retrieve, "matching_validation_report", ".x....", When::Always, kBoth},
+    {Kind::RetrieveDataRoom, "", "xxxxx.", When::Always, kAll},
+    {Kind::UpdateStatus, "", "xx.x..", When::Always, kAll},
+    {Kind::RetrievePublished, "", "xxxxx.", When::Always, kAll},
+    {Kind::Execute, "compute_overlap_statistics", "xxxxx.", When::Always, kAll},
+    {Kind::Retrieve, "compute_overlap_statistics", "xxxxx.", When::Always, kAll},
+    {Kind::Leaf, "matching", ".x....", When::Always, kAll},
+    {Kind::Execute, "matching_validation_report", ".x....", When::Always, kAll},
+    {Kind::Retrieve, "matching_validation_report", ".x....", When::Always, kAll},
     {Kind::Execute, "matching_validation_env_report", ".x....", When::Always, kV2},
     {Kind::Retrieve, "matching_validation_env_report", ".x....", When::Always, kV2},
-    {Kind::Leaf, "segments", ".x....", When::Always, kBoth},
-    {Kind::Execute, "segments_validation_report", ".x....", When::Always, kBoth},
-    {Kind::Retrieve, "segments_validation_report", ".x....", When::Always, kBoth},
+    {Kind::Leaf, "segments", ".x....", When::Always, kAll},
+    {Kind::Execute, "segments_validation_report", ".x....", When::Always, kAll},
+    {Kind::Retrieve, "segments_validation_report", ".x....", When::Always, kAll},
     {Kind::Execute, "segments_validation_env_report", ".x....", When::Always, kV2},
     {Kind::Retrieve, "segments_validation_env_report", ".x....", When::Always, kV2},
-    {Kind::Leaf, "demographics", ".x....", When::Always, kBoth},
-    {Kind::Execute, "demographics_validation_report", ".x....", When::Always, kBoth},
-    {Kind::Retrieve, "demographics_validation_report", ".x....", When::Always, kBoth},
+    {Kind::Leaf, "demographics", ".x....", When::Always, kAll},
+    {Kind::Execute, "demographics_validation_report", ".x....", When::Always, kAll},
+    {Kind::Retrieve, "demographics_validation_report", ".x....", When::Always, kAll},
     {Kind::Execute, "demographics_validation_env_report", ".x....", When::Always, kV2},
     {Kind::Retrieve, "demographics_validation_env_report", ".x....", When::Always, kV2},
-    {Kind::Leaf, "embeddings", ".x....", When::Always, kBoth},
-    {Kind::AuditLog, "", "xxxxx.", When::Always, kBoth},
-    {Kind::Execute, "__validation_python_env_env_report", "xxxxx.", When::Always, kV3},
-    {Kind::Retrieve, "__validation_python_env_env_report", "xxxxx.", When::Always, kV3},
-    {Kind::Development, "", "xx.x..", When::Download, kBoth},
-    {Kind::Development, "", ".x....", When::NoDownload, kBoth},
-    {Kind::Execute, "ingest_audiences_report", "....x.", When::DataPartner, kBoth},
-    {Kind::Retrieve, "ingest_audiences_report", "....x.", When::DataPartner, kBoth},
-    {Kind::Execute, "audiences_validation_report", "....x.", When::DataPartner, kBoth},
-    {Kind::Retrieve, "audiences_validation_report", "....x.", When::DataPartner, kBoth},
-    {Kind::Leaf, "audiences", "....x.", When::DataPartner, kBoth},
-    {Kind::Execute, "audiences_validation_report", "x.....", When::NoDataPartner, kBoth},
-    {Kind::Retrieve, "audiences_validation_report", "x.....", When::NoDataPartner, kBoth},
-    {Kind::Leaf, "audiences", "x.....", When::NoDataPartner, kBoth},
+    {Kind::Leaf, "embeddings", ".x....", When::Always, kAll},
+    {Kind::AuditLog, "", "xxxxx.", When::Always, kAll},
+    {Kind::Execute, "__validation_python_env_env_report", "xxxxx.", When::Always, kFromV3},
+    {Kind::Retrieve, "__validation_python_env_env_report", "xxxxx.", When::Always, kFromV3},
+    {Kind::Development, "", "xx.x..", When::Download, kAll},
+    {Kind::Development, "", ".x....", When::NoDownload, kAll},
+    {Kind::Execute, "ingest_audiences_report", "....x.", When::DataPartner, kUpToV3},
+    {Kind::Retrieve, "ingest_audiences_report", "....x.", When::DataPartner, kUpToV3},
+    {Kind::Execute, "audiences_validation_report", "....x.", When::DataPartner, kAll},
+    {Kind::Retrieve, "audiences_validation_report", "....x.", When::DataPartner, kAll},
+    {Kind::Leaf, "audiences", "....x.", When::DataPartner, kAll},
+    {Kind::Execute, "audiences_validation_report", "x.....", When::NoDataPartner, kAll},
+    {Kind::Retrieve, "audiences_validation_report", "x.....", When::NoDataPartner, kAll},
+    {Kind::Leaf, "audiences", "x.....", When::NoDataPartner, kAll},
     // Data partners may start the insights but not read them.
-    {Kind::Execute, "compute_insights", "xxxxx.", When::Insights, kBoth},
-    {Kind::Retrieve, "compute_insights", "xxxx..", When::Insights, kBoth},
-    {Kind::Execute, "run_create_audience_user_list_lal", "x..x..", When::Lookalike, kBoth},
-    {Kind::Retrieve, "run_create_audience_user_list_lal", "x..x..", When::Lookalike, kBoth},
-    {Kind::Execute, "estimate_audience_size_for_publisher_lal", ".x....", When::Lookalike, kBoth},
-    {Kind::Retrieve, "estimate_audience_size_for_publisher_lal", ".x....", When::Lookalike, kBoth},
-    {Kind::Execute, "estimate_audience_size_for_advertiser_lal", "x.xx..", When::Lookalike, kBoth},
-    {Kind::Retrieve, "estimate_audience_size_for_advertiser_lal", "x.xx..", When::Lookalike, kBoth},
-    {Kind::Execute, "get_audience_user_list_for_publisher_lal", ".x....", When::Lookalike, kBoth},
-    {Kind::Retrieve, "get_audience_user_list_for_publisher_lal", ".x....", When::Lookalike, kBoth},
-    {Kind::Execute, "get_lookalike_audience_statistics_id", "xx.x..", When::Lookalike, kBoth},
-    {Kind::Retrieve, "get_lookalike_audience_statistics_id", "xx.x..", When::Lookalike, kBoth},
-    {Kind::Execute, "get_audience_user_list_for_advertiser_lal", "x..x..", When::LookalikeDownload, kBoth},
-    {Kind::Retrieve, "get_audience_user_list_for_advertiser_lal", "x..x..", When::LookalikeDownload, kBoth},
-    {Kind::Execute, "get_audiences_for_publisher", ".x....", When::Audiences, kBoth},
-    {Kind::Retrieve, "get_audiences_for_publisher", ".x....", When::Audiences, kBoth},
-    {Kind::Execute, "get_audience_user_list_for_publisher", ".x....", When::Audiences, kBoth},
-    {Kind::Retrieve, "get_audience_user_list_for_publisher", ".x....", When::Audiences, kBoth},
-    {Kind::Execute, "estimate_audience_size_for_publisher", ".x....", When::Audiences, kBoth},
-    {Kind::Retrieve, "estimate_audience_size_for_publisher", ".x....", When::Audiences, kBoth},
-    {Kind::Execute, "get_audiences_for_advertiser", "x.xxx.", When::Audiences, kBoth},
-    {Kind::Retrieve, "get_audiences_for_advertiser", "x.xx..", When::Audiences, kBoth},
-    {Kind::Leaf, "audiences.json", "x..x..", When::Audiences, kBoth},
-    {Kind::Execute, "run_create_audience_user_list", "x..x..", When::Audiences, kBoth},
-    {Kind::Retrieve, "run_create_audience_user_list", "x..x..", When::Audiences, kBoth},
-    {Kind::Execute, "estimate_audience_size_for_advertiser", "x.xx..", When::Audiences, kBoth},
-    {Kind::Retrieve, "estimate_audience_size_for_advertiser", "x.xx..", When::Audiences, kBoth},
-    {Kind::Execute, "get_data_attributes", "x..x..", When::Audiences, kBoth},
-    {Kind::Retrieve, "get_data_attributes", "x..x..", When::Audiences, kBoth},
+    {Kind::Execute, "compute_insights", "xxxxx.", When::Insights, kAll},
+    {Kind::Retrieve, "compute_insights", "xxxx..", When::Insights, kAll},
+    {Kind::Execute, "run_create_audience_user_list_lal", "x..x..", When::Lookalike, kAll},
+    {Kind::Retrieve, "run_create_audience_user_list_lal", "x..x..", When::Lookalike, kAll},
+    {Kind::Execute, "estimate_audience_size_for_publisher_lal", ".x....", When::Lookalike, kAll},
+    {Kind::Retrieve, "estimate_audience_size_for_publisher_lal", ".x....", When::Lookalike, kAll},
+    {Kind::Execute, "estimate_audience_size_for_advertiser_lal", "x.xx..", When::Lookalike, kAll},
+    {Kind::Retrieve, "estimate_audience_size_for_advertiser_lal", "x.xx..", When::Lookalike, kAll},
+    {Kind::Execute, "get_audience_user_list_for_publisher_lal", ".x....", When::Lookalike, kAll},
+    {Kind::Retrieve, "get_audience_user_list_for_publisher_lal", ".x....", When::Lookalike, kAll},
+    {Kind::Execute, "get_lookalike_audience_statistics_id", "xx.x..", When::Lookalike, kAll},
+    {Kind::Retrieve, "get_lookalike_audience_statistics_id", "xx.x..", When::Lookalike, kAll},
+    {Kind::Execute, "get_audience_user_list_for_advertiser_lal", "x..x..", When::LookalikeDownload, kAll},
+    {Kind::Retrieve, "get_audience_user_list_for_advertiser_lal", "x..x..", When::LookalikeDownload, kAll},
+    {Kind::Execute, "get_audiences_for_publisher", ".x....", When::Audiences, kAll},
+    {Kind::Retrieve, "get_audiences_for_publisher", ".x....", When::Audiences, kAll},
+    {Kind::Execute, "get_audience_user_list_for_publisher", ".x....", When::Audiences, kAll},
+    {Kind::Retrieve, "get_audience_user_list_for_publisher", ".x....", When::Audiences, kAll},
+    {Kind::Execute, "estimate_audience_size_for_publisher", ".x....", When::Audiences, kAll},
+    {Kind::Retrieve, "estimate_audience_size_for_publisher", ".x....", When::Audiences, kAll},
+    {Kind::Execute, "get_audiences_for_advertiser", "x.xxx.", When::Audiences, kAll},
+    {Kind::Retrieve, "get_audiences_for_advertiser", "x.xx..", When::Audiences, kAll},
+    {Kind::Leaf, "audiences.json", "x..x..", When::Audiences, kAll},
+    {Kind::Execute, "run_create_audience_user_list", "x..x..", When::Audiences, kAll},
+    {Kind::Retrieve, "run_create_audience_user_list", "x..x..", When::Audiences, kAll},
+    {Kind::Execute, "estimate_audience_size_for_advertiser", "x.xx..", When::Audiences, kAll},
+    {Kind::Retrieve, "estimate_audience_size_for_advertiser", "x.xx..", When::Audiences, kAll},
+    {Kind::Execute, "get_data_attributes", "x..x..", When::Audiences, kAll},
+    {Kind::Retrieve, "get_data_attributes", "x..x..", When::Audiences, kAll},
     // v2 grants the download whenever downloads are on, also when no
     // audience flag built the node.
-    {Kind::Execute, "get_audience_user_list_for_advertiser", "x..x..", When::AudiencesDownload, kV3},
-    {Kind::Retrieve, "get_audience_user_list_for_advertiser", "x..x..", When::AudiencesDownload, kV3},
+    {Kind::Execute, "get_audience_user_list_for_advertiser", "x..x..", When::AudiencesDownload, kFromV3},
+    {Kind::Retrieve, "get_audience_user_list_for_advertiser", "x..x..", When::AudiencesDownload, kFromV3},
     {Kind::Execute, "get_audience_user_list_for_advertiser", "x..x..", When::Download, kV2},
     {Kind::Retrieve, "get_audience_user_list_for_advertiser", "x..x..", When::Download, kV2},
     // The model-quality participant always; everyone else only while the
     // room is being debugged.
-    {Kind::Execute, "retrieve_model_quality_report", "dddddx", When::ModelQuality, kBoth},
-    {Kind::Retrieve, "retrieve_model_quality_report", "dddddx", When::ModelQuality, kBoth},
-    {Kind::RetrieveDataRoom, "", "dddddx", When::ModelQuality, kBoth},
-    {Kind::RetrievePublished, "", "dddddx", When::ModelQuality, kBoth},
+    {Kind::Execute, "retrieve_model_quality_report", "dddddx", When::ModelQuality, kAll},
+    {Kind::Retrieve, "retrieve_model_quality_report", "dddddx", When::ModelQuality, kAll},
+    {Kind::RetrieveDataRoom, "", "dddddx", When::ModelQuality, kAll},
+    {Kind::RetrievePublished, "", "dddddx", When::ModelQuality, kAll},
 }};
 
 proto::Permission permission_of(Kind kind, const std::string& node) {
@@ -458,7 +460,7 @@ Status add_data_nodes(AbMediaBuildContext<Compute>& context, const GraphTraits& 
       kPythonEnvironment, context.elements, templates::get(kRequirements), context.driver_attestation_id,
       context.driver_worker_protocol, context.python_attestation_id, context.python_worker_protocol, std::nullopt,
       std::nullopt);
-  context.add_static_content_node(std::string(kPackageNode), std::string(media_package_archive()));
+  context.add_static_content_node(std::string(kPackageNode), std::string(traits.media_package_archive()));
 
   // The driver specification first: of two bad ones, it is reported.
   context.elements.push_back(TRY(compiler::attestation_element(
@@ -585,5 +587,6 @@ Status build_graph(AbMediaBuildContext<Compute>& context, const GraphTraits& tra
 
 template Status build_graph(AbMediaBuildContext<AbMediaComputeV2>&, const GraphTraits&);
 template Status build_graph(AbMediaBuildContext<AbMediaComputeV3>&, const GraphTraits&);
+template Status build_graph(AbMediaBuildContext<media_common::ComputeMembers>&, const GraphTraits&);
 
 }  // namespace tamric::ab_media::v2

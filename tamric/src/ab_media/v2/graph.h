@@ -1,4 +1,4 @@
-// The compute graph of v2 and v3 AB media rooms. Both versions add the same
+// The compute graph of v2 to v6 AB media rooms. Every version adds the same
 // nodes, scripts and mounts; they differ in the validation builder of their
 // tables and in some grants, which their traits value gives.
 #pragma once
@@ -18,7 +18,9 @@
 namespace tamric::ab_media::v2 {
 
 // The grant rows a version takes: a row names the versions it holds for.
-enum class GrantVersion : std::uint8_t { V2 = 1, V3 = 2 };
+// v4 is v3 without the data partners' grants on "ingest_audiences_report";
+// v5 and v6 grant as v4.
+enum class GrantVersion : std::uint8_t { V2 = 1, V3 = 2, V4 = 4 };
 
 struct GraphTraits {
   // The table validation builder (elements, leaf id, table id, config,
@@ -30,6 +32,8 @@ struct GraphTraits {
   ValidationBuilder build_validation_node;
   validation_config::ValidationConfigV0 (*audiences_validation_config)(validation_config::FormatType);
   GrantVersion grants;
+  // The support package archive the rooms carry as "pv_media_dcr".
+  std::string_view (*media_package_archive)();
 };
 
 // Appends the whole graph: "config.json", the environment
@@ -49,5 +53,8 @@ Status build_graph(AbMediaBuildContext<Compute>& context, const GraphTraits& tra
 
 extern template Status build_graph(AbMediaBuildContext<AbMediaComputeV2>&, const GraphTraits&);
 extern template Status build_graph(AbMediaBuildContext<AbMediaComputeV3>&, const GraphTraits&);
+// From v4 on the graph reads the payload through the members every version
+// shares: one instantiation serves them all.
+extern template Status build_graph(AbMediaBuildContext<media_common::ComputeMembers>&, const GraphTraits&);
 
 }  // namespace tamric::ab_media::v2

@@ -18,6 +18,7 @@ constexpr v2::GraphTraits kTraits{
     .build_validation_node = &validation::v9::build_validation_node,
     .audiences_validation_config = &audiences_validation_config,
     .grants = v2::GrantVersion::V3,
+    .media_package_archive = &media_package_archive,
 };
 
 }  // namespace
