@@ -1,7 +1,6 @@
 // AB media creation requests from any bytes: a request or an error; every
-// request read writes to a text that reads back to it; requests of v0 to v3
-// always make a room, later versions never (until their creation is built),
-// and every room made reads back equal with the room reader.
+// request read writes to a text that reads back to it; every request read
+// makes a room, and every room made reads back equal with the room reader.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,13 +31,9 @@ TAMRIC_FUZZ_TARGET(ab_media_create_fuzz) {
   auto again = CreateAbMedia::from_json(written);
   if (!again.has_value() || !(*again == *request)) panic("request does not read back: " + written);
 
-  const bool built = request->version_index() < 4;
   auto room = data_room::create_dcr(std::move(*request));
-  // Every format has a name, so a request of v0 to v3 always makes a room.
-  if (room.has_value() != built || serialized.has_value() != built) {
-    panic("creation succeeds exactly for v0 to v3");
-  }
-  if (!room.has_value()) return 0;
+  // Every format has a name, so a request that reads always makes a room.
+  if (!room.has_value() || !serialized.has_value()) panic("a request that reads made no room");
   if (room->compute.known->version_index() != again->version_index()) panic("the payload changed its version");
   auto read_back = AbMediaDcr::from_json(*serialized);
   if (!read_back.has_value() || !(read_back->inner() == *room)) panic("created room does not read back: " + *serialized);

@@ -43,7 +43,7 @@ TAMRIC_FUZZ_TARGET(ab_media_documents_fuzz) {
     panic("requirements differ from the room's");
   }
   const bool unknown = room->inner().compute.is_unknown();
-  const bool compiler_built = !unknown && room->inner().compute.known->version_index() < 2;
+  const bool compiler_built = !unknown && room->inner().compute.known->version_index() < 7;
   if (data_room::compile_dcr(room->inner()).has_value() && !compiler_built) {
     panic("a room compiled although its version has no compiler");
   }
