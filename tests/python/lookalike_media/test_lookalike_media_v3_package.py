@@ -27,7 +27,7 @@ ARCHIVES = {1: "lookalike_media_v3_compute_v1", 3: "lookalike_media_v3_compute_v
 SEED = 11
 ACTIVATIONS = [
     {"audience_type": "shoes", "reach": 22, "is_published": True},
-    {"audience_type": "shoes", "reach": 10, "is_published": False},
+    {"audience_type": "shoes", "reach": 30, "is_published": False},
     {"audience_type": SQL_TYPE, "reach": 10, "is_published": True},
     {"audience_type": "cars", "reach": 5, "is_published": True},
     {"audience_type": "shoes", "reach": 22.0, "is_published": True},
@@ -312,7 +312,7 @@ def test_v1_insights_round_counts_down_to_100(room):
         ["fashion", 1.8, 1.0, 0.556, 500, 300], ["sports", 0.75, 0.333, 0.444, 400, 100]]
     modelled = audiences_of(out, "modelled_audience_insights")
     assert [(a["audience_type"], a["reach"]) for a in modelled] == [
-        ("shoes", 22), ("shoes", 10), (SQL_TYPE, 10), ("cars", 5)]
+        ("shoes", 22), ("shoes", 30), (SQL_TYPE, 10), ("cars", 5)]
     # 154 lookalikes, all "fashion": published as 100.
     assert aggregation(modelled[0], "segment")["rows"] == [["fashion", 2.0, 1.0, 0.5, 500, 100]]
 
@@ -339,7 +339,8 @@ def test_v3_insights_are_noisy_finite_and_within_the_thresholds(room):
             assert all(isinstance(x, float) and math.isfinite(x) for x in (affinity, in_overlap, in_base))
             assert 0 <= in_overlap <= 1 and 0 <= in_base <= 1
             counts += [count, base_count]
-        # The small audiences (20 users; 70 lookalikes) show no rows.
+        assert any(found["rows"] for found in audiences[1]["aggregations"])
+        # The small audiences (20 users; 98 lookalikes) show no rows.
         for audience in audiences:
             if audience["audience_type"] in ("cars", SQL_TYPE):
                 assert all(found["rows"] == [] for found in audience["aggregations"])
@@ -393,14 +394,14 @@ def test_activated_lists_keep_the_reach_and_are_named_by_a_counter(room):
     created = out["create_activated_audiences"]
     assert read_json(created, "activated_audience_users.json") == {"activated_audiences": [
         {"audience_type": "shoes", "reach": 22, "users_file": "users_001.csv"},
-        {"audience_type": "shoes", "reach": 10, "users_file": "users_002.csv"},
+        {"audience_type": "shoes", "reach": 30, "users_file": "users_002.csv"},
         {"audience_type": SQL_TYPE, "reach": 10, "users_file": "users_003.csv"},
         {"audience_type": "cars", "reach": 5, "users_file": "users_004.csv"},
     ]}
     # 700 candidates outside the seed: 22 % is 154 users, the best-scored first.
     lists = [(created / f"users_00{n}.csv").read_text().split() for n in (1, 2, 3, 4)]
-    assert [len(users) for users in lists] == [154, 70, 98, 0]
-    assert set(lists[0]) <= LOOKALIKES and lists[0][:70] == lists[1]
+    assert [len(users) for users in lists] == [154, 210, 98, 0]
+    assert set(lists[0]) <= LOOKALIKES and lists[1][:154] == lists[0]
 
 
 def test_audience_sizes_are_whole_percentages_without_noise(room):
