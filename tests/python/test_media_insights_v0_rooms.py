@@ -740,14 +740,16 @@ def test_v4_and_v5_rooms_differ_in_the_archive_alone(classes):
 
 # The texts given whole: their sizes and digests, so that no edit slips in.
 WHOLE_TEXTS = [
-    ("v4/ingest_matching.py", 902, "\n"),
-    ("v3/compute_overlap_statistics.py", 651, ")"),
-    ("v3/retrieve_model_quality_report.py", 616, "\n"),
+    ("v4/ingest_matching.py", 902, "\n", "2fd16c49d6e0b410cccebb574d8464081179bd8dabb1f450552dbd2f33e0bef7"),
+    ("v3/compute_overlap_statistics.py", 651, ")", "2be56d9152c6517e1dc3b42f1f30982cd3ee6754101b9202720cf451a2a95345"),
+    ("v3/retrieve_model_quality_report.py", 616, "\n",
+     "e1f8211612dea732860e5da67a4a4d74bddde0f2975dedcee5721fd5e4c9df79"),
 ]
 
 
-@pytest.mark.parametrize("path, size, last", WHOLE_TEXTS)
-def test_whole_texts(path, size, last):
+@pytest.mark.parametrize("path, size, last, digest", WHOLE_TEXTS)
+def test_whole_texts(path, size, last, digest):
+    assert hashlib.sha256(template(path)).hexdigest() == digest
     text = template(path).decode()
     assert len(text) == size and text[-1] == last and not text.endswith("\n\n")
     assert "import pv_media_dcr as pv\nfrom parvel_util.error import catch_safe_error\n" in text
