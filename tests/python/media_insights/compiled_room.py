@@ -55,11 +55,12 @@ class CompiledRoom(NodeRoom):
         """Runs later nodes with another configuration file (the room's stays in `contents`)."""
         self.sources["lm_dcr_config.json"].write_text(json.dumps(config, separators=(",", ":")))
 
-    def validated_audiences(self, rows):
-        """The output of "audiences_validation": the validated table as "dataset.csv"."""
+    def validated_audiences(self, rows, name="dataset.csv"):
+        """The output of "audiences_validation": the validated table, as CSV
+        text without a header line (in place of Parquet under "dataset.parquet")."""
         folder = self.root / "leaves" / "audiences_validation"
         folder.mkdir(exist_ok=True)
-        (folder / "dataset.csv").write_text("".join(",".join(row) + "\n" for row in rows))
+        (folder / name).write_text("".join(",".join(row) + "\n" for row in rows))
         self.sources["audiences_validation"] = folder
 
     def forget(self, leaf):

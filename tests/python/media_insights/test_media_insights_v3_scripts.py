@@ -1,7 +1,8 @@
-"""The node scripts of v3 media insights rooms and the package they unpack
-(archive data_lab_v3): every script compiles; the two audience views run on
-small JSON fixtures; a compiled room's Python nodes run in node order on small
-CSV fixtures; and a few package functions are called directly."""
+"""The node scripts of v3 media insights rooms and the packages that v3 to v5
+rooms unpack (archives data_lab_v3, data_lab_v5, media_insights_v5): every v3
+script compiles; the two audience views run on small JSON fixtures; a
+compiled v3 room and a compiled v5 room run their Python nodes in node order
+on small CSV fixtures; and package functions are called directly."""
 import json
 import os
 import py_compile
@@ -124,7 +125,7 @@ def test_publisher_view_keeps_the_published_entries(tmp_path):
         "advertiser_manifest_hash": "h", "activated_audiences": [entries[0], entries[3]]}
 
 
-# --- a compiled v3 room run node by node ---------------------------------------
+# --- a compiled room run node by node: v3 (SQLite) and v5 (Parquet) ---------------
 #
 # The scripts, mounts, configuration and package archive are the compiled
 # room's. Fixture (400 publisher users p000..p399 with matching ids
@@ -132,13 +133,18 @@ def test_publisher_view_keeps_the_published_entries(tmp_path):
 # - "credit_card": m000..m199, n007 and 50 ids the publisher lacks: 200
 #   distinct users in 201 overlap rows, above the minimum of 150;
 # - "boat": m240..m388 and n240: 149 distinct users in 150 overlap rows, below
-#   the minimum, yet a seed audience of 150 rows, which this package scores;
+#   the minimum; a seed audience of 150 rows, which the v3 package scores and
+#   the v5 package, counting distinct users, does not;
 # - "mortgage": m300..m339, 40 users, below; and a type whose name is SQL.
 # Embeddings (scopes "web" and "app"): the credit card users and p200..p219
 # (their lookalikes) lie near one direction, everyone else near another.
+#
+# The v5 tables are CSV stand-ins for Parquet (no engine on test machines),
+# and the Spark stand-in yields a session that the package leaves unused.
 
 SQL_TYPE = "x'); DROP TABLE overlap; --"
 CREDIT_CARD = [f"p{i:03d}" for i in range(200)]
+BOAT = [f"p{i:03d}" for i in range(240, 389)]
 LOOKALIKES = [f"p{i:03d}" for i in range(200, 220)]
 PUBLISHER = [f"p{i:03d}" for i in range(400)]
 ALL_FLAGS = dict(enableInsights=True, enableLookalike=True, enableRetargeting=True, enableExclusionTargeting=True,
@@ -152,9 +158,16 @@ RUN_ORDER = ("ingest_demographics", "ingest_segments", "ingest_embeddings", "ing
              "compute_insights", "compute_available_audiences", "get_audiences_for_advertiser",
              "get_audiences_for_publisher", "retrieve_model_quality_report")
 USER_LISTS = ("get_audience_user_list", "get_audience_user_list_for_advertiser")
+PARQUET_STAND_IN = {"PV_MEDIA_DCR_TABLE_FORMAT": "csv", "PARVEL_SPARK_STUB_SESSION": "1"}
+# Per compute version: its archive, the ending of its tables, whether a seed
+# audience counts its rows (v3) or its distinct users (v5), the environment.
+VERSIONS = {
+    "v3": dict(archive="data_lab_v3", ext=".db", seed_rows=True, environment={}),
+    "v5": dict(archive="media_insights_v5", ext=".parquet", seed_rows=False, environment=PARQUET_STAND_IN),
+}
 
 
-def v3_request(**flags):
+def room_request(**flags):
     import proto_api
 
     driver, python = proto_api.enclave_specifications()
@@ -187,7 +200,7 @@ def fill(room, segments=True):
     audiences += [[f"m{i:03d}", "mortgage"] for i in range(300, 340)]
     # Quoted for the CSV file; the type itself has no double quotes.
     audiences += [[f"m{i:03d}", f'"{SQL_TYPE}"'] for i in range(340, 360)]
-    room.validated_audiences(audiences)
+    room.validated_audiences(audiences, "dataset" + (".csv" if room.version == "v3" else ".parquet"))
     if segments:
         room.table("segments", [[f"p{i:03d}", "finance"] for i in range(180)]
                    + [[f"p{i:03d}", "sports"] for i in range(0, 400, 3)])
@@ -196,8 +209,11 @@ def fill(room, segments=True):
     room.table("embeddings", embedding_rows())
 
 
-def v3_room(root, **flags):
-    return CompiledRoom(root, compile_room("v3", v3_request(**flags)), {"PV_MEDIA_DCR_NOISE_SEED": "11"})
+def media_room(root, version, **flags):
+    environment = dict(VERSIONS[version]["environment"], PV_MEDIA_DCR_NOISE_SEED="11")
+    room = CompiledRoom(root, compile_room(version, room_request(**flags)), environment)
+    room.version = version
+    return room
 
 
 def activate(room, entries, manifest_hash="ab" * 32):
@@ -210,6 +226,22 @@ def request_audience(room, audience_type, activation_type, reach=None):
               json.dumps({"audience_type": audience_type, "activation_type": activation_type, "reach": reach}))
 
 
+def read_table(room, node, name):
+    """A table a node wrote, as a frame (SQLite in v3, the CSV stand-in of Parquet in v5)."""
+    path = room.output(node) / (name + VERSIONS[room.version]["ext"])
+    if room.version == "v3":
+        import sqlite3
+
+        with sqlite3.connect(path) as db:
+            return pd.read_sql_query(f'SELECT * FROM "{name}"', db)
+    return pd.read_csv(path, keep_default_na=False)
+
+
+def scored_types(room):
+    """The types whose seed audience was scored: "boat" only where rows count."""
+    return ["boat", "credit_card"] if VERSIONS[room.version]["seed_rows"] else ["credit_card"]
+
+
 ACTIVATIONS = [
     {"audience_type": "credit_card", "activation_type": "lookalike", "reach": 10, "is_published": True},
     {"audience_type": "credit_card", "activation_type": "exclusion_targeting", "is_published": True},
@@ -219,9 +251,9 @@ ACTIVATIONS = [
 ]
 
 
-@pytest.fixture(scope="module")
-def room(tmp_path_factory):
-    room = v3_room(tmp_path_factory.mktemp("v3_room"), **ALL_FLAGS)
+@pytest.fixture(scope="module", params=sorted(VERSIONS))
+def room(request, tmp_path_factory):
+    room = media_room(tmp_path_factory.mktemp("room_" + request.param), request.param, **ALL_FLAGS)
     fill(room)
     activate(room, ACTIVATIONS)
     for node in RUN_ORDER:
@@ -231,30 +263,37 @@ def room(tmp_path_factory):
 
 def test_the_room_runs_every_python_node_of_its_graph(room):
     assert sorted(room.nodes) == sorted(RUN_ORDER + USER_LISTS)
-    assert room.contents["pv_media_dcr"] == support_archives.archive_bytes("data_lab_v3")
+    assert room.contents["pv_media_dcr"] == support_archives.archive_bytes(VERSIONS[room.version]["archive"])
     assert room.config() == {"modelEvaluation": MODEL_EVALUATION, "enableDebugMode": False,
                              "enableRetargeting": True, "enableInsights": True, "enableLookalike": True,
                              "hideAbsoluteValuesFromInsights": False, "enableExclusionTargeting": True}
 
 
 def test_the_nodes_write_the_files_their_readers_expect(room):
-    expected = {
-        "ingest_demographics": ["demographics.db"], "ingest_segments": ["segments.db"],
-        "ingest_embeddings": ["embeddings.db"], "ingest_audiences": ["audiences.db", "report.json"],
-        "ingest_matching": ["matching.db"], "compute_relevant_users": ["relevant_users.db"],
-        "overlap_basic": ["overlap.db", "overlap.json"], "compute_overlap_statistics": ["overlap.json"],
-        # Neither leaves its working database "db.db" behind.
-        "prepare_training_data": ["seeds.db", "training_data.db", "users.db"],
-        "compute_insights": ["insights.json"],
-        "score_users": ["audience_types.db", "evaluation.db", "scores.db", "scoring.json"],
+    ext = VERSIONS[room.version]["ext"]
+    tables = {
+        "ingest_demographics": ["demographics"], "ingest_segments": ["segments"], "ingest_embeddings": ["embeddings"],
+        "ingest_matching": ["matching"], "compute_relevant_users": ["relevant_users"],
+        # Nor does either leave a working database "db.db" behind.
+        "prepare_training_data": ["seeds", "training_data", "users"],
+        "score_users": ["audience_types", "evaluation", "scores"],
         # Only the evaluation data: no scored users are kept.
-        "score_users_for_model_evaluation": ["audience_types.db", "evaluation.db", "scoring.json"],
-        "persist_lookalike_audience_users": ["activated_audience_users.json", "users_001.csv", "users_002.csv"],
+        "score_users_for_model_evaluation": ["audience_types", "evaluation"],
+    }
+    expected = {node: [name + ext for name in names] for node, names in tables.items()}
+    expected.update({
+        "ingest_audiences": ["audiences" + ext, "report.json"],
+        "overlap_basic": sorted(["overlap" + ext, "overlap.json"]), "compute_overlap_statistics": ["overlap.json"],
+        "compute_insights": ["insights.json"],
+        "persist_lookalike_audience_users": ["activated_audience_users.json", "users_001.csv"]
+        + (["users_002.csv"] if "boat" in scored_types(room) else []),
         "compute_available_audiences": ["available_audiences.json"],
         "get_audiences_for_advertiser": ["activated_audiences.json"],
         "get_audiences_for_publisher": ["activated_audiences.json"],
         "retrieve_model_quality_report": ["model_quality_report.json"],
-    }
+    })
+    for node in ("score_users", "score_users_for_model_evaluation"):
+        expected[node] = sorted(expected[node] + ["scoring.json"])
     assert {node: room.outputs(node) for node in RUN_ORDER} == expected
 
 
@@ -267,31 +306,32 @@ def test_the_overlap_counts_users_and_publishes_only_above_the_minimum(room):
     assert by_type["credit_card"]["above_minimum"] and abs(by_type["credit_card"]["overlap_size"] - 200) <= 60
     for small in ("boat", "mortgage", SQL_TYPE):
         assert by_type[small]["overlap_size"] is None and not by_type[small]["above_minimum"]
-    import sqlite3
+    overlap = read_table(room, "overlap_basic", "overlap")
+    counted = overlap.groupby("audience_type").agg(rows=("user_id", "size"), users=("user_id", "nunique"),
+                                                  above=("above_minimum", lambda v: set(map(str, v))))
+    assert counted.to_dict("index") == {
+        "boat": {"rows": 150, "users": 149, "above": {"False" if room.version == "v5" else "0"}},
+        "credit_card": {"rows": 201, "users": 200, "above": {"True" if room.version == "v5" else "1"}},
+        "mortgage": {"rows": 40, "users": 40, "above": {"False" if room.version == "v5" else "0"}},
+        SQL_TYPE: {"rows": 20, "users": 20, "above": {"False" if room.version == "v5" else "0"}}}
 
-    with sqlite3.connect(room.output("overlap_basic") / "overlap.db") as db:
-        counted = db.execute("SELECT audience_type, COUNT(*), COUNT(DISTINCT user_id), MAX(above_minimum)"
-                             " FROM overlap GROUP BY audience_type ORDER BY audience_type").fetchall()
-    assert counted == [("boat", 150, 149, 0), ("credit_card", 201, 200, 1), ("mortgage", 40, 40, 0),
-                       (SQL_TYPE, 20, 20, 0)]
 
-
-def test_seed_audiences_are_sized_by_their_rows(room):
-    import sqlite3
-
+def test_seed_audiences_below_the_minimum_are_not_scored(room):
+    rows = VERSIONS[room.version]["seed_rows"]
+    boat, credit_card = ([150, 251, 1], [201, 200, 1]) if rows else ([149, 0, 0], [200, 200, 1])
     for node in ("score_users", "score_users_for_model_evaluation"):
-        with sqlite3.connect(room.output(node) / "audience_types.db") as db:
-            types = db.execute("SELECT * FROM audience_types ORDER BY audience_type").fetchall()
-        # "boat" has 149 distinct seed users in 150 rows: scored by this copy's rule.
-        assert types == [("boat", 150, 251, 1), ("credit_card", 201, 200, 1), ("mortgage", 40, 0, 0),
-                         (SQL_TYPE, 20, 0, 0)], node
+        types = read_table(room, node, "audience_types")
+        types["scored"] = types["scored"].map(lambda v: int(str(v) in ("1", "True")))
+        # "boat" has 149 distinct seed users in 150 rows.
+        assert types.values.tolist() == [["boat"] + boat, ["credit_card"] + credit_card, ["mortgage", 40, 0, 0],
+                                         [SQL_TYPE, 20, 0, 0]], node
 
 
 def test_available_audiences_list_the_three_kinds(room):
     assert room.json("compute_available_audiences", "available_audiences.json") == {"available_audiences": {
         "retarget": [{"audience_type": "credit_card"}],
         "exclusion_targeting": [{"audience_type": "credit_card"}],
-        "lookalike": [{"audience_type": t, "reach": r} for t in ("boat", "credit_card") for r in (5, 10, 15, 20, 25, 30)],
+        "lookalike": [{"audience_type": t, "reach": r} for t in scored_types(room) for r in (5, 10, 15, 20, 25, 30)],
     }}
 
 
@@ -305,20 +345,22 @@ def test_the_views_of_the_activations(room):
 
 
 def test_lookalike_lists_hold_the_nearest_candidates(room):
-    # "boat" was scored, so its activation, published or not, gets a list too.
-    assert room.json("persist_lookalike_audience_users", "activated_audience_users.json") == {"activated_audiences": [
-        {"audience_type": "credit_card", "reach": 10, "users_file": "users_001.csv"},
-        {"audience_type": "boat", "reach": 20, "users_file": "users_002.csv"}]}
+    lists = [{"audience_type": "credit_card", "reach": 10, "users_file": "users_001.csv"}]
+    if "boat" in scored_types(room):
+        # Scored, so its activation, published or not, gets a list too.
+        lists.append({"audience_type": "boat", "reach": 20, "users_file": "users_002.csv"})
+        boat = room.lines("persist_lookalike_audience_users", "users_002.csv")
+        # 20 % of its 251 candidates, the users outside its seed.
+        assert len(boat) == 51 and not set(boat) & set(BOAT)
+    assert room.json("persist_lookalike_audience_users", "activated_audience_users.json") == {
+        "activated_audiences": lists}
     assert sorted(room.lines("persist_lookalike_audience_users", "users_001.csv")) == LOOKALIKES
-    boat = room.lines("persist_lookalike_audience_users", "users_002.csv")
-    # 20 % of its 251 candidates, the users outside its seed.
-    assert len(boat) == 51 and not set(boat) & {f"p{i:03d}" for i in range(240, 389)}
 
 
 def test_the_model_quality_report_covers_three_model_types(room):
     report = room.json("retrieve_model_quality_report", "model_quality_report.json")["model_quality"]
     assert [(e["audience_type"], e["model_type"]) for e in report] == [
-        (t, m) for t in ("boat", "credit_card") for m in ("XGB", "LOGIT", "KNN")]
+        (t, m) for t in scored_types(room) for m in ("XGB", "LOGIT", "KNN")]
     for entry in report:
         # The evaluation run asks for the curve after the scopes are merged only.
         assert entry["preScopeMerge"] == [] and list(entry["postScopeMerge"]) == ["ROC_CURVE"]
@@ -337,12 +379,26 @@ def test_insights_compare_the_published_overlap_with_the_base(room):
     rows = {(r["attribute"], r["value"]): r for r in insights["insights"]}
     assert {r["audience_type"] for r in insights["insights"]} == {"credit_card"}
     # 180 of the 200 overlap users are in "finance", 180 of 400 base users;
-    # "sports" (67 overlap users) is below the published minimum of 100.
+    # "sports" (67 overlap users) is below the published minimum (100 in v3, 50 later).
     finance = rows[("segment", "finance")]
     assert abs(finance["share_in_overlap"] - 0.9) < 0.1 and finance["share_in_base"] == 0.45
-    assert ("segment", "sports") not in rows and ("gender", "f") in rows
+    assert (("segment", "sports") in rows) == (room.version != "v3") and ("gender", "f") in rows
 
 
+def test_the_results_are_the_same_in_both_storages(room):
+    """The computations are shared: what one storage gives, the other gives too
+    (the insights and available audiences differ by the v3 constants and seed rule)."""
+    for node, file in (("compute_overlap_statistics", "overlap.json"),
+                       ("persist_lookalike_audience_users", "users_001.csv"),
+                       ("retrieve_model_quality_report", "model_quality_report.json")):
+        data = (room.output(node) / file).read_bytes()
+        if node == "retrieve_model_quality_report":
+            report = json.loads(data)["model_quality"]
+            data = [e for e in report if e["audience_type"] == "credit_card"]
+        assert _results.setdefault(node, data) == data, node
+
+
+_results = {}
 EXCLUDED = [u for u in PUBLISHER if u not in CREDIT_CARD]
 
 
@@ -353,6 +409,7 @@ EXCLUDED = [u for u in PUBLISHER if u not in CREDIT_CARD]
         ("get_audience_user_list", ACTIVATIONS + [
             {"audience_type": "credit_card", "activation_type": "retarget", "is_published": True}],
          ("credit_card", "retarget", None), CREDIT_CARD),
+        ("get_audience_user_list", ACTIVATIONS, ("credit_card", "lookalike", 10.0), "users_001.csv"),
         # The advertiser's download serves the defaults of its view, unpublished.
         ("get_audience_user_list_for_advertiser", ACTIVATIONS, ("credit_card", "retarget", None), CREDIT_CARD),
         ("get_audience_user_list_for_advertiser", None, ("credit_card", "exclusion_targeting", None), EXCLUDED),
@@ -367,18 +424,14 @@ def test_user_lists_serve_the_three_kinds(room, node, activations, requested, se
     if node == "get_audience_user_list_for_advertiser":
         room.run("get_audiences_for_advertiser")
     request_audience(room, *requested)
+    if served == "users_002.csv" and "boat" not in scored_types(room):
+        # Listed in the advertiser's view, but never scored: no list.
+        room.fails(node, "The requested audience is not available")
+        return
     room.run(node)
     if isinstance(served, str):
         served = room.lines("persist_lookalike_audience_users", served)
     assert room.lines(node, "audience_users.csv") == served
-
-
-def test_user_lists_serve_lookalike_lists(room):
-    activate(room, ACTIVATIONS)
-    request_audience(room, "credit_card", "lookalike", 10.0)
-    room.run("get_audience_user_list")
-    assert (room.output("get_audience_user_list") / "audience_users.csv").read_text() == (
-        room.output("persist_lookalike_audience_users") / "users_001.csv").read_text()
 
 
 @pytest.mark.parametrize(
@@ -423,8 +476,10 @@ def test_fixed_seeds_give_fixed_results(room):
     assert {node: (room.output(node) / name).read_bytes() for node, name in results.items()} == before
 
 
-def test_absent_optional_data_sets(tmp_path):
-    room = v3_room(tmp_path, **ALL_FLAGS)
+@pytest.mark.parametrize("version", sorted(VERSIONS))
+def test_absent_optional_data_sets(tmp_path, version):
+    # No Spark session may open before the insights fail (the stand-in would fail it).
+    room = media_room(tmp_path, version, **ALL_FLAGS)
     fill(room, segments=False)
     room.table("demographics", [])
     room.forget("embeddings")
@@ -435,7 +490,9 @@ def test_absent_optional_data_sets(tmp_path):
                  "prepare_training_data"):
         room.run(node)
     # The segments path is passed although nothing is there: no users, no features.
-    assert room.outputs("prepare_training_data") == ["seeds.db", "training_data.db", "users.db"]
+    ext = VERSIONS[version]["ext"]
+    assert room.outputs("prepare_training_data") == ["seeds" + ext, "training_data" + ext, "users" + ext]
+    room.environment.pop("PARVEL_SPARK_STUB_SESSION", None)
     room.fails("compute_insights", "Computation of data insights requires segments information")
 
 
@@ -517,3 +574,50 @@ def test_a_damaged_lookalike_list_names_no_other_file(pv, tmp_path):
             lookalike_audiences_dir=str(lists), lookalike_audiences_config_path=str(lists / "activated_audience_users.json"),
             overlap_db_path=None, matching_db_path=None, output_csv_path=str(tmp_path / "out.csv"),
             output_dir=str(tmp_path), require_is_published=True)
+
+
+@pytest.mark.parametrize("archive, scored", [("data_lab_v5", True), ("media_insights_v5", False)])
+def test_a_seed_of_150_rows_from_149_users(tmp_path, monkeypatch, archive, scored):
+    """The v4 archive (data_lab_v5) sizes a seed audience by its rows, the v5
+    archive by its distinct users; direct calls with the scripts' keywords."""
+    monkeypatch.setenv("PV_MEDIA_DCR_TABLE_FORMAT", "csv")
+    data = tmp_path / "data"
+    data.mkdir()
+    (data / "matching").write_text("".join(f"u{i:03d},m{i:03d}\n" for i in range(300)) + "u000,n000\n")
+    (data / "segments").write_text("".join(f"u{i:03d},{'a' if i < 149 else 'b'}\n" for i in range(300)))
+    # 149 users, one of them through two matching ids: 150 rows.
+    (data / "dataset.parquet").write_text("".join(f"m{i:03d},boat\n" for i in range(149)) + "n000,boat\n")
+
+    def out(name):
+        return str(tmp_path / name)
+
+    scratch = {"temp_dir": out("scratch"), "ss": None}
+    with support_archives.imported(archive, tmp_path / "package") as pv:
+        assert pv.fixes.FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG is not scored
+        pv.ingest_audiences(output_dir=out("audiences"), path=str(data / "dataset.parquet"), **scratch)
+        pv.ingest_matching(output_dir=out("matching"), csv_path=str(data / "matching"), **scratch)
+        pv.ingest_segments(output_dir=out("segments"), csv_path=str(data / "segments"), **scratch)
+        pv.compute_relevant_users(output_dir=out("relevant"), segments_path=out("segments/segments.parquet"),
+                                  embeddings_path=None, **scratch)
+        pv.overlap_basic(audiences_path=out("audiences/audiences.parquet"), matching_path=out("matching/matching.parquet"),
+                         output_dir=out("overlap"), min_overlap_size_in_statistics=150, add_noise=False,
+                         hide_absolute_values_from_insights=False, **scratch)
+        pv.prepare_training_data(
+            output_dir=out("training"), relevant_users_path=out("relevant/relevant_users.parquet"),
+            segments_file=out("segments/segments.parquet"), matching_file=out("matching/matching.parquet"),
+            embeddings_file=None, demographics_file=None, overlap_file=out("overlap/overlap.parquet"),
+            overlap_statistics_file=out("overlap/overlap.json"), **scratch)
+        pv.score_users(output_dir=out("scores"), ss=None, training_data_dir_path=out("training"),
+                       model_evaluation_config=None, model_types=[pv.ModelType.XGB], store_scored_users=True)
+    types = pd.read_csv(tmp_path / "scores" / "audience_types.parquet")
+    assert types.values.tolist() == [["boat", 150 if scored else 149, 151 if scored else 0, scored]]
+    assert not (tmp_path / "scratch").exists()
+
+
+def test_parquet_tables_need_an_engine_or_the_csv_switch(tmp_path, monkeypatch):
+    monkeypatch.delenv("PV_MEDIA_DCR_TABLE_FORMAT", raising=False)
+    (tmp_path / "matching").write_text("u1,m1\n")
+    with support_archives.imported("media_insights_v5", tmp_path / "package") as pv:
+        with pytest.raises(pv.tables.TableEngineMissing, match="set PV_MEDIA_DCR_TABLE_FORMAT=csv"):
+            pv.ingest_matching(output_dir=str(tmp_path / "out"), csv_path=str(tmp_path / "matching"), ss=None,
+                               temp_dir=str(tmp_path))
