@@ -219,7 +219,8 @@ BAD_FILES = [
     ('{"modelEvaluation": null, ', "The room configuration file is not valid JSON"),
     ("[]", "The room configuration must be a JSON object"),
     ('{"modelEvaluation": null}', 'The room configuration needs the boolean "enableDebugMode"'),
-    ('{"modelEvaluation": null, "enableDebugMode": "true"}', 'The room configuration needs the boolean "enableDebugMode"'),
+    ('{"modelEvaluation": null, "enableDebugMode": "true"}',
+     'The room configuration needs the boolean "enableDebugMode"'),
     ('{"modelEvaluation": {"preScopeMerge": ["AUC"], "postScopeMerge": []}, "enableDebugMode": false}',
      '"modelEvaluation.preScopeMerge" must be a list of ROC_CURVE, DISTANCE_TO_EMBEDDING, JACCARD'),
     ('{"modelEvaluation": [], "enableDebugMode": false}', '"modelEvaluation" must be an object or null'),
@@ -453,3 +454,15 @@ def test_a_timer_report_is_written_only_in_debug_mode(package, tmp_path, debug):
         steps = [row[0] for row in csv.reader(f)][1:]
     # Both calls of a node land in its one report, in call order.
     assert steps == ["prepare_advertiser_data", "compute_data_insights"]
+
+
+def test_a_failing_call_still_reports_its_time(package, tmp_path):
+    _, pv = package
+    pv.init_from_config({"modelEvaluation": None, "enableDebugMode": True})
+    try:
+        with pytest.raises(pv.MediaDcrError, match="The audiences data is not available"):
+            pv.ingest_matching(output_dir=str(tmp_path / "out"), audiences_db_path=str(tmp_path / "absent.db"),
+                               matching_csv_path=str(write_csv(tmp_path / "matching", [["p1", "m1"]])))
+    finally:
+        pv.init_from_config({"modelEvaluation": None, "enableDebugMode": False})
+    assert (tmp_path / "out" / "timer_report.csv").read_text().splitlines()[1].startswith("ingest_matching,")

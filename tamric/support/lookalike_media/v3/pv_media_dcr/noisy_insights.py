@@ -106,10 +106,9 @@ def compute_data_insights(db_path, output_dir, segments_path, relevant_users_pat
     published = _Published(add_noise)
     minimum = max(min_postmatch_postround_segment_size, 1)
     published_base_size = published(("addressable",), base_size)
-    addressable = {
-        (a, v): published(("addressable", a, v), n)
-        for (a, v), n in sorted(base_counts.items(), key=lambda item: (item[0][0], base_insights._value_order(item[0][1])))
-    }
+    # Drawn in a fixed order, so that a seed repeats the result.
+    ordered = sorted(base_counts.items(), key=lambda item: (item[0][0], base_insights._value_order(item[0][1])))
+    addressable = {(a, v): published(("addressable", a, v), n) for (a, v), n in ordered}
     possible_values = {
         attribute: sorted((v for (a, v), n in addressable.items() if a == attribute and n >= minimum),
                           key=base_insights._value_order)
