@@ -40,9 +40,10 @@ void check_room(std::string_view text) {
   if (wrapper == nullptr && features.size() != 1) panic("a flat room has one feature");
   // Every format has a name, so the requirements never fail.
   if (!lm::get_consumed_datasets(*room).has_value()) panic("consumed data sets failed");
-  if (lm::compile_dcr(*room).has_value() && !std::holds_alternative<LookalikeMediaDataRoomV0>(room->value)) {
-    panic("a room compiled although its version has no compiler in this build");
-  }
+  // Every format and compute version has a compiler: a room compiles or
+  // fails with a message (null compute among them).
+  auto compiled = lm::compile_dcr(*room);
+  if (!compiled.has_value() && compiled.error().message.empty()) panic("a compilation failed without a message");
 }
 
 void check_creation(std::string_view text) {

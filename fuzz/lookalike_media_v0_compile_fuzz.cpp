@@ -1,19 +1,23 @@
 // Lookalike media rooms of any text, compiled as the module compiles them.
 // A compilation either fails with a message, the same one twice, or gives a
 // room that compiles to the same bytes again, decodes back equal, verifies
-// when the driver hands it back with the text as its stored room, and (for
-// formats v0 to v2, and format v3 with compute v0) holds the 48, 48, 51 or 51
-// elements of the graph ending with "authentication_method" and then one
-// user permission per listed address.
+// when the driver hands it back with the text as its stored room, and holds
+// the two attestation specifications, the rest of the graph ending with
+// "authentication_method" (48, 48, 51 elements for formats v0 to v2, 51 for
+// format v3 with compute v0, 53 for compute v1 to v3 plus the model quality
+// report and the debug copies its features add) and then one user
+// permission per listed address.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "driver/target.h"
 #include "error.h"
+#include "feature/flags.h"
 #include "lookalike_media/compiler/document.h"
 #include "lookalike_media/compiler/operations.h"
 #include "lookalike_media/compiler/request.h"
@@ -32,6 +36,17 @@ namespace lm = tamric::lookalike_media::compiler;
 // The graph's elements by format.
 constexpr std::size_t kGraphElements[] = {48, 48, 51};
 constexpr std::size_t kComputeV0Elements = 51;
+constexpr std::size_t kComputeV1Elements = 53;
+
+// Compute v1 to v3: the model quality report adds its script and node, and
+// debug mode a log and a timer report copy per debugged node (13, and the
+// report).
+std::size_t compute_v1_elements(const std::vector<std::string>& features) {
+  const bool model_quality = feature::has_enable_model_performance_evaluation(features);
+  std::size_t nodes = kComputeV1Elements + (model_quality ? 2 : 0);
+  if (feature::has_enable_debug_mode(features)) nodes += 2 * (model_quality ? 14 : 13);
+  return nodes;
+}
 
 template <typename Record>
 void check_room(const proto::DataRoom& room, const Record& record, std::size_t nodes) {
@@ -39,6 +54,11 @@ void check_room(const proto::DataRoom& room, const Record& record, std::size_t n
                              record.observer_emails.size() + record.agency_emails.size();
   const auto& elements = room.initial_configuration->elements;
   if (elements.size() != nodes + listed) panic("a room has the wrong number of elements");
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (!elements[i].element || !std::holds_alternative<proto::AttestationSpecification>(*elements[i].element)) {
+      panic("the room does not open with the two attestation specifications");
+    }
+  }
   if (elements[nodes - 1].id != "authentication_method") panic("the authentication method is not last");
   for (std::size_t i = nodes; i < elements.size(); ++i) {
     if (!elements[i].element || !std::holds_alternative<proto::UserPermission>(*elements[i].element)) {
@@ -83,9 +103,15 @@ TAMRIC_FUZZ_TARGET(lookalike_media_v0_compile_fuzz) {
       },
       room->value);
   if (const auto* wrapper = std::get_if<LookalikeMediaDcrWrapper>(&room->value)) {
-    if (const auto* compute = std::get_if<LookalikeMediaDcrComputeV0>(&wrapper->compute.known->value)) {
-      check_room(*compiled, *compute, kComputeV0Elements);
-    }
+    std::visit(
+        [&](const auto& compute) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(compute)>, LookalikeMediaDcrComputeV0>) {
+            check_room(*compiled, compute, kComputeV0Elements);
+          } else {
+            check_room(*compiled, compute, compute_v1_elements(wrapper->features));
+          }
+        },
+        wrapper->compute.known->value);
   }
   return 0;
 }

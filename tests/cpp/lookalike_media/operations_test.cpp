@@ -88,8 +88,11 @@ TEST(LookalikeMediaOperations, CompileRoutesByFormatAndComputeVersion) {
       {versioned("v1", room_record({{"pythonEnclaveSpecification", kDriver}, {"advertiserEmails", "[]"}})),
        "User adv@x is set as the main advertiser, however is not listed in the advertiser list []"},
       {v3_room("null"), "Encountered an unknown compute version that is not known to this version of the compiler"},
-      {v3_room(versioned("v1", compute_payload())), "Lookalike media compute version 'v1' is not supported by this build"},
-      {v3_room(versioned("v3", compute_payload())), "Lookalike media compute version 'v3' is not supported by this build"},
+      // Every compute version reaches its compiler (lookalike_media/v3_compute_compile_test.cpp).
+      {v3_room(versioned("v1", compute_payload({{"pythonEnclaveSpecification", kDriver}, {"advertiserEmails", "[]"}}))),
+       "User adv@x is set as the main advertiser, however is not listed in the advertiser list []"},
+      {v3_room(versioned("v3", compute_payload({{"pythonEnclaveSpecification", kDriver}, {"publisherEmails", "[]"}}))),
+       "User pub@x is set as the main publisher, however is not listed in the publisher list []"},
       {"[", "expected value at line 1 column 1"},
   };
   for (const auto& row : rows) {

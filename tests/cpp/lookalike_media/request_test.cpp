@@ -244,8 +244,10 @@ TEST(LookalikeMediaRequestCompiler, PublishDataRoomCompilesTheRoomFirst) {
       versioned("v1", room_record({{"pythonEnclaveSpecification", kDriver}, {"advertiserEmails", "[]"}}));
   EXPECT_EQ(compiled(publish(v1_room), ""),
             "User adv@x is set as the main advertiser, however is not listed in the advertiser list []");
-  EXPECT_EQ(compiled(publish(v3_room(versioned("v2", compute_payload()))), ""),
-            "Lookalike media compute version 'v2' is not supported by this build");
+  EXPECT_EQ(compiled(publish(v3_room(versioned(
+                "v2", compute_payload({{"pythonEnclaveSpecification", kDriver}, {"publisherEmails", "[]"}})))),
+                     ""),
+            "User pub@x is set as the main publisher, however is not listed in the publisher list []");
 }
 
 TEST(LookalikeMediaRequestCompiler, MetadataOfAPublishedRoom) {
@@ -361,8 +363,9 @@ TEST(LookalikeMediaResponseReader, RetrievedRoomChecks) {
   retrieved.high_level_representation = "\n" + v3_room("null");
   EXPECT_EQ(answer_with(retrieved),
             "ERROR Encountered an unknown compute version that is not known to this version of the compiler");
-  retrieved.high_level_representation = v3_room(versioned("v1", compute_payload()));
-  EXPECT_EQ(answer_with(retrieved), "ERROR Lookalike media compute version 'v1' is not supported by this build");
+  retrieved.high_level_representation =
+      v3_room(versioned("v1", compute_payload({{"pythonEnclaveSpecification", kDriver}, {"agencyEmails", R"(["adv@x"])"}})));
+  EXPECT_EQ(answer_with(retrieved), "ERROR User adv@x cannot have multiple roles");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Requests on v0 lookalike media rooms: a published room carries the
-// compiled room and its canonical JSON, and a retrieved room verifies only
-// when it recompiles to the stored bytes.
+// Requests on v0 and format v3 compute v1 to v3 lookalike media rooms: a
+// published room carries the compiled room and its canonical JSON, and a
+// retrieved room verifies only when it recompiles to the stored bytes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -110,6 +110,45 @@ TEST(LookalikeMediaV0Requests, RetrievedRoomVerifies) {
   auto flipped_room = LookalikeMediaDcr::from_json(flipped);
   ASSERT_TRUE(flipped_room.has_value());
   EXPECT_EQ(decompiled(), R"({"retrieveDataRoom":{"dataRoom":)" + flipped_room->to_json() + "}}");
+}
+
+
+TEST(LookalikeMediaV3ComputeRequests, ComputeV1ToV3RoomsPublishAndVerify) {
+  const std::string retrieve = R"({"retrieveDataRoom":{"dataRoomIdHex":"01"}})";
+  for (const char* version : {"v1", "v2", "v3"}) {
+    const std::string text = v3_room(
+        versioned(version, compute_payload({{"pythonEnclaveSpecification", kDriver}, {"enableDebugMode", "true"}})),
+        R"(["ENABLE_DEBUG_MODE","ENABLE_MODEL_PERFORMANCE_EVALUATION"])");
+    auto stored = LookalikeMediaDcr::from_json(text);
+    ASSERT_TRUE(stored.has_value()) << stored.error().display();
+    const proto::DataRoom expected = compiled_room(*stored);
+
+    auto bytes = compiler::compile_lookalike_media_request_serialized(
+        R"({"publishDataRoom":{"dataRoom":)" + text + R"(,"showOrganizationLogo":false,"requirePassword":false}})",
+        kEmptyAuth);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
+    auto request = proto::decode_length_delimited<proto::GcgRequest>(*bytes);
+    ASSERT_TRUE(request.has_value());
+    const auto& create = std::get<proto::CreateDataRoomRequest>(*request->gcg_request);
+    EXPECT_TRUE(*create.data_room == expected) << version;
+    EXPECT_EQ(*create.high_level_representation, stored->to_json());
+
+    proto::RetrieveDataRoomResponse retrieved;
+    retrieved.data_room = expected;
+    retrieved.high_level_representation = text;
+    const auto decompiled = [&] {
+      auto r = compiler::decompile_lookalike_media_response_serialized(
+          retrieve, response_bytes(answer<proto::GcgResponse::RetrieveDataRoom>(retrieved)));
+      return r.has_value() ? *r : "ERROR " + r.error().message;
+    };
+    EXPECT_EQ(decompiled(), R"({"retrieveDataRoom":{"dataRoom":)" + stored->to_json() + "}}") << version;
+    // The stored text says debug mode is on; a room compiled with it off does
+    // not verify.
+    std::string off = text;
+    off.replace(off.find(R"("enableDebugMode":true)"), 22, R"("enableDebugMode":false)");
+    retrieved.high_level_representation = off;
+    EXPECT_TRUE(decompiled().starts_with("ERROR The recompiled Media DCR representation did not reproduce")) << version;
+  }
 }
 
 }  // namespace

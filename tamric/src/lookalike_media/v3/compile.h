@@ -17,13 +17,9 @@ namespace tamric::lookalike_media::v3 {
 inline constexpr std::string_view kUnknownComputeVersion =
     "Encountered an unknown compute version that is not known to this version of the compiler";
 
-// "Lookalike media compute version 'vN' is not supported by this build".
-std::string unsupported_compute_version_message(std::size_t version);
-
 // Fails for an Unknown compute, else returns what the compute version's
-// compiler returns. Compute v0 compiles; each later version is wired in
-// compile.cpp as it lands, taking (const LookalikeMediaDcrComputeVN&,
-// features, requirements).
+// compiler returns: compute v0 builds format v2's graph, v1 to v3 one graph
+// of their own under each version's row.
 Result<proto::DataRoom> compile(const LookalikeMediaDcrWrapper& room, const std::vector<std::string>& features,
                                 const feature::Requirements& requirements);
 

@@ -7,7 +7,7 @@
 
 namespace tamric::lookalike_media::v3::compute::v0 {
 
-lookalike_media::v0::GraphMembers graph_members(const LookalikeMediaDcrComputeV0& compute,
+lookalike_media::v0::GraphMembers graph_members(const ComputeMembers& compute,
                                                 const std::vector<std::string>& features) {
   lookalike_media::v0::GraphMembers members{
       .driver_enclave_specification = compute.driver_enclave_specification,

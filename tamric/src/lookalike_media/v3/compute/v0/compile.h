@@ -26,7 +26,7 @@ using lookalike_media::v0::build_static_content_node;
 // The payload's members; "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET" puts the
 // payload's window on the six leaves, "ENABLE_AUDIT_LOG_RETRIEVAL" and
 // "ENABLE_DEV_COMPUTATIONS" switch their grants on (whole entries only).
-lookalike_media::v0::GraphMembers graph_members(const LookalikeMediaDcrComputeV0& compute,
+lookalike_media::v0::GraphMembers graph_members(const ComputeMembers& compute,
                                                 const std::vector<std::string>& features);
 
 // Format v2's graph: 45 elements and the validation sub-graph of

@@ -1,0 +1,75 @@
+import tarfile
+import sys
+import os
+import pathlib
+
+pathlib.Path("/tmp/pv-media-dcr").mkdir(parents=True, exist_ok=True)
+tar = tarfile.open(f"/input/pv_media_dcr.tar.gz")
+tar.extractall(f"/tmp/pv-media-dcr")
+tar.close()
+sys.path.append(f"/tmp/pv-media-dcr")
+
+import pv_media_dcr as pv
+from parvel_util.error import catch_safe_error
+
+INPUT_DIR = "/input"
+OUTPUT_DIR = "/output"
+DB_PATH = "/output/db.db"
+CONFIG_PATH = "/input/lm_dcr_config.json"
+
+ROUND_FLOATS_TO = 3
+MIN_POSTMATCH_POSTROUND_SEGMENT_SIZE = 100
+MIN_OVERLAP_SIZE_IN_STATISTICS = 150
+
+CREATED_AUDIENCES_DIR = os.path.join(INPUT_DIR, "create_activated_audiences")
+
+
+if __name__ == '__main__':
+    with catch_safe_error():
+        pv.init_from_path(CONFIG_PATH)
+        demographics_dataset_path = "/input/ingest_demographics/demographics.db"
+        use_demographics = os.path.exists(demographics_dataset_path)
+
+        pv.prepare_advertiser_data_for_created_audiences(
+            db_path=DB_PATH,
+            output_dir=OUTPUT_DIR,
+            created_audiences_dir=CREATED_AUDIENCES_DIR,
+            created_audiences_config_path=os.path.join(CREATED_AUDIENCES_DIR, "activated_audience_users.json"),
+        )
+
+        pv.compute_data_insights(
+            db_path=DB_PATH,
+            output_dir=OUTPUT_DIR,
+            segments_path="/input/ingest_segments/segments.db",
+            relevant_users_path="/input/compute_relevant_users/relevant_users.db",
+            demographics_path=demographics_dataset_path if use_demographics else None,
+            round_floats_to=ROUND_FLOATS_TO,
+            min_postmatch_postround_segment_size=MIN_POSTMATCH_POSTROUND_SEGMENT_SIZE,
+            min_overlap_size_in_statistics=MIN_OVERLAP_SIZE_IN_STATISTICS,
+            drop_na_segments=True,
+            store_results_as_csv=False,
+            add_noise=True,
+        )
+    # The working database never stays in the output, also after a failure.
+    if os.path.exists(DB_PATH):
+        os.remove(DB_PATH)
+
+# Output file /output/segments.json:
+# {
+#     "audiences": [
+#         {
+#             "audience_type": "shoes",
+#             "reach": 10,
+#             "aggregations": [
+#                 {
+#                     "id": "...",
+#                     "aggregation": [{"column": "segment", "possible_values": ["fashion", "sports"]}],
+#                     "audience_type": "shoes",
+#                     "columns": ["segment", "affinity_ratio", "share_in_overlap", "share_in_addressable_audience",
+#                                 "addressable_audience_size", "count_users_overlap"],
+#                     "rows": [["fashion", 1.8, 1.0, 0.556, 500, 300]]
+#                 }
+#             ]
+#         }
+#     ]
+# }
