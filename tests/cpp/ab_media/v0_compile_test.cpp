@@ -1129,7 +1129,9 @@ TEST(AbMediaV7Compile, ParticipantChecks) {
   for (const auto& c : failures) {
     const std::string message = v7_error(c.features, c.changes);
     EXPECT_TRUE(message.starts_with(c.message)) << message << "\n" << c.message;
-    if (c.message.starts_with("User") || c.message.starts_with("Data")) EXPECT_EQ(message, c.message);
+    if (c.message.starts_with("User") || c.message.starts_with("Data")) {
+      EXPECT_EQ(message, c.message);
+    }
   }
   EXPECT_FALSE(empty_message.starts_with("Failed to decode attestation specification"));
 
@@ -1179,7 +1181,9 @@ TEST(AbMediaV7Compile, GraphLeavesAndNodeShapes) {
   EXPECT_EQ(graph_without_validation(plain), concat({kFront, kBase, kEnd}));
   for (const auto& element : elements_of(plain)) {
     const auto* node = element.element ? std::get_if<proto::ComputeNode>(&*element.element) : nullptr;
-    if (node != nullptr) EXPECT_FALSE(node->rate_limiting.has_value()) << element.id;
+    if (node != nullptr) {
+      EXPECT_FALSE(node->rate_limiting.has_value()) << element.id;
+    }
   }
   for (const std::string table : {"audiences", "matching", "segments", "demographics"}) {
     EXPECT_NE(content_of(plain, table + "_validation_args").find(R"("should_drop_invalid_rows":false)"),
@@ -1195,7 +1199,9 @@ TEST(AbMediaV7Compile, GraphLeavesAndNodeShapes) {
     const bool published = element.id == "audiences" || element.id == "matching" || element.id == "segments" ||
                            element.id == "demographics" || element.id == "embeddings";
     EXPECT_EQ(node->rate_limiting.has_value(), published) << element.id;
-    if (published) EXPECT_EQ(*node->rate_limiting, media_common::window_rate_limit(0, 0)) << element.id;
+    if (published) {
+      EXPECT_EQ(*node->rate_limiting, media_common::window_rate_limit(0, 0)) << element.id;
+    }
   }
   EXPECT_EQ(*node_of(room_of({"ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"}), "matching").rate_limiting,
             media_common::window_rate_limit(604800, 10));
