@@ -103,6 +103,13 @@ def request(target, *audiences):
 payload = request  # for the fixture, whose pytest request takes the name
 
 
+def v2_texts_only(room):
+    """Tests of scripts whose text v7 rooms share, over package modules both
+    archives hold byte for byte, run once (on the v2 room)."""
+    if room.version != "v2":
+        pytest.skip("the same script and modules as in the v2 room")
+
+
 def users(*numbers):
     return [f"p{i:02d}" for i in numbers]
 
@@ -217,6 +224,7 @@ def test_ingest_embeddings_writes_nothing_without_embeddings(room, content):
 
 
 def test_publisher_estimates_show_sizes_that_advertiser_estimates_hide(room):
+    v2_texts_only(room)
     room.leaf("config.json", config_text(hide_sizes=True))
     try:
         for node, shown in (("estimate_audience_size_for_advertiser", False),
@@ -240,6 +248,7 @@ def overlap_metadata(room, counts):
 # No stored list (absent, or an empty file): one default per audience type, in name order.
 @pytest.mark.parametrize("stored,hide", [(None, True), ("", False)])
 def test_advertiser_default_audiences_from_the_overlap(room, stored, hide):
+    v2_texts_only(room)
     overlap_metadata(room, {"zeta": 250, "alpha": 120})
     room.leaf("audiences.json", stored)
     room.leaf("config.json", config_text(hide_sizes=hide))
@@ -261,6 +270,7 @@ def test_advertiser_default_audiences_from_the_overlap(room, stored, hide):
 
 
 def test_publisher_sees_the_published_audiences_with_every_other_member(room):
+    v2_texts_only(room)
     stored = {"version": 1, "extra": {"kept": [1, 2]}, "audiences": [
         dict(TRAVEL, mutable={"name": "a", "status": "ready"}),
         dict(SHOES, mutable={"name": "b", "status": "published"}),
