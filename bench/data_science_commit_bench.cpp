@@ -1,15 +1,17 @@
-// Compiling one v7 or v8 commit against the context of a room with a history
+// Compiling one v7, v8 or v9 commit against the context of a room with a history
 // of 1, 100 and 1,000 commits. Every compile hashes the encoding of each earlier
 // commit again, so the time grows with the history.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "codec/hex.h"
 #include "data_science/shared/history_pin.h"
 #include "data_science/v7/data_room.h"
 #include "data_science/v8/data_room.h"
+#include "data_science/v9/data_room.h"
 #include "error.h"
 
 namespace data_science_commit_bench {
@@ -22,6 +24,8 @@ const std::string kRoomId = "00112233";
 
 // The types and compilers of one version.
 struct V7 {
+  using Node = NodeV6;
+  using Add = AddComputationCommitV6;
   using Configuration = DataScienceDataRoomConfigurationV7;
   using Commit = DataScienceCommitV7;
   using Context = CommitCompileContextV7;
@@ -29,11 +33,22 @@ struct V7 {
   static auto compile_commit(Commit c, Context context) { return v7::commit::compile(std::move(c), std::move(context)); }
 };
 struct V8 {
+  using Node = NodeV6;
+  using Add = AddComputationCommitV6;
   using Configuration = DataScienceDataRoomConfigurationV8;
   using Commit = DataScienceCommitV8;
   using Context = CommitCompileContextV8;
   static auto compile_configuration(Configuration c) { return v8::data_room::compile_configuration(std::move(c), true); }
   static auto compile_commit(Commit c, Context context) { return v8::commit::compile(std::move(c), std::move(context)); }
+};
+struct V9 {
+  using Node = NodeV9;
+  using Add = AddComputationCommitV9;
+  using Configuration = DataScienceDataRoomConfigurationV9;
+  using Commit = DataScienceCommitV9;
+  using Context = CommitCompileContextV9;
+  static auto compile_configuration(Configuration c) { return v9::data_room::compile_configuration(std::move(c), true); }
+  static auto compile_commit(Commit c, Context context) { return v9::commit::compile(std::move(c), std::move(context)); }
 };
 
 template <typename V>
@@ -42,7 +57,7 @@ typename V::Configuration configuration() {
   c.id = "room";
   c.title = "Room";
   c.participants.push_back(Participant{"owner@example.com", {{DataOwnerPermission{"data"}}}});
-  c.nodes.push_back(NodeV6{"data", "Data", {LeafNodeV2{true, LeafNodeKindV2{RawLeafNode{}}}}});
+  c.nodes.push_back(typename V::Node{"data", "Data", {LeafNodeV2{true, LeafNodeKindV2{RawLeafNode{}}}}});
   c.enclave_specifications.push_back({"sql", "AA==", 3});
   return c;
 }
@@ -63,8 +78,13 @@ typename V::Commit commit(int i, const typename V::Context& context) {
   out.name = "Commit " + std::to_string(i);
   out.enclave_data_room_id = kRoomId;
   out.history_pin = codec::hex_encode(data_science::shared::history_pin_bytes(pin));
-  AddComputationCommitV6 add;
-  add.node = NodeV6{"count-" + std::to_string(i), "Count", {ComputationNodeV6{ComputationNodeKindV6{sql}}}};
+  typename V::Add add;
+  using Computation = std::variant_alternative_t<1, decltype(add.node.kind.value)>;
+  add.node.id = "count-" + std::to_string(i);
+  add.node.name = "Count";
+  Computation computation;
+  computation.kind.value = std::move(sql);
+  add.node.kind.value = std::move(computation);
   add.analysts = {"analyst" + std::to_string(i) + "@example.com"};
   out.kind.value = std::move(add);
   return out;
@@ -106,7 +126,9 @@ void compile_commit_after_history(benchmark::State& state) {
 void CompileV7CommitAfterHistory(benchmark::State& state) { compile_commit_after_history<V7>(state); }
 void CompileV8CommitAfterHistory(benchmark::State& state) { compile_commit_after_history<V8>(state); }
 BENCHMARK(CompileV7CommitAfterHistory)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+void CompileV9CommitAfterHistory(benchmark::State& state) { compile_commit_after_history<V9>(state); }
 BENCHMARK(CompileV8CommitAfterHistory)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CompileV9CommitAfterHistory)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace data_science_commit_bench

@@ -81,6 +81,10 @@ def main():
     print()
     compile_commit(examples, tools, room, "commit_v6.json")
     print()
+    room = compile_room(examples, tools, "interactive_room_v9.json")
+    print()
+    compile_commit(examples, tools, room, "commit_v9.json")
+    print()
     create_media_insights_room(examples, tools, "create_media_insights_v0.json")
 
 

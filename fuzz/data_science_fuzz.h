@@ -75,6 +75,8 @@ inline const std::vector<Fixture>& fixtures() {
     out.push_back(make_fixture("v7", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":true"));
     out.push_back(make_fixture("v8", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":true,"
                                      "\"enableForceSparkValidation\":true"));
+    out.push_back(make_fixture("v9", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":true,"
+                                     "\"enableForceSparkValidation\":true"));
     return out;
   }();
   return all;

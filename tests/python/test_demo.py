@@ -16,5 +16,6 @@ def test_demo_runs_every_example():
         cwd=SOURCE_DIR, env=env, capture_output=True, text=True, timeout=600)
     assert done.returncode == 0, done.stderr
     for example in ("static_room_v5.json", "interactive_room_v4.json", "commit_v4.json", "static_room_v7.json",
-                    "interactive_room_v6.json", "commit_v6.json", "create_media_insights_v0.json"):
+                    "interactive_room_v6.json", "commit_v6.json", "interactive_room_v9.json", "commit_v9.json",
+                    "create_media_insights_v0.json"):
         assert example in done.stdout, example

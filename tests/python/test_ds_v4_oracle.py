@@ -1,4 +1,4 @@
-"""Compiled v4 to v8 data science rooms read with python3-protobuf: the room,
+"""Compiled v4 to v9 data science rooms read with python3-protobuf: the room,
 its commits and every worker configuration inside them parse, and the values
 that matter to the enclave are where the compiler put them."""
 
@@ -381,3 +381,77 @@ def test_v9_nodes_of_every_kind(classes):
     azure, dependencies = configurations["export_azure"]
     assert dependencies == ["credentials", "model_container"]
     assert azure.export.azure.zip.single_file.file_name == "scores.csv"
+
+
+def v9_branches(classes, elements):
+    """Each branch's configuration, decoded as its worker's message (and
+    re-encoded byte for byte), by element id."""
+    configurations = {}
+    for element in elements:
+        if element.WhichOneof("element") != "compute_node" or element.compute_node.WhichOneof("node") != "branch":
+            continue
+        branch = element.compute_node.branch
+        worker = branch.attestation_specification_id
+        assert branch.protocol.version == V8_PROTOCOLS[worker], element.id
+        name = V9_CONNECTORS[element.id] if worker == "io" else V8_WORKERS[worker]
+        configurations[element.id] = parse_delimited(classes[name], branch.config)
+    return configurations
+
+
+def grants(element):
+    """(kind, id) per permission of a participant's element."""
+    out = []
+    for permission in element.user_permission.permissions:
+        kind = permission.WhichOneof("permission")
+        value = getattr(permission, kind)
+        ids = [getattr(value, f.name) for f in value.DESCRIPTOR.fields]
+        out.append((kind.replace("_permission", ""), ids[0] if ids else None))
+    return out
+
+
+def test_v9_room_of_every_kind(classes):
+    """The whole v9 room of every node kind: the node elements are those of
+    the node compiler, and the participants follow them."""
+    room_bytes, commits = compile_room("v9", "every_kind_nodes_v9.json", "v9")
+    assert commits == []
+    room = parse_delimited(classes["DataRoom"], room_bytes)
+    elements = room.initial_configuration.elements
+    nodes = subprocess.run([TOOL, "v9-nodes", os.path.join(FIXTURES, "v9", "every_kind_nodes_v9.json")],
+                           capture_output=True, check=True).stdout.decode().splitlines()
+    assert [e.SerializeToString() for e in elements[:len(nodes)]] == \
+        [proto_api.strip_length(bytes.fromhex(line.split(" ")[1])) for line in nodes]
+    assert len(v9_branches(classes, elements)) > 20
+    by_id = {e.id: e for e in elements}
+    # The owner's table grants its validation right after its own.
+    owner = grants(by_id["participant_owner@example.com"])
+    owner = owner[owner.index(("leaf_crud", "users_leaf")):]
+    assert owner[:7] == [("leaf_crud", "users_leaf"), ("execute_compute", "users_validation"),
+                         ("retrieve_compute_result", "users_validation"),
+                         ("retrieve_compute_result", "users_validation_check"),
+                         ("execute_compute", "users_validation_check"),
+                         ("retrieve_compute_result", "users_validation_report"),
+                         ("execute_compute", "users_validation_report")]
+    assert owner[7] == ("leaf_crud", "credentials")
+
+
+def test_interactive_v9_room(classes):
+    room_bytes, commits = compile_room("v9", "interactive_room_v9.json", "v9")
+    room = parse_delimited(classes["DataRoom"], room_bytes)
+    assert room.governance_protocol.WhichOneof("policy") == "affected_data_owners_approve_policy"
+    elements = room.initial_configuration.elements
+    configurations = v9_branches(classes, elements)
+    assert configurations["users_validation"].task.command[-1] == "--force-spark"
+    analyst = grants({e.id: e for e in elements}["participant_analyst@example.com"])
+    assert ("execute_compute", "env_env_report") in analyst and ("retrieve_compute_result", "env_env_report") in analyst
+    decoded = [parse_delimited(classes["ConfigurationCommit"], data) for data in commits]
+    assert len(decoded) == 3
+    initial_pin = hashlib.sha256(bytes.fromhex("00112233")).digest()
+    assert [c.data_room_history_pin == initial_pin for c in decoded] == [True, False, True]
+    for commit in decoded:
+        changed = [getattr(m, m.WhichOneof("modification")).element for m in commit.modifications]
+        v9_branches(classes, changed)
+    # The stale commit adds a table leaf, never forced, and a participant
+    # that joined later afresh.
+    added = [m.add.element for m in decoded[2].modifications if m.WhichOneof("modification") == "add"]
+    assert "--force-spark" not in v9_branches(classes, added)["visits_validation"].task.command
+    assert "participant_new@example.com" in [e.id for e in added]

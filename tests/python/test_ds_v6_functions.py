@@ -1,4 +1,4 @@
-"""Data science rooms and commits of versions 6 to 8 through _tamric_py:
+"""Data science rooms and commits of versions 6 to 9 through _tamric_py:
 compile, verify, keep and reuse contexts, and upgrade."""
 
 import copy
@@ -85,21 +85,23 @@ def test_contexts_of_v6_and_v7_do_not_mix():
         "Failed to compile: Incompatible compile context"
 
 
-@pytest.mark.parametrize("version", ["v4", "v5", "v6", "v7", "v8"])
-def test_upgrade_stops_after_version_9(version):
+@pytest.mark.parametrize("version", ["v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11"])
+def test_upgrade_stops_after_version_11(version):
     configuration = fixture("v6", "static_room_v7.json")["static"]
     got = os_error(lambda: m.upgrade_data_science_data_room_to_latest(versioned(version, {"static": configuration})))
-    assert got == "Failed to upgrade: Data science data rooms of format version 'v10' are not supported by this build"
+    assert got == "Failed to upgrade: Data science data rooms of format version 'v12' are not supported by this build"
 
 
-def test_v9_rooms_are_read_but_not_compiled():
+def test_v10_rooms_are_read_but_not_compiled():
     configuration = fixture("v6", "static_room_v7.json")["static"]
-    got = os_error(lambda: m.compile_data_science_data_room(versioned("v9", {"static": configuration})))
-    assert got == "Failed to compile: Data science data rooms of format version 'v9' are not supported by this build"
-    broken = dict(configuration)
-    del broken["enableAirlock"]
-    got = os_error(lambda: m.compile_data_science_data_room(versioned("v9", {"static": broken})))
-    assert got.startswith("Failed to decode input: ") and "missing field `enableAirlock`" in got
+    for version in ("v10", "v11"):
+        got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))
+        assert got == ("Failed to compile: Data science data rooms of format version '%s' are not supported "
+                       "by this build" % version)
+        broken = dict(configuration)
+        del broken["enableAirlock"]
+        got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": broken})))
+        assert got.startswith("Failed to decode input: ") and "missing field `enableAirlock`" in got
 
 
 def test_static_v8_room_forcing_spark():
@@ -179,3 +181,70 @@ def test_a_room_of_every_v6_kind_and_a_commit_exporting(version):
     got = os_error(lambda: m.compile_data_science_commit(versioned(version, commit), context))
     assert got == ("Failed to compile: Invalid bucket name 'collector.example/upload?': "
                    "it cannot be used in an endpoint address")
+
+
+def test_static_v9_room_of_every_kind():
+    room = fixture("v9", "every_kind_nodes_v9.json")
+    out = m.compile_data_science_data_room(versioned("v9", room))
+    assert out.commits == []
+    assert json.loads(out.high_level) == json.loads(versioned("v9", room))
+    assert m.verify_data_room(out.data_room, [], out.high_level) == out.high_level.decode()
+    # Interactive, the same room takes no commits and verifies too.
+    interactive = {"interactive": {"initialConfiguration": room["static"], "commits": [],
+                                   "enableAutomergeFeature": True}}
+    whole = m.compile_data_science_data_room(versioned("v9", interactive))
+    assert m.verify_data_room(whole.data_room, [], whole.high_level) == whole.high_level.decode()
+    got = os_error(lambda: m.verify_data_room(out.data_room, [], whole.high_level))
+    assert got.startswith("Failed to verify: Expected: (DataRoom {")
+    # Dropping invalid rows is refused in this version.
+    room["static"]["nodes"][0]["kind"]["leaf"]["kind"]["table"]["validationNode"]["dropInvalidRows"] = True
+    got = os_error(lambda: m.compile_data_science_data_room(versioned("v9", room)))
+    assert got == ("Failed to compile: Validation for table node within a V9 DCR does not support dropping "
+                   "invalid rows")
+
+
+def test_interactive_v9_room_and_its_commits_on_kept_contexts():
+    room = fixture("v9", "interactive_room_v9.json")
+    commits = room["interactive"]["commits"]
+    whole = m.compile_data_science_data_room(versioned("v9", room))
+    assert len(whole.commits) == 3
+    assert m.verify_data_room(whole.data_room, whole.commits, whole.high_level) == whole.high_level.decode()
+
+    start = copy.deepcopy(room)
+    start["interactive"]["commits"] = []
+    first = m.compile_data_science_data_room(versioned("v9", start)).commit_context
+    context = first
+    for expected, commit in zip(whole.commits, commits):
+        out = m.compile_data_science_commit(versioned("v9", commit), context)
+        assert out.commit == expected
+        assert m.verify_configuration_commit(out.commit, out.high_level, context) == out.high_level.decode()
+        context = out.commit_context
+    # The stale third commit (on the first pin) once more: a merge conflict;
+    # the first commit again on the latest pin of a context that has it.
+    got = os_error(lambda: m.compile_data_science_commit(versioned("v9", commits[2]), whole.commit_context))
+    assert got == "Failed to compile: Merge conflict: Trying to add node that was added previously"
+    again = copy.deepcopy(commits[0])
+    again["kind"]["addComputation"]["node"]["id"] = "model"
+    got = os_error(lambda: m.compile_data_science_commit(versioned("v9", again), first))
+    assert got == "Failed to compile: Node with id model already exists"
+    # The kept first context still takes the first commit.
+    assert m.compile_data_science_commit(versioned("v9", commits[0]), first).commit == whole.commits[0]
+
+    for given in ([whole.commits[1], whole.commits[0], whole.commits[2]], whole.commits[:2]):
+        got = os_error(lambda: m.verify_data_room(whole.data_room, given, whole.high_level))
+        assert got.startswith("Failed to verify: Expected: (DataRoom {") and " but got: (DataRoom { " in got
+    v8 = m.compile_data_science_data_room(versioned("v8", fixture("v8", "interactive_room_v8.json")))
+    got = os_error(lambda: m.compile_data_science_commit(versioned("v9", commits[0]), v8.commit_context))
+    assert got == "Failed to compile: Incompatible compile context"
+
+
+def test_v9_upgrade_moves_every_member():
+    room = fixture("v9", "interactive_room_v9.json")
+    for version in ("v9", "v10", "v11"):
+        got = os_error(lambda: m.upgrade_data_science_data_room_to_latest(versioned(version, room)))
+        assert got == ("Failed to upgrade: Data science data rooms of format version 'v12' are not supported "
+                       "by this build")
+    # A v10 room is read in full, then refused naming its version.
+    text = versioned("v10", room)
+    got = os_error(lambda: m.compile_data_science_data_room(text))
+    assert got == "Failed to compile: Data science data rooms of format version 'v10' are not supported by this build"

@@ -12,6 +12,7 @@
 #include "data_science/v6/data_room.h"
 #include "data_science/v7/data_room.h"
 #include "data_science/v8/data_room.h"
+#include "data_science/v9/data_room.h"
 
 namespace tamric::data_science {
 
@@ -59,6 +60,21 @@ struct Versions {
     }                                                                        \
   }
 
+// A version whose rooms are read and upgraded to the next version's but not
+// compiled: every other operation keeps the unsupported-version error.
+#define TAMRIC_DATA_SCIENCE_UPGRADE_ONLY(index, ns)                           \
+  template <>                                                                \
+  struct Versions<index> {                                                   \
+    static_assert(has_documents_v<index>);                                   \
+    [[maybe_unused]] static constexpr bool documents = true;                 \
+    static constexpr bool built = false;                                     \
+    static constexpr bool upgrade_built = true;                              \
+    template <typename R>                                                    \
+    static auto upgrade(R&& room) {                                          \
+      return ns::data_room::upgrade(std::forward<R>(room));                  \
+    }                                                                        \
+  }
+
 // --- the version table: one line per wired version (index = version - 4) --------------
 // The third argument says whether <ns>::data_room::upgrade (to the next
 // version's room) is wired too; the upgrade chain stops with the
@@ -68,12 +84,15 @@ TAMRIC_DATA_SCIENCE_VERSION(0, v4, true);
 TAMRIC_DATA_SCIENCE_VERSION(1, v5, true);
 TAMRIC_DATA_SCIENCE_VERSION(2, v6, true);
 TAMRIC_DATA_SCIENCE_VERSION(3, v7, true);
-// The step to version 9 exists; version 9 rooms are read, and the chain ends
-// there with the unsupported-version error naming 'v10' until version 9's
-// compilers land.
 TAMRIC_DATA_SCIENCE_VERSION(4, v8, true);
+TAMRIC_DATA_SCIENCE_VERSION(5, v9, true);
+// Version 10 rooms are read and move on to version 11 with version 9's step;
+// version 11 has documents only, so the chain ends there with the
+// unsupported-version error naming 'v12'.
+TAMRIC_DATA_SCIENCE_UPGRADE_ONLY(6, v9);
 
 #undef TAMRIC_DATA_SCIENCE_VERSION
+#undef TAMRIC_DATA_SCIENCE_UPGRADE_ONLY
 
 using Dispatch = detail::Dispatcher<Versions>;
 

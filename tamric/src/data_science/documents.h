@@ -17,6 +17,8 @@
 #include "data_science/v7/configuration.h"
 #include "data_science/v8/configuration.h"
 #include "data_science/v9/configuration.h"
+#include "data_science/v10/configuration.h"
+#include "data_science/v11/configuration.h"
 #include "data_science/version.h"
 #include "json/json.h"
 
@@ -26,8 +28,6 @@ namespace tamric::data_science {
 // A version that lands replaces its PendingConfiguration line by the include
 // of its configuration header (which defines DataScienceDataRoomConfigurationVn
 // in this namespace).
-using DataScienceDataRoomConfigurationV10 = PendingConfiguration<6>;
-using DataScienceDataRoomConfigurationV11 = PendingConfiguration<7>;
 using DataScienceDataRoomConfigurationV12 = PendingConfiguration<8>;
 using DataScienceDataRoomConfigurationV13 = PendingConfiguration<9>;
 using DataScienceDataRoomConfigurationV14 = PendingConfiguration<10>;

@@ -88,8 +88,8 @@ TEST(DataScienceDataRoom, StaticAndInteractiveShapes) {
                            R"(],"initialConfiguration":{}}})"),
        versioned("v13", R"({"interactive":{"initialConfiguration":{},"commits":[)" + kCommit +
                            R"(],"enableAutomergeFeature":false}})")},
-      {versioned("v10", R"({"interactive":[{},[],true]})"),
-       versioned("v10", R"({"interactive":{"initialConfiguration":{},"commits":[],"enableAutomergeFeature":true}})")},
+      {versioned("v12", R"({"interactive":[{},[],true]})"),
+       versioned("v12", R"({"interactive":{"initialConfiguration":{},"commits":[],"enableAutomergeFeature":true}})")},
       {R"({"v16":{"interactive":{"initialConfiguration":{},"commits":[]}^}})",
        "!missing field `enableAutomergeFeature`"},
       {R"({"v13":{"interactive":[{},[]]^}})",
@@ -98,7 +98,7 @@ TEST(DataScienceDataRoom, StaticAndInteractiveShapes) {
       {R"({"v16":"static"^})", "!invalid type: unit variant, expected newtype variant"},
       {R"({"v16":{"static":{},^"interactive":{}}})", "!expected value"},
       // A commit of an interactive room is read in full whatever the version.
-      {R"({"v10":{"interactive":{"initialConfiguration":{},"commits":[{"id":"c"}^]}}})",
+      {R"({"v12":{"interactive":{"initialConfiguration":{},"commits":[{"id":"c"}^]}}})",
        "!missing field `name`"},
   });
 }

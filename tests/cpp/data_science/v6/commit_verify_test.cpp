@@ -1,5 +1,5 @@
-// Commits, verification, documents and upgrades of versions 6 to 8, and the
-// version 9 documents the upgrade of version 8 writes.
+// Commits, verification, documents and upgrades of versions 6 to 9, and the
+// version 9 to 11 documents.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,8 @@
 #include "data_science/v6/data_room.h"
 #include "data_science/v7/data_room.h"
 #include "data_science/v8/data_room.h"
+#include "data_science/v9/data_room.h"
+#include "data_science/v9/shared/node.h"
 #include "proto/codec.h"
 #include "proto/text_form.h"
 
@@ -75,6 +77,23 @@ struct V<8> {
   static auto verify_room(const proto::DataRoom& r, const std::vector<proto::ConfigurationCommit>& c,
                           const std::string& t) {
     return v8::data_room::verify(r, c, read<Room>(t));
+  }
+};
+
+template <>
+struct V<9> {
+  using Room = DataScienceDataRoomV9;
+  using Commit = DataScienceCommitV9;
+  static auto compile_room(const std::string& t) { return v9::data_room::compile(read<Room>(t)); }
+  static auto compile_commit(const std::string& t, CommitCompileContextV9 c) {
+    return v9::commit::compile(read<Commit>(t), std::move(c));
+  }
+  static auto verify_commit(const proto::ConfigurationCommit& given, const std::string& t, CommitCompileContextV9 c) {
+    return v9::commit::verify(given, read<Commit>(t), std::move(c));
+  }
+  static auto verify_room(const proto::DataRoom& r, const std::vector<proto::ConfigurationCommit>& c,
+                          const std::string& t) {
+    return v9::data_room::verify(r, c, read<Room>(t));
   }
 };
 
@@ -178,6 +197,7 @@ TEST(DataScienceV6Commit, ThreeCommitsOneOnAStalePin) {
   three_commits_one_stale<6>();
   three_commits_one_stale<7>();
   three_commits_one_stale<8>();
+  three_commits_one_stale<9>();
 }
 
 template <std::size_t N>
@@ -222,6 +242,99 @@ TEST(DataScienceV6Commit, Failures) {
   commit_failures<6>();
   commit_failures<7>();
   commit_failures<8>();
+  commit_failures<9>();
+}
+
+TEST(DataScienceV9Commit, AnalystsAndSpecifications) {
+  const std::string p0 = initial_pin(kRoomId);
+  auto start = V<9>::compile_room(interactive({}));
+  ASSERT_TRUE(start.has_value()) << start.error().message;
+  // An address listed twice is processed twice: added, then changed.
+  auto twice = V<9>::compile_commit(
+      commit("c1", kRoomHex, p0, raw_leaf("n", "N"), R"(["b@x","b@x"])", "[" + spec("extra", 7) + "]"),
+      start->context);
+  ASSERT_TRUE(twice.has_value()) << twice.error().message;
+  EXPECT_EQ(modifications(twice->configuration_commit),
+            (Strings{"A:extra", "A:n", "A:participant_b@x", "C:participant_b@x"}));
+  EXPECT_EQ(twice->context.worker_protocols.at("extra"), 7u);
+  ASSERT_EQ(twice->context.participants.size(), 2u);
+  EXPECT_EQ(twice->context.participants[1].permissions.size(), 2u);
+  // Without analysts only the node's elements (its own and the shared
+  // validation elements).
+  auto none = V<9>::compile_commit(commit("c2", kRoomHex, pin_hex(twice->context.history[0].history_pin),
+                                          table_leaf("u", "U"), "[]"),
+                                   twice->context);
+  ASSERT_TRUE(none.has_value()) << none.error().message;
+  const Strings added = modifications(none->configuration_commit);
+  ASSERT_FALSE(added.empty());
+  EXPECT_EQ(added.front(), "A:u_leaf");
+  for (const auto& m : added) {
+    EXPECT_TRUE(m.rfind("A:u_", 0) == 0 || m.rfind("A:__validation", 0) == 0) << m;
+  }
+  // The known pins of the context: P0, then one per entry.
+  const auto pins = v9::shared::known_history_pins(none->context, kRoomId);
+  ASSERT_EQ(pins.size(), 3u);
+  EXPECT_EQ(pin_hex(pins[0]), p0);
+  EXPECT_EQ(pins[2], none->context.history[1].history_pin);
+  EXPECT_EQ(v9::commit::compute_history_pin(kRoomId, twice->context.history, none->configuration_commit),
+            none->context.history[1].history_pin);
+}
+
+TEST(DataScienceV9Verify, RoomsAndCommits) {
+  const std::string p0 = initial_pin(kRoomId);
+  auto start = V<9>::compile_room(interactive({}));
+  ASSERT_TRUE(start.has_value());
+  const std::string c1 = commit("c1", kRoomHex, p0, sql_node("s1", "S1", {{"a", "t"}}), R"(["a@x"])");
+  auto first = V<9>::compile_commit(c1, start->context);
+  ASSERT_TRUE(first.has_value());
+  const std::string c2 = commit("c2", kRoomHex, pin_hex(first->context.history[0].history_pin), raw_leaf("n", "N"),
+                                R"(["a@x"])");
+  const std::string room = interactive({c1, c2});
+  auto whole = V<9>::compile_room(room);
+  ASSERT_TRUE(whole.has_value()) << whole.error().message;
+  ASSERT_EQ(whole->commits.size(), 2u);
+  ASSERT_TRUE(V<9>::verify_room(whole->data_room, whole->commits, room).has_value());
+
+  auto is_mismatch = [](const auto& result) {
+    return !result.has_value() && !result.error().is_compile() &&
+           result.error().text().rfind("Expected: (DataRoom {", 0) == 0;
+  };
+  const std::vector<proto::ConfigurationCommit> missing_last{whole->commits[0]};
+  const std::vector<proto::ConfigurationCommit> reordered{whole->commits[1], whole->commits[0]};
+  EXPECT_TRUE(is_mismatch(V<9>::verify_room(whole->data_room, missing_last, room)));
+  EXPECT_TRUE(is_mismatch(V<9>::verify_room(whole->data_room, reordered, room)));
+  auto swapped_elements = whole->data_room;
+  auto& elements = swapped_elements.initial_configuration->elements;
+  std::swap(elements[0], elements[1]);
+  EXPECT_TRUE(is_mismatch(V<9>::verify_room(swapped_elements, whole->commits, room)));
+  auto other_policy = whole->data_room;
+  other_policy.governance_protocol->policy = proto::StaticDataRoomPolicy{};
+  EXPECT_TRUE(is_mismatch(V<9>::verify_room(other_policy, whole->commits, room)));
+
+  // A static room: no commits pass, one extra fails.
+  const std::string static_room = R"({"static":)" + kConfiguration + "}";
+  auto alone = V<9>::compile_room(static_room);
+  ASSERT_TRUE(alone.has_value());
+  EXPECT_TRUE(V<9>::verify_room(alone->data_room, {}, static_room).has_value());
+  EXPECT_TRUE(is_mismatch(V<9>::verify_room(alone->data_room, {whole->commits[0]}, static_room)));
+  // A description that does not compile gives the compile kind, whatever is given.
+  std::string broken = static_room;
+  broken.replace(broken.find(R"("dcrSecretIdBase64":null)"), 24, R"("dcrSecretIdBase64":"a!")");
+  auto failed = V<9>::verify_room(alone->data_room, {}, broken);
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_TRUE(failed.error().is_compile());
+  EXPECT_EQ(failed.error().text().rfind("encoding to encoded type failed: Failed to decode dcr secret id: ", 0), 0u);
+
+  // A commit on the context it was compiled with; another pin fails.
+  auto second = V<9>::verify_commit(whole->commits[1], c2, first->context);
+  ASSERT_TRUE(second.has_value());
+  auto repinned = whole->commits[1];
+  repinned.data_room_history_pin = std::string(32, '\x01');
+  auto other_pin = V<9>::verify_commit(repinned, c2, first->context);
+  ASSERT_FALSE(other_pin.has_value());
+  EXPECT_EQ(other_pin.error().text(), "Expected: " + proto::debug_text(repinned, proto::Layout::SingleLine) +
+                                          " but got: " +
+                                          proto::debug_text(whole->commits[1], proto::Layout::SingleLine));
 }
 
 // --- documents and upgrades ------------------------------------------------------------
@@ -314,6 +427,56 @@ TEST(DataScienceV6Documents, ReadAndWrite) {
            R"(],"enableAutomergeFeature":true}}})",
        "invalid length 4, expected struct DataScienceCommitV9 with 5 elements at line 1 column "},
   };
+  // Versions 10 and 11 read as version 9, under their own names.
+  for (const std::string version : {"10", "11"}) {
+    const std::string key = R"({"v)" + version + R"(":)";
+    const std::string v8_empty = R"({"id":"r","title":"","description":"","participants":[],"nodes":[],)"
+                                 R"("enableDevelopment":false,"enclaveRootCertificatePem":"","enclaveSpecifications":[],)"
+                                 R"("dcrSecretIdBase64":null,"enableServersideWasmValidation":false,"enableTestDatasets":false,)"
+                                 R"("enablePostWorker":false,"enableSqliteWorker":false,"enableSafePythonWorkerStacktrace":false,)"
+                                 R"("enableAllowEmptyFilesInValidation":false,"enableAirlock":false,"enableForceSparkValidation":false})";
+    const std::string name = "DataScienceDataRoomConfigurationV" + version;
+    const std::vector<Case> more{
+        {key + R"({"static":)" + v8_empty + "}}", "="},
+        {key + R"({"static":{}}})", "missing field `id` at line 1 column "},
+        {key + R"({"static":)" + without(without(v8_empty, R"("dcrSecretIdBase64":null,)"),
+                                         R"(,"enableForceSparkValidation":false)") + "}}",
+         key + R"({"static":)" + v8_empty + "}}"},
+        {key + R"({"static":)" + v8.substr(0, v8.size() - 6) + "null}}}",
+         "invalid type: null, expected a boolean at line 1 column "},
+        {key + R"({"static":{"id":"a","id":"a"}}})", "duplicate field `id` at line 1 column "},
+        {key + R"({"static":{"id":"a","description":"d"}}})", "missing field `title` at line 1 column "},
+        {key + R"({"static":{"ID":"a","x":{"y":[1]}}}})", "missing field `id` at line 1 column "},
+        {key + R"({"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false]}})",
+         "invalid length 15, expected struct " + name + " with 17 elements at line 1 column "},
+        {key + R"({"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false,true,true,1]}})",
+         "trailing characters at line 1 column "},
+        {key + R"({"static":"x"}})", "invalid type: string \"x\", expected struct " + name + " at line 1 column "},
+        {key + R"("static"})", "invalid type: unit variant, expected newtype variant"},
+        {key + R"({"Static":)" + v8 + "}}", "unknown variant `Static`, expected `static` or `interactive` at line 1 column "},
+        {key + R"({"static":)" + v8 + R"(,"interactive":{}}})", "expected value at line 1 column "},
+        {key + R"({"interactive":{"initialConfiguration":)" + v8 + R"(,"commits":[],"enableAutomergeFeature":false}}})", "="},
+        {key + R"({"interactive":{"initialConfiguration":)" + v8 + R"(,"commits":[]}}})",
+         "missing field `enableAutomergeFeature` at line 1 column "},
+        {key + R"({"interactive":[)" + v8 + R"(,[]]}})",
+         "invalid length 2, expected struct InteractiveDataScienceDataRoomV" + version + " with 3 elements at line 1 column "},
+        {key + R"({"interactive":{"initialConfiguration":)" + v8 + R"(,"commits":[)" + c4 +
+             R"(],"enableAutomergeFeature":true}}})",
+         "invalid length 4, expected struct DataScienceCommitV" + version + " with 5 elements at line 1 column "},
+        {key + R"({"interactive":{"initialConfiguration":)" + v8 + R"(,"commits":[{"id":"c","name":"n",)"
+             R"("enclaveDataRoomId":"zz","historyPin":"00"}],"enableAutomergeFeature":true}}})",
+         "missing field `kind` at line 1 column "},
+    };
+    for (const auto& c : more) {
+      SCOPED_TRACE(c.text);
+      auto room = DataScienceDataRoom::from_json(c.text);
+      if (room.has_value()) {
+        EXPECT_EQ(room->to_json(), c.expected == "=" ? c.text : c.expected);
+      } else {
+        EXPECT_EQ(room.error().display().rfind(c.expected, 0), 0u) << room.error().display();
+      }
+    }
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     auto room = DataScienceDataRoom::from_json(c.text);
@@ -341,14 +504,36 @@ TEST(DataScienceV6Upgrade, V6ToV7ToV8MovesMembers) {
     expected.insert(expected.find(airlock) + airlock.size(), ",\"enableForceSparkValidation\":false");
     EXPECT_EQ(json::to_string(v8), expected);
   }
-  // Through the dispatcher the chain ends after version 9.
-  for (const char* tag : {"v4", "v5", "v6", "v7", "v8", "v9"}) {
+  // Through the dispatcher the chain ends after version 11.
+  for (const char* tag : {"v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11"}) {
     auto room = DataScienceDataRoom::from_json(std::string(R"({")") + tag + R"(":{"static":)" +
                                                kConfiguration + "}}");
     ASSERT_TRUE(room.has_value()) << tag << room.error().display();
     auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
     ASSERT_FALSE(upgraded.has_value());
-    EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v10' are not supported by this build");
+    EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v12' are not supported by this build");
+  }
+}
+
+TEST(DataScienceV9Upgrade, V9ToV10ToV11MovesEveryMember) {
+  // The same text under each version key, commits and pins as written.
+  std::string configuration9 = kConfiguration;
+  configuration9.insert(configuration9.size() - 1, R"(,"enableForceSparkValidation":true)");
+  configuration9.replace(configuration9.find(R"("dcrSecretIdBase64":null)"), 24, R"("dcrSecretIdBase64":"eA==")");
+  const std::string commits = commit("c1", kRoomHex, "not a pin", raw_leaf("n", "N"), R"(["b@x"])") + "," +
+                              commit("c2", kRoomHex, "00", raw_leaf("o", "O"), "[]", "[" + spec("e", 3) + "]");
+  for (const std::string& body : {R"({"static":)" + configuration9 + "}",
+                                   interactive({commits}, configuration9)}) {
+    SCOPED_TRACE(body);
+    const auto v10 = v9::data_room::upgrade(read<DataScienceDataRoomV9>(body));
+    EXPECT_EQ(json::to_string(v10), body);
+    const auto v11 = v9::data_room::upgrade(v10);
+    EXPECT_EQ(json::to_string(v11), body);
+    auto room = DataScienceDataRoom::from_json(R"({"v9":)" + body + "}");
+    ASSERT_TRUE(room.has_value());
+    auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
+    ASSERT_FALSE(upgraded.has_value());
+    EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v12' are not supported by this build");
   }
 }
 
@@ -391,7 +576,7 @@ TEST(DataScienceV8Upgrade, V8ToV9) {
   ASSERT_TRUE(room.has_value());
   auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
   ASSERT_FALSE(upgraded.has_value());
-  EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v10' are not supported by this build");
+  EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v12' are not supported by this build");
 }
 
 TEST(DataScienceV6Upgrade, PinsStayAsWrittenSoTableCommitsMayNotCarryOver) {

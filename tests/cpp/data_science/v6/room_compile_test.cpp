@@ -1,6 +1,7 @@
-// Node, participant and room compilation of versions 6 to 8: the kinds they
+// Node, participant and room compilation of versions 6 to 9: the kinds they
 // share with versions 4 and 5 compile to the same elements, versions 7 and 8
-// differ only in the table validation sub-graph.
+// differ only in the table validation sub-graph, version 9 in its
+// participants' grants.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include "data_science/v8/data_room.h"
 #include "data_science/v8/shared/node.h"
 #include "data_science/v8/shared/participant.h"
+#include "data_science/v9/data_room.h"
+#include "data_science/v9/shared/participant.h"
 #include "proto/codec.h"
 #include "proto/text_form.h"
 #include "templates/embedded.h"
@@ -474,6 +477,239 @@ TEST(DataScienceV6Compile, RoomShapes) {
   ASSERT_EQ(s.id, "s");
   EXPECT_EQ(std::get<proto::ComputeNodeBranch>(*std::get<proto::ComputeNode>(*s.element).node).dependencies,
             (Strings{"n_validation", "n_validation_check"}));
+}
+
+// --- version 9 ------------------------------------------------------------------------
+
+std::string environment_v9(const std::string& id) {
+  return R"({"id":")" + id + R"(","name":"Env","kind":{"computation":{"kind":{"environment":{"kind":{"python":)"
+         R"({"staticContentSpecificationId":"static","scriptingSpecificationId":"python",)"
+         R"("requirementsTxtContent":"pandas==2.0\n"}}}}}}})";
+}
+
+// "Kind id" per permission of the participant's element, "Kind" for those
+// without an id.
+Strings grants_of(const proto::ConfigurationElement& element) {
+  static constexpr const char* kNames[] = {
+      "ExecuteCompute",         "LeafCrud",          "RetrieveDataRoom",          "RetrieveAuditLog",
+      "RetrieveDataRoomStatus", "UpdateDataRoomStatus", "RetrievePublishedDatasets", "DryRun",
+      "GenerateMergeSignature", "ExecuteDevelopmentCompute", "MergeConfigurationCommit", "RetrieveComputeResult",
+      "CasAuxiliaryState",      "ReadAuxiliaryState"};
+  Strings out;
+  for (const auto& p : std::get<proto::UserPermission>(*element.element).permissions) {
+    std::string text = kNames[p.permission->index()];
+    if (const auto* e = std::get_if<proto::ExecuteComputePermission>(&*p.permission)) text += " " + e->compute_node_id;
+    if (const auto* r = std::get_if<proto::RetrieveComputeResultPermission>(&*p.permission)) {
+      text += " " + r->compute_node_id;
+    }
+    if (const auto* l = std::get_if<proto::LeafCrudPermission>(&*p.permission)) text += " " + l->leaf_node_id;
+    out.push_back(std::move(text));
+  }
+  return out;
+}
+
+std::vector<proto::Permission> shared_base() {
+  return {proto::Permission{proto::RetrieveDataRoomStatusPermission{}}, proto::Permission{proto::DryRunPermission{}}};
+}
+
+TEST(DataScienceV9Participants, GrantsOfEveryRole) {
+  const v9::shared::NodeTableV9 nodes{{"t", read<NodeV9>(table_leaf("t", "T"))},
+                                      {"r", read<NodeV9>(raw_leaf("r", "R"))},
+                                      {"q", read<NodeV9>(sql_node("q", "Q", {{"a", "t"}}))},
+                                      {"m", read<NodeV9>(match_node("m", "M", R"(["t","r"])", "{}"))},
+                                      {"e", read<NodeV9>(environment_v9("e"))}};
+  struct Row {
+    std::string permissions;
+    Strings v9;  // after the base permissions; empty with an error
+    std::string error;
+  };
+  const std::vector<Row> rows{
+      {"[]", {}, ""},
+      {R"([{"manager":{}}])", {"UpdateDataRoomStatus"}, ""},
+      {R"([{"dataOwner":{"nodeId":"r"}}])", {"LeafCrud r", "ExecuteCompute r", "RetrieveComputeResult r"}, ""},
+      // The validation grants follow their table's own, before the next role.
+      {R"([{"dataOwner":{"nodeId":"t"}},{"dataOwner":{"nodeId":"r"}}])",
+       {"LeafCrud t_leaf", "ExecuteCompute t_validation", "RetrieveComputeResult t_validation",
+        "RetrieveComputeResult t_validation_check", "ExecuteCompute t_validation_check",
+        "RetrieveComputeResult t_validation_report", "ExecuteCompute t_validation_report", "LeafCrud r",
+        "ExecuteCompute r", "RetrieveComputeResult r"},
+       ""},
+      // An analyst of a table leaf gets no validation check or report.
+      {R"([{"analyst":{"nodeId":"t"}}])", {"ExecuteCompute t_validation", "RetrieveComputeResult t_validation"}, ""},
+      {R"([{"analyst":{"nodeId":"m"}}])",
+       {"ExecuteCompute m_match_filter_node", "RetrieveComputeResult m_match_filter_node"}, ""},
+      {R"([{"analyst":{"nodeId":"e"}}])",
+       {"ExecuteCompute e_env_create", "RetrieveComputeResult e_env_create", "ExecuteCompute e_env_report",
+        "RetrieveComputeResult e_env_report"},
+       ""},
+      // A role listed twice grants twice.
+      {R"([{"analyst":{"nodeId":"q"}},{"analyst":{"nodeId":"q"}}])",
+       {"ExecuteCompute q", "RetrieveComputeResult q", "ExecuteCompute q", "RetrieveComputeResult q"}, ""},
+      {R"([{"dataOwner":{"nodeId":"q"}}])", {}, "No node found for 'q'"},
+      {R"([{"analyst":{"nodeId":"r"}},{"analyst":{"nodeId":"zz"}}])", {}, "No node found for 'zz'"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.permissions);
+    v9::shared::Elements elements;
+    auto out = v9::shared::compile_participant(read<Participant>(participant("Mixed@Case.x", row.permissions)),
+                                               shared_base(), elements, nodes);
+    if (!row.error.empty()) {
+      ASSERT_FALSE(out.has_value());
+      EXPECT_EQ(out.error().message, row.error);
+      EXPECT_TRUE(elements.empty());
+      continue;
+    }
+    ASSERT_TRUE(out.has_value()) << out.error().message;
+    ASSERT_EQ(elements.size(), 1u);
+    EXPECT_EQ(elements[0].id, "participant_Mixed@Case.x");
+    Strings expected{"RetrieveDataRoomStatus", "DryRun"};
+    expected.insert(expected.end(), row.v9.begin(), row.v9.end());
+    EXPECT_EQ(grants_of(elements[0]), expected);
+  }
+}
+
+std::string v9_configuration(const std::string& nodes, const std::string& participants,
+                             const std::string& specs = kAllSpecs, const std::string& secret = "null",
+                             bool development = false) {
+  return configuration(nodes, participants, kV6Flags + R"(,"enableForceSparkValidation":false)", specs, secret,
+                       development);
+}
+
+TEST(DataScienceV9Compile, RoomFrame) {
+  // The empty room: one element, the static policy.
+  auto empty = v9::data_room::compile(read<DataScienceDataRoomV9>(static_room(v9_configuration("[]", "[]", "[]"))));
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(ids(empty->data_room.initial_configuration->elements), (Strings{"authentication_method"}));
+  EXPECT_TRUE(std::holds_alternative<proto::StaticDataRoomPolicy>(*empty->data_room.governance_protocol->policy));
+  EXPECT_TRUE(empty->commits.empty());
+  EXPECT_FALSE(empty->context.interactive);
+
+  // Interactive with no commits: the policy and two more base grants differ.
+  const std::string nodes = "[" + table_leaf("t", "T") + "," + environment_v9("e") + "]";
+  const std::string people = "[" + participant("o@x", R"([{"dataOwner":{"nodeId":"t"}}])") + "," +
+                             participant("a@x", R"([{"analyst":{"nodeId":"e"}}])") + "]";
+  for (bool development : {false, true}) {
+    const std::string c = v9_configuration(nodes, people, kAllSpecs, "null", development);
+    auto plain = v9::data_room::compile(read<DataScienceDataRoomV9>(static_room(c)));
+    auto interactive = v9::data_room::compile(read<DataScienceDataRoomV9>(
+        R"({"interactive":{"initialConfiguration":)" + c + R"(,"commits":[],"enableAutomergeFeature":true}})"));
+    ASSERT_TRUE(plain.has_value() && interactive.has_value()) << (plain ? interactive.error() : plain.error()).message;
+    EXPECT_TRUE(interactive->context.interactive);
+    EXPECT_TRUE(interactive->commits.empty());
+    EXPECT_TRUE(std::holds_alternative<proto::AffectedDataOwnersApprovePolicy>(
+        *interactive->data_room.governance_protocol->policy));
+    const auto& a = plain->data_room.initial_configuration->elements;
+    const auto& b = interactive->data_room.initial_configuration->elements;
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      SCOPED_TRACE(a[i].id);
+      if (a[i].id.rfind("participant_", 0) != 0) {
+        EXPECT_TRUE(a[i] == b[i]);
+        continue;
+      }
+      Strings with = grants_of(b[i]);
+      Strings without = grants_of(a[i]);
+      const std::size_t base = development ? 8 : 7;
+      ASSERT_EQ(with.size(), without.size() + 2);
+      EXPECT_EQ(with[base], "GenerateMergeSignature");
+      EXPECT_EQ(with[base + 1], "MergeConfigurationCommit");
+      with.erase(with.begin() + static_cast<std::ptrdiff_t>(base), with.begin() + static_cast<std::ptrdiff_t>(base) + 2);
+      EXPECT_EQ(with, without);
+      if (development) EXPECT_EQ(with[7], "ExecuteDevelopmentCompute");
+    }
+  }
+
+  // The secret: absent (or null), empty, invalid.
+  auto secret = [&](const std::string& value) {
+    return v9::data_room::compile(read<DataScienceDataRoomV9>(static_room(v9_configuration("[]", "[]", "[]", value))));
+  };
+  auto absent = secret("null");
+  auto blank = secret(R"("")");
+  ASSERT_TRUE(absent.has_value() && blank.has_value());
+  const auto& auth_absent = std::get<proto::AuthenticationMethod>(
+      *absent->data_room.initial_configuration->elements[0].element);
+  const auto& auth_blank = std::get<proto::AuthenticationMethod>(
+      *blank->data_room.initial_configuration->elements[0].element);
+  EXPECT_FALSE(auth_absent.dcr_secret.has_value());
+  ASSERT_TRUE(auth_blank.dcr_secret.has_value());
+  EXPECT_EQ(auth_blank.dcr_secret->dcr_secret_id, "");
+  EXPECT_EQ(secret(R"("a!")").error().message.rfind("Failed to decode dcr secret id: ", 0), 0u);
+
+  // Failures in phase order: specification, node, secret, participant.
+  const std::string bad_spec = "[" + spec("static", 1) + R"(,{"id":"python","attestationProtoBase64":"!","workerProtocol":2}])";
+  const std::string bad_node = "[" + sql_node("q", "Q", {{"a", "zz"}}) + "]";
+  const std::string bad_people = "[" + participant("a@x", R"([{"analyst":{"nodeId":"nn"}}])") + "]";
+  struct Case {
+    std::string configuration;
+    std::string error_start;
+  };
+  const std::vector<Case> cases{
+      {v9_configuration(bad_node, bad_people, bad_spec, R"("a!")"), "Failed to decode base64 attestation spec 'python': "},
+      {v9_configuration(bad_node, bad_people, kAllSpecs, R"("a!")"), "No node found for 'zz'"},
+      {v9_configuration("[]", bad_people, kAllSpecs, R"("a!")"), "Failed to decode dcr secret id: "},
+      {v9_configuration("[]", bad_people), "No node found for 'nn'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error_start);
+    auto out = v9::data_room::compile(read<DataScienceDataRoomV9>(static_room(c.configuration)));
+    ASSERT_FALSE(out.has_value());
+    EXPECT_EQ(out.error().message.rfind(c.error_start, 0), 0u) << out.error().message;
+  }
+
+  // Repeated ids: two specification elements, two participants, both nodes
+  // compiled while the table keeps the later.
+  const std::string twice = v9_configuration(
+      "[" + raw_leaf("n", "First") + "," + raw_leaf("n", "Second") + "]",
+      "[" + participant("a@x", "[]") + "," + participant("a@x", R"([{"analyst":{"nodeId":"n"}}])") + "]",
+      "[" + spec("static", 1) + "," + spec("static", 5) + "]");
+  auto repeated = v9::data_room::compile(read<DataScienceDataRoomV9>(static_room(twice)));
+  ASSERT_TRUE(repeated.has_value()) << repeated.error().message;
+  EXPECT_EQ(ids(repeated->data_room.initial_configuration->elements),
+            (Strings{"static", "static", "n", "n", "authentication_method", "participant_a@x", "participant_a@x"}));
+  EXPECT_EQ(repeated->context.worker_protocols.at("static"), 5u);
+  EXPECT_EQ(repeated->context.nodes.at("n").name, "Second");
+  EXPECT_EQ(repeated->context.participants_by_user.at("a@x").permissions.size(), 1u);
+}
+
+TEST(DataScienceV9Compile, CarriedFlagsChangeNothing) {
+  const std::string nodes = "[" + table_leaf("t", "T") + "," + environment_v9("e") + "," + raw_leaf("r", "R") + "]";
+  const std::string people = "[" + participant("o@x", R"([{"dataOwner":{"nodeId":"t"}},{"manager":{}}])") + "]";
+  const std::string plain = v9_configuration(nodes, people);
+  std::string flagged = plain;
+  for (const char* flag : {"enableServersideWasmValidation", "enableTestDatasets", "enablePostWorker",
+                           "enableSqliteWorker", "enableSafePythonWorkerStacktrace",
+                           "enableAllowEmptyFilesInValidation", "enableAirlock"}) {
+    const std::string from = std::string("\"") + flag + "\":false";
+    const auto at = flagged.find(from);
+    if (at != std::string::npos) flagged.replace(at, from.size(), std::string("\"") + flag + "\":true");
+  }
+  EXPECT_EQ(flagged.find(":false,\"enableAirlock\""), std::string::npos);
+  auto interactive = [](const std::string& c, bool automerge) {
+    return R"({"interactive":{"initialConfiguration":)" + c + R"(,"commits":[],"enableAutomergeFeature":)" +
+           (automerge ? "true" : "false") + "}}";
+  };
+  auto base = v9::data_room::compile(read<DataScienceDataRoomV9>(static_room(plain)));
+  auto other = v9::data_room::compile(read<DataScienceDataRoomV9>(static_room(flagged)));
+  ASSERT_TRUE(base.has_value() && other.has_value());
+  EXPECT_EQ(proto::encode_length_delimited(base->data_room), proto::encode_length_delimited(other->data_room));
+  auto on = v9::data_room::compile(read<DataScienceDataRoomV9>(interactive(plain, true)));
+  auto off = v9::data_room::compile(read<DataScienceDataRoomV9>(interactive(flagged, false)));
+  ASSERT_TRUE(on.has_value() && off.has_value());
+  EXPECT_EQ(proto::encode_length_delimited(on->data_room), proto::encode_length_delimited(off->data_room));
+  // The spark flag reaches the room's tables: one validation command differs.
+  std::string forcing = plain;
+  forcing.replace(forcing.find(R"("enableForceSparkValidation":false)"), 34, R"("enableForceSparkValidation":true)");
+  auto forced = v9::data_room::compile(read<DataScienceDataRoomV9>(static_room(forcing)));
+  ASSERT_TRUE(forced.has_value());
+  EXPECT_EQ(table_branches(forced->data_room.initial_configuration->elements).validation_command.back(),
+            "--force-spark");
+  // Dropping invalid rows is refused in this version.
+  std::string dropping = plain;
+  const std::string validation = R"("validation":{}})";
+  dropping.replace(dropping.find(validation), validation.size(), R"("validation":{},"dropInvalidRows":true})");
+  auto dropped = v9::data_room::compile(read<DataScienceDataRoomV9>(static_room(dropping)));
+  ASSERT_FALSE(dropped.has_value());
+  EXPECT_EQ(dropped.error().message, "Validation for table node within a V9 DCR does not support dropping invalid rows");
 }
 
 }  // namespace

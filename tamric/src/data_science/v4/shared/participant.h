@@ -29,4 +29,20 @@ template <typename Node>
 Status compile_participant(const Participant& participant, std::vector<proto::Permission> base_permissions,
                            Elements& elements, const NodeMapOf<Node>& nodes);
 
+// Where the participant compilers of the versions differ. Versions 4 to 8
+// take the defaults.
+struct ParticipantGrantRule {
+  // A table's four validation grants right after its owner's own grants,
+  // rather than after all of the participant's roles.
+  bool validation_grants_with_owner = false;
+  // An analyst of an environment node may also run and read its report,
+  // "<id>_env_report".
+  bool environment_report_grants = false;
+};
+
+// compile_participant under a version's rule.
+template <typename Node>
+Status compile_participant_with(const Participant& participant, std::vector<proto::Permission> base_permissions,
+                                Elements& elements, const NodeMapOf<Node>& nodes, ParticipantGrantRule rule);
+
 }  // namespace tamric::data_science::v4::shared

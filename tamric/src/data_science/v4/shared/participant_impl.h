@@ -23,6 +23,13 @@ bool is_table_leaf(const Node& node) {
   return leaf != nullptr && std::holds_alternative<TableLeafNodeV2>(leaf->kind.value);
 }
 
+// Only NodeV9 has the environment kind (computation kind 11).
+template <typename Node>
+bool is_environment(const Node& node) {
+  const auto* computation = std::get_if<1>(&node.kind.value);
+  return computation != nullptr && computation->kind.value.index() == 11;
+}
+
 // A permission on one node, built in place at the end of the list.
 template <typename Kind>
 void grant(std::vector<proto::Permission>& permissions, std::string id) {
@@ -92,32 +99,40 @@ void add_validation_permissions(const Participant& participant, Elements& elemen
 }
 
 template <typename Node>
-Status compile_participant(const Participant& participant, std::vector<proto::Permission> base_permissions,
-                           Elements& elements, const NodeMapOf<Node>& nodes) {
+Status compile_participant_with(const Participant& participant, std::vector<proto::Permission> base_permissions,
+                                Elements& elements, const NodeMapOf<Node>& nodes, ParticipantGrantRule rule) {
   std::vector<proto::Permission> permissions = std::move(base_permissions);
   // Room for the validation permissions added below as well (four per
   // table owned), so that the list is not moved again for them.
   std::size_t owned = 0;
   for (const auto& entry : participant.permissions) owned += std::holds_alternative<DataOwnerPermission>(entry.value);
   permissions.reserve(permissions.size() + 3 * participant.permissions.size() + 4 * owned);
-  // Each node is looked up once; the table leaves owned get their
-  // validation grants after all the others, in the order of their owners.
+  // Each node is looked up once; unless the rule places them with their
+  // owner, the table leaves owned get their validation grants after all the
+  // others, in the order of their owners.
   std::vector<std::string_view> tables;
   for (const auto& entry : participant.permissions) {
     if (const auto* owner = std::get_if<DataOwnerPermission>(&entry.value)) {
       auto node = nodes.find(owner->node_id);
       auto leaf_id = node == nodes.end() ? std::nullopt : leaf_node_id(node->second);
       if (!leaf_id) return fail(format_no_node_found(owner->node_id));
-      if (is_table_leaf(node->second)) {
-        if (tables.empty()) tables.reserve(owned);
-        tables.push_back(node->second.id);
-      }
       grant<proto::LeafCrudPermission>(permissions, std::move(*leaf_id));
       grant_compute(permissions, permission_compute_node_id(node->second));
+      if (is_table_leaf(node->second)) {
+        if (rule.validation_grants_with_owner) {
+          grant_validation(permissions, owner->node_id);
+        } else {
+          if (tables.empty()) tables.reserve(owned);
+          tables.push_back(node->second.id);
+        }
+      }
     } else if (const auto* analyst = std::get_if<AnalystPermission>(&entry.value)) {
       auto node = nodes.find(analyst->node_id);
       if (node == nodes.end()) return fail(format_no_node_found(analyst->node_id));
       grant_compute(permissions, permission_compute_node_id(node->second));
+      if (rule.environment_report_grants && is_environment(node->second)) {
+        grant_compute(permissions, compiler::concat(analyst->node_id, "_env_report"));
+      }
     } else {
       permissions.push_back(proto::Permission{proto::UpdateDataRoomStatusPermission{}});
     }
@@ -128,10 +143,18 @@ Status compile_participant(const Participant& participant, std::vector<proto::Pe
   return ok();
 }
 
+template <typename Node>
+Status compile_participant(const Participant& participant, std::vector<proto::Permission> base_permissions,
+                           Elements& elements, const NodeMapOf<Node>& nodes) {
+  return compile_participant_with(participant, std::move(base_permissions), elements, nodes, ParticipantGrantRule{});
+}
+
 // The explicit instantiations of the functions above for one node generation.
 #define TAMRIC_DS_V4_PARTICIPANT_FUNCTIONS(Node)                                                             \
   template std::string permission_compute_node_id(const Node&);                                               \
   template void add_validation_permissions(const Participant&, Elements&, const NodeMapOf<Node>&);            \
-  template Status compile_participant(const Participant&, std::vector<proto::Permission>, Elements&, const NodeMapOf<Node>&)
+  template Status compile_participant(const Participant&, std::vector<proto::Permission>, Elements&, const NodeMapOf<Node>&); \
+  template Status compile_participant_with(const Participant&, std::vector<proto::Permission>, Elements&,          \
+                                           const NodeMapOf<Node>&, ParticipantGrantRule)
 
 }  // namespace tamric::data_science::v4::shared
