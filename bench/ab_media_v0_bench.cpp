@@ -1,4 +1,4 @@
-// Compiling a v0 (and a v2, v3 and v4) AB media room with every feature on and 100
+// Compiling a v0 (and a v2, v3, v4 and v7) AB media room with every feature on and 100
 // participants per role: the document read, the compiler (about 60 Python
 // nodes, each with its script and, in debug mode, two diagnostic copies) and
 // the encoding of the room.
@@ -19,7 +19,7 @@ std::string addresses(const std::string& role, int count) {
   return out + "]";
 }
 
-// `version` is the compute version: "v0", "v2", "v3" or "v4".
+// `version` is the compute version: "v0", "v2", "v3", "v4" or "v7".
 std::string room_text(int participants, const std::string& version = "v0") {
   const std::string spec = R"("attestationProtoBase64":"AA==","workerProtocol":1})";
   return R"({"v0":{"features":["ENABLE_LOOKALIKE_AUDIENCES","ENABLE_REMARKETING","ENABLE_RULE_BASED_AUDIENCES",)"
@@ -66,6 +66,11 @@ BENCHMARK(BM_CompileAllFeaturesV3)->Arg(1)->Arg(100)->Unit(benchmark::kMilliseco
 // v4 to v6 share one instantiation of the graph over the payload's members.
 void BM_CompileAllFeaturesV4(benchmark::State& state) { compile_all_features(state, "v4"); }
 BENCHMARK(BM_CompileAllFeaturesV4)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// v7: the same graph with its scripts and the larger package archive it
+// carries (the data lab v11 one).
+void BM_CompileAllFeaturesV7(benchmark::State& state) { compile_all_features(state, "v7"); }
+BENCHMARK(BM_CompileAllFeaturesV7)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ab_media_v0_bench

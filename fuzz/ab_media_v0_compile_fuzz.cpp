@@ -1,5 +1,5 @@
-// AB media rooms (v0, v1, v3) compiled from any text: an error or the encoded
-// room, and the same bytes when compiled again.
+// AB media rooms of every compute version compiled from any text: an error
+// or the encoded room, and the same bytes when compiled again.
 #include <cstddef>
 #include <cstdint>
 #include <string>

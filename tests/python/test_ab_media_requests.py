@@ -41,7 +41,7 @@ def test_signatures_and_prefixes(classes):
         DECOMPILE + "Unexpected GcgResponse, cannot decompile as AbMediaResponse")
 
 
-@pytest.mark.parametrize("version", ["v0", "v2", "v3", "v4", "v5", "v6"])
+@pytest.mark.parametrize("version", ["v0", "v2", "v3", "v4", "v5", "v6", "v7"])
 def test_published_room_carries_its_metadata_and_retrieved_room_verifies(classes, version):
     driver, python = proto_api.enclave_specifications()
     created = dict(REQUEST, driverEnclaveSpecification=driver, pythonEnclaveSpecification=python)

@@ -20,16 +20,20 @@ using media_insights::test::versioned;
 
 std::string error_of(const auto& result) { return result.has_value() ? "(no error)" : result.error().message; }
 
-TEST(AbMediaOperations, CompileRoutesVersionsAndRefusesUnknownAndUnbuiltOnes) {
+TEST(AbMediaOperations, CompileRoutesEveryVersionAndRefusesUnknownOnes) {
   EXPECT_EQ(error_of(data_room::compile_ab_media_dcr_serialized(room("null"))),
             "Unknown media insights computation definition");
-  for (std::size_t i = 7; i < kComputeVersionCount; ++i) {
-    const std::string tag = "v" + std::to_string(i);
-    EXPECT_EQ(error_of(data_room::compile_ab_media_dcr_serialized(room(versioned(tag, compute_payload())))),
-              "AB media data rooms of compute version '" + tag + "' are not supported by this build");
-  }
-  // v0 and v1 compile into one and the same room.
   const std::string valid = compute_payload({{"pythonEnclaveSpecification", media_insights::test::kDriver}});
+  // Every version has its compiler.
+  std::vector<std::string> rooms;
+  for (std::size_t i = 0; i < kComputeVersionCount; ++i) {
+    const std::string tag = "v" + std::to_string(i);
+    auto compiled = data_room::compile_ab_media_dcr_serialized(room(versioned(tag, valid)));
+    ASSERT_TRUE(compiled.has_value()) << tag << ": " << error_of(compiled);
+    rooms.push_back(*compiled);
+  }
+  EXPECT_NE(rooms[6], rooms[7]);
+  // v0 and v1 compile into one and the same room.
   const auto v0 = data_room::compile_ab_media_dcr_serialized(room(versioned("v0", valid)));
   const auto v1 = data_room::compile_ab_media_dcr_serialized(room(versioned("v1", valid)));
   ASSERT_TRUE(v0.has_value()) << error_of(v0);

@@ -19,11 +19,14 @@
 #include "ab_media/v4/compile.h"
 #include "ab_media/v5/compile.h"
 #include "ab_media/v6/compile.h"
+#include "ab_media/v7/compile.h"
+#include "ab_media/v7/media_package.h"
 #include "json/json.h"
 #include "media_common/room_view.h"
 #include "media_common/model_quality_participant.h"
 #include "media_common/nodes.h"
 #include "media_insights/fixtures.h"
+#include "proto/attestation_specification.h"
 #include "proto/codec.h"
 #include "support/archive.h"
 #include "templates/embedded.h"
@@ -894,7 +897,7 @@ TEST(AbMediaV2Compile, GrantsOfEachRole) {
 // --- v4 to v6 rooms: v3's graph; v4 drops a data partner grant, v5 and v6
 // change the validation builder ----------------------------------------------------
 
-// The room of one payload compiled as v3, v4, v5 or v6.
+// The room of one payload compiled as v3, v4, v5, v6 or v7.
 proto::DataRoom compiled_as(std::size_t version, const Ids& features, const Members& changes = {}) {
   const AbMediaComputeV3 compute = payload(changes);
   Result<proto::DataRoom> room = fail("no version");
@@ -903,6 +906,7 @@ proto::DataRoom compiled_as(std::size_t version, const Ids& features, const Memb
     case 4: room = v4::compile(AbMediaComputeV4{compute}, features, {}); break;
     case 5: room = v5::compile(AbMediaComputeV5{compute}, features, {}); break;
     case 6: room = v6::compile(AbMediaComputeV6{compute}, features, {}); break;
+    case 7: room = v7::compile(AbMediaComputeV7{compute}, features, {}); break;
   }
   if (!room.has_value()) ADD_FAILURE() << room.error().message;
   return room.has_value() ? *room : proto::DataRoom{};
@@ -1016,6 +1020,367 @@ TEST(AbMediaV4Compile, ParticipantChecksAndTheRoomLayer) {
     ASSERT_FALSE(room.has_value());
     EXPECT_TRUE(room.error().message.starts_with(c.message)) << room.error().message;
   }
+}
+
+
+// --- v7 rooms: v6's graph with validation v12, the v7 scripts and the
+// package data lab v11 rooms carry -----------------------------------------------
+
+// The Python nodes whose v7 script is not v2's: they open the package's
+// session without naming the files they read.
+const Ids kV7ScriptNodes = {"ingest_embeddings",
+                            "compute_relevant_users",
+                            "compute_overlap",
+                            "get_data_attributes",
+                            "compute_insights",
+                            "create_audience_user_list",
+                            "create_audience_user_list_lal",
+                            "prepare_user_data",
+                            "score_users",
+                            "score_users_for_model_evaluation",
+                            "get_audience_user_list_for_publisher",
+                            "get_audience_user_list_for_advertiser",
+                            "get_audience_user_list_for_publisher_lal",
+                            "get_audience_user_list_for_advertiser_lal"};
+
+// The nodes that run in the room's environment, each after its activation
+// script.
+Ids python_nodes_of(const proto::DataRoom& room) {
+  const std::string suffix = "_env_activation_script";
+  Ids out;
+  for (const auto& id : ids_of(room)) {
+    if (id.ends_with(suffix) && has(room, id.substr(0, id.size() - suffix.size()))) {
+      out.push_back(id.substr(0, id.size() - suffix.size()));
+    }
+  }
+  return out;
+}
+
+Result<proto::DataRoom> compile_v7(const Ids& features, const Members& changes = {}) {
+  return v7::compile(AbMediaComputeV7{payload(changes)}, features, {});
+}
+
+std::string v7_error(const Ids& features, const Members& changes) {
+  auto room = compile_v7(features, changes);
+  return room.has_value() ? "(no error)" : room.error().message;
+}
+
+TEST(AbMediaV7Compile, V6RoomWithValidationV12TheV7ScriptsAndTheCombinedPackage) {
+  Ids script_elements;
+  for (const auto& node : kV7ScriptNodes) {
+    script_elements.push_back(node + (node == "ingest_embeddings" ? "_script" : "_script.py"));
+  }
+  const auto changed = [&](const std::string& id) {
+    return id == "pv_media_dcr" || id == "__validation_python_env_env_requirements" ||
+           std::find(script_elements.begin(), script_elements.end(), id) != script_elements.end();
+  };
+  for (const auto& [features, changes] : kV4FeatureSets) {
+    const auto v6_room = compiled_as(6, features, changes);
+    const auto v7_room = compiled_as(7, features, changes);
+    Ids expected;
+    for (const auto& id : ids_of(v6_room)) {
+      if (changed(id)) expected.push_back(id);
+    }
+    EXPECT_EQ(ids_of(v6_room), ids_of(v7_room)) << ::testing::PrintToString(features);
+    EXPECT_EQ(differing(v6_room, v7_room), expected) << ::testing::PrintToString(features);
+    EXPECT_EQ(content_of(v6_room, "__validation_python_env_env_requirements"), "pv_validation==0.1.4");
+    EXPECT_EQ(content_of(v7_room, "__validation_python_env_env_requirements"), "pv_validation==0.1.5\n");
+    EXPECT_EQ(content_of(v7_room, "pv_media_dcr"), support::archive("data_lab_v11"));
+  }
+  EXPECT_EQ(v7::media_package_archive(), support::archive("data_lab_v11"));
+  EXPECT_NE(v7::media_package_archive(), v6::media_package_archive());
+  // Every node of the v7 set is in the all-features room.
+  const Ids all = ids_of(compiled_as(7, kV4FeatureSets[1].first, kV4FeatureSets[1].second));
+  for (const auto& id : script_elements) EXPECT_NE(std::find(all.begin(), all.end(), id), all.end()) << id;
+}
+
+TEST(AbMediaV7Compile, ParticipantChecks) {
+  const std::string quality = "permission_parvel_" + std::string(media_common::MODEL_QUALITY_PARTICIPANT_EMAIL);
+  const std::pair<std::string, std::string> bad_python = {
+      "pythonEnclaveSpecification", R"({"id":"python","attestationProtoBase64":"A","workerProtocol":2})"};
+  const std::string empty_message =
+      proto::decode_length_delimited<proto::AttestationSpecification>("").error().text();
+  const struct {
+    Ids features;
+    Members changes;
+    std::string message;
+  } failures[] = {
+      // Only among the publishers: the advertiser check comes first.
+      {{}, {{"mainAdvertiserEmail", R"("pub@x")"}},
+       R"(User pub@x is set as the main advertiser, however is not listed in the advertiser list ["adv@x"])"},
+      {{}, {{"advertiserEmails", "[]"}},
+       "User adv@x is set as the main advertiser, however is not listed in the advertiser list []"},
+      {{}, {{"mainPublisherEmail", R"("p\"q")"}},
+       R"(User p"q is set as the main publisher, however is not listed in the publisher list ["pub@x"])"},
+      // Advertiser and observer is the earlier pair.
+      {{}, {{"observerEmails", R"(["adv@x"])"}, {"agencyEmails", R"(["pub@x"])"}},
+       "User adv@x cannot have multiple roles"},
+      {{"ENABLE_DATA_PARTNER"}, {{"dataPartnerEmails", "null"}}, "Data partner emails not provided"},
+      // The graph's failures come before the participants'.
+      {{}, {bad_python, {"agencyEmails", R"(["pub@x"])"}},
+       "Failed to decode attestation specification: "},
+      // No bytes lack the length: the decoder's own message, the driver's
+      // before the Python specification's.
+      {{},
+       {bad_python,
+        {"driverEnclaveSpecification", R"({"id":"driver","attestationProtoBase64":"","workerProtocol":1})"}},
+       empty_message},
+  };
+  for (const auto& c : failures) {
+    const std::string message = v7_error(c.features, c.changes);
+    EXPECT_TRUE(message.starts_with(c.message)) << message << "\n" << c.message;
+    if (c.message.starts_with("User") || c.message.starts_with("Data")) {
+      EXPECT_EQ(message, c.message);
+    }
+  }
+  EXPECT_FALSE(empty_message.starts_with("Failed to decode attestation specification"));
+
+  const struct {
+    Ids features;
+    Members changes;
+    Ids participants;
+  } rooms[] = {
+      {{}, {{"publisherEmails", R"(["pub@x","pub@x"])"}},
+       {"permission_advertiser_adv@x", "permission_publisher_pub@x", "permission_publisher_pub@x",
+        "permission_observer_obs@x", "permission_agency_agency@x", quality}},
+      // An advertiser may also be a data partner.
+      {{"ENABLE_DATA_PARTNER"}, {{"dataPartnerEmails", R"(["adv@x"])"}},
+       {"permission_advertiser_adv@x", "permission_publisher_pub@x", "permission_observer_obs@x",
+        "permission_agency_agency@x", "permission_data_partner_adv@x", quality}},
+      {{"ENABLE_DATA_PARTNER"}, {{"dataPartnerEmails", "[]"}},
+       {"permission_advertiser_adv@x", "permission_publisher_pub@x", "permission_observer_obs@x",
+        "permission_agency_agency@x", quality}},
+      {{}, {{"dataPartnerEmails", R"(["dp@x"])"}},
+       {"permission_advertiser_adv@x", "permission_publisher_pub@x", "permission_observer_obs@x",
+        "permission_agency_agency@x", quality}},
+  };
+  for (const auto& c : rooms) {
+    auto room = compile_v7(c.features, c.changes);
+    ASSERT_TRUE(room.has_value()) << room.error().message;
+    const Ids ids = ids_of(*room);
+    const auto first = std::find_if(ids.begin(), ids.end(), [](const auto& id) { return id.starts_with("permission_"); });
+    EXPECT_EQ(Ids(first, ids.end()), c.participants);
+    EXPECT_EQ(*(first - 1), "authentication_method");
+    EXPECT_EQ(room->description, room->name);
+  }
+  auto partner = compile_v7({"ENABLE_DATA_PARTNER"}, {{"dataPartnerEmails", R"(["adv@x"])"}});
+  ASSERT_TRUE(partner.has_value());
+  EXPECT_NE(permissions_of(*partner, "permission_advertiser_adv@x"),
+            permissions_of(*partner, "permission_data_partner_adv@x"));
+}
+
+TEST(AbMediaV7Compile, GraphLeavesAndNodeShapes) {
+  const auto room_of = [](const Ids& features, const Members& changes = {}) {
+    auto room = compile_v7(features, changes);
+    if (!room.has_value()) ADD_FAILURE() << room.error().message;
+    return room.has_value() ? *room : proto::DataRoom{};
+  };
+  // No flags: the data phase, five Python nodes, no parameters, no rate
+  // limit; each table's validation follows its leaf.
+  const auto plain = room_of({});
+  EXPECT_EQ(graph_without_validation(plain), concat({kFront, kBase, kEnd}));
+  for (const auto& element : elements_of(plain)) {
+    const auto* node = element.element ? std::get_if<proto::ComputeNode>(&*element.element) : nullptr;
+    if (node != nullptr) {
+      EXPECT_FALSE(node->rate_limiting.has_value()) << element.id;
+    }
+  }
+  for (const std::string table : {"audiences", "matching", "segments", "demographics"}) {
+    EXPECT_NE(content_of(plain, table + "_validation_args").find(R"("should_drop_invalid_rows":false)"),
+              std::string::npos)
+        << table;
+  }
+  // A window of 0 and 0 is a window, on the five published leaves only.
+  const auto zero = room_of({"ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET", "ENABLE_REMARKETING"},
+                            {{"rateLimitPublishDataWindowSeconds", "0"}, {"rateLimitPublishDataNumPerWindow", "0"}});
+  for (const auto& element : elements_of(zero)) {
+    const auto* node = element.element ? std::get_if<proto::ComputeNode>(&*element.element) : nullptr;
+    if (node == nullptr) continue;
+    const bool published = element.id == "audiences" || element.id == "matching" || element.id == "segments" ||
+                           element.id == "demographics" || element.id == "embeddings";
+    EXPECT_EQ(node->rate_limiting.has_value(), published) << element.id;
+    if (published) {
+      EXPECT_EQ(*node->rate_limiting, media_common::window_rate_limit(0, 0)) << element.id;
+    }
+  }
+  EXPECT_EQ(*node_of(room_of({"ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"}), "matching").rate_limiting,
+            media_common::window_rate_limit(604800, 10));
+  const auto hashed = room_of({}, {{"hashMatchingIdWith", R"("SHA256_HEX")"}, {"matchingIdFormat", R"("EMAIL")"}});
+  for (const std::string table : {"audiences", "matching"}) {
+    EXPECT_NE(content_of(hashed, table + "_validation_config").find("HASH_SHA256_HEX"), std::string::npos);
+  }
+
+  // Remarketing alone: the parameters and the seven audience nodes, no
+  // lookalike node, no advertiser download.
+  EXPECT_EQ(graph_without_validation(room_of({"ENABLE_REMARKETING"})), concat({kFront, kBase, kAudiences, kEnd}));
+  // Model evaluation without lookalike audiences: no report node, but the
+  // configuration keeps the settings.
+  const auto evaluation =
+      room_of({"ENABLE_MODEL_PERFORMANCE_EVALUATION"},
+              {{"modelEvaluation", R"({"preScopeMerge":["ROC_CURVE"],"postScopeMerge":[]})"}});
+  EXPECT_FALSE(has(evaluation, "retrieve_model_quality_report"));
+  EXPECT_TRUE(content_of(evaluation, "config.json").starts_with(R"({"modelEvaluation":{"preScopeMerge":["ROC_CURVE"])"))
+      << content_of(evaluation, "config.json");
+
+  const auto all = room_of({"ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD",
+                            "ENABLE_MODEL_PERFORMANCE_EVALUATION", "ENABLE_INSIGHTS"});
+  const std::string package = "pv_media_dcr.tar.gz<-pv_media_dcr";
+  const std::string config = "config.json<-config.json";
+  const auto environment = [](const std::string& node) {
+    return Ids{"custom_environment<-pv_media_dcr_python_env_create", "env_activation.sh<-" + node +
+                                                                           "_env_activation_script"};
+  };
+  const struct {
+    std::string node;
+    Ids mounts;
+  } shapes[] = {
+      {"get_audiences_for_publisher",
+       concat({{"view.py<-get_audiences_for_publisher_script.py", "audiences.json<-audiences.json", config, package},
+               environment("get_audiences_for_publisher")})},
+      {"ingest_embeddings",
+       concat({{"ingest.py<-ingest_embeddings_script", "embeddings<-embeddings", package, config},
+               environment("ingest_embeddings")})},
+      {"run_create_audience_user_list",
+       concat({{"run.py<-run_create_audience_user_list_script.py",
+                "create_audience_user_list<-create_audience_user_list"},
+               environment("run_create_audience_user_list")})},
+      {"retrieve_model_quality_report",
+       concat({{"run.py<-retrieve_model_quality_report_script.py",
+                "score_users_for_model_evaluation<-score_users_for_model_evaluation", package},
+               environment("retrieve_model_quality_report")})},
+      {"score_users_for_model_evaluation",
+       concat({{"run.py<-score_users_for_model_evaluation_script.py", "compute_overlap<-compute_overlap",
+                "prepare_user_data<-prepare_user_data", package},
+               environment("score_users_for_model_evaluation")})},
+      // Without remarketing or rule-based audiences, no overlap.
+      {"get_audience_user_list_for_advertiser_lal",
+       concat({{"run.py<-get_audience_user_list_for_advertiser_lal_script.py", "audiences.json<-audiences.json",
+                "lal_audience.json<-lal_audience.json",
+                "create_audience_user_list_lal<-create_audience_user_list_lal", package, config},
+               environment("get_audience_user_list_for_advertiser_lal")})},
+      {"compute_insights",
+       concat({{"run.py<-compute_insights_script.py", "compute_relevant_users<-compute_relevant_users",
+                "compute_overlap<-compute_overlap", "ingest_matching<-matching_validation",
+                "ingest_demographics<-demographics_validation", "ingest_segments<-segments_validation", package,
+                config},
+               environment("compute_insights")})},
+  };
+  for (const auto& c : shapes) {
+    const Ids mounts = mounts_of(all, c.node);
+    EXPECT_EQ(mounts, c.mounts) << c.node;
+    Ids dependencies;
+    for (const auto& mount : mounts) dependencies.push_back(mount.substr(mount.find("<-") + 2));
+    EXPECT_EQ(branch_of(all, c.node).dependencies, dependencies) << c.node;
+    const auto task = task_of(all, c.node);
+    EXPECT_EQ(task.command, (Ids{"bash", "/input/env_activation.sh", "/input/" + mounts[0].substr(0, mounts[0].find("<-"))}));
+    // Without debug mode the log flags are not written.
+    EXPECT_FALSE(task.include_logs_on_error || task.include_logs_on_success) << c.node;
+    EXPECT_EQ(branch_of(all, c.node).attestation_specification_id, "attestation_specification-python");
+  }
+  // The triggers share the script that writes nothing; the one node script
+  // element without ".py" is the embeddings ingestion's.
+  EXPECT_EQ(content_of(all, "run_create_audience_user_list_script.py"),
+            content_of(all, "run_create_audience_user_list_lal_script.py"));
+  EXPECT_EQ(content_of(all, "run_create_audience_user_list_script.py"),
+            templates::get("ab_media/v0/run_create_audience_user_list.py"));
+  ASSERT_EQ(python_nodes_of(all).size(), 25u);
+  for (const auto& id : python_nodes_of(all)) {
+    EXPECT_EQ(mounts_of(all, id)[0], id == "ingest_embeddings" ? "ingest.py<-ingest_embeddings_script"
+                                     : id == "get_audiences_for_publisher" ? "view.py<-" + id + "_script.py"
+                                                                            : "run.py<-" + id + "_script.py");
+  }
+  // A debug copy: one mount, its upstream node its only dependency, both
+  // log flags.
+  const auto debug = room_of({"ENABLE_DEBUG_MODE"});
+  const auto copy = task_of(debug, "compute_overlap_timer_report");
+  EXPECT_EQ(copy.command, (Ids{"sh", "-c", "cp /input/upstream/timer_report.csv /output/ 2> /dev/null || :"}));
+  EXPECT_EQ(branch_of(debug, "compute_overlap_timer_report").dependencies, Ids{"compute_overlap"});
+  EXPECT_TRUE(copy.include_logs_on_error && copy.include_logs_on_success);
+}
+
+TEST(AbMediaV7Compile, GrantsOfEachRole) {
+  const auto room_of = [](const Ids& features, const Members& changes = {}) {
+    auto room = compile_v7(features, changes);
+    if (!room.has_value()) ADD_FAILURE() << room.error().message;
+    return room.has_value() ? *room : proto::DataRoom{};
+  };
+  const std::string quality = "permission_parvel_" + std::string(media_common::MODEL_QUALITY_PARTICIPANT_EMAIL);
+  const Ids environment = {"execute pv_media_dcr_python_env_report", "retrieve pv_media_dcr_python_env_report"};
+  const auto plain = room_of({});
+  EXPECT_EQ(permissions_of(plain, "permission_advertiser_adv@x"),
+            concat({environment,
+                    {"retrieve data room", "update status", "retrieve published datasets",
+                     "execute compute_overlap_statistics", "retrieve compute_overlap_statistics", "audit log",
+                     "execute __validation_python_env_env_report", "retrieve __validation_python_env_env_report",
+                     "execute audiences_validation_report", "retrieve audiences_validation_report",
+                     "leaf audiences"}}));
+  EXPECT_EQ(permissions_of(plain, quality), environment);
+
+  const auto count = [](const Ids& grants, const std::string& grant) {
+    return std::count(grants.begin(), grants.end(), grant);
+  };
+  const auto holds = [&](const proto::DataRoom& room, const std::string& participant, const std::string& grant) {
+    return count(permissions_of(room, participant), grant);
+  };
+  const std::string adv = "permission_advertiser_adv@x", pub = "permission_publisher_pub@x",
+                    obs = "permission_observer_obs@x", agency = "permission_agency_agency@x",
+                    dp = "permission_data_partner_dp@x";
+  const Members partners = {{"dataPartnerEmails", R"(["dp@x"])"}};
+  const auto download = room_of({"ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"});
+  const auto partner = room_of({"ENABLE_DATA_PARTNER", "ENABLE_INSIGHTS", "ENABLE_REMARKETING"}, partners);
+  const auto remarketing = room_of({"ENABLE_REMARKETING"});
+  const auto evaluation = room_of({"ENABLE_MODEL_PERFORMANCE_EVALUATION"});
+  const struct {
+    const proto::DataRoom& room;
+    std::string participant;
+    std::string grant;
+    long times;
+  } rows[] = {
+      {plain, pub, "development", 1},
+      {plain, adv, "development", 0},
+      {download, adv, "development", 1},
+      {download, agency, "development", 1},
+      {download, obs, "development", 0},
+      {partner, adv, "leaf audiences", 0},
+      {partner, adv, "execute audiences_validation_report", 0},
+      {partner, dp, "leaf audiences", 1},
+      {partner, dp, "retrieve audiences_validation_report", 1},
+      {partner, dp, "development", 0},
+      {partner, dp, "execute compute_insights", 1},
+      {partner, dp, "retrieve compute_insights", 0},
+      {partner, dp, "execute get_audiences_for_advertiser", 1},
+      {partner, dp, "retrieve get_audiences_for_advertiser", 0},
+      {partner, obs, "retrieve compute_insights", 1},
+      {remarketing, adv, "execute run_create_audience_user_list", 1},
+      {remarketing, adv, "execute run_create_audience_user_list_lal", 0},
+      {remarketing, adv, "execute get_audience_user_list_for_advertiser", 0},
+      {evaluation, quality, "execute retrieve_model_quality_report", 0},
+      {evaluation, adv, "retrieve data room", 1},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(holds(row.room, row.participant, row.grant), row.times) << row.participant << " " << row.grant;
+  }
+  // Observers never hold a leaf.
+  const auto everything = room_of(kV4FeatureSets[1].first, kV4FeatureSets[1].second);
+  for (const auto& grant : permissions_of(everything, obs)) EXPECT_FALSE(grant.starts_with("leaf ")) << grant;
+  // Debug mode with the model quality report: twice the room and the
+  // published data sets for the five roles.
+  const auto debug_report =
+      room_of({"ENABLE_DEBUG_MODE", "ENABLE_LOOKALIKE_AUDIENCES", "ENABLE_MODEL_PERFORMANCE_EVALUATION"});
+  for (const auto& participant : {adv, pub, obs, agency}) {
+    EXPECT_EQ(holds(debug_report, participant, "retrieve data room"), 2) << participant;
+    EXPECT_EQ(holds(debug_report, participant, "retrieve published datasets"), 2) << participant;
+  }
+  // Debug mode with the five Python nodes of every room: twenty grants for
+  // their copies, then sixteen for the validations.
+  const Ids debug_observer = permissions_of(room_of({"ENABLE_DEBUG_MODE"}), obs);
+  ASSERT_GE(debug_observer.size(), 38u);
+  EXPECT_EQ(Ids(debug_observer.begin(), debug_observer.begin() + 2), environment);
+  EXPECT_EQ(debug_observer[2], "execute ingest_embeddings_log");
+  EXPECT_EQ(debug_observer[21], "retrieve get_data_attributes_timer_report");
+  EXPECT_EQ(debug_observer[22], "execute audiences_validation");
+  EXPECT_EQ(debug_observer[37], "retrieve demographics_validation_log");
+  EXPECT_EQ(debug_observer[38], "retrieve data room");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-"""compile_ab_media_dcr_serialized: AB media rooms of v0 to v6 read back with
-python3-protobuf. Every Python node carries the script and mounts of the
-script table, the package archive is the embedded one, and the room's
-participants and errors come through the module."""
+"""compile_ab_media_dcr_serialized: AB media rooms of every version read back
+with python3-protobuf. Every Python node carries the script and mounts of the
+script table, the package archive is the embedded one (v7: the data lab v11
+one), and the room's participants and errors come through the module."""
 import json
 
 import pytest
@@ -92,9 +92,14 @@ def test_errors_carry_the_module_prefix():
     with pytest.raises(Exception) as error:
         m.compile_ab_media_dcr_serialized(room_text("v0", [], agencyEmails=["pub@x"]))
     assert str(error.value) == prefix + "User pub@x cannot have multiple roles"
+    # No bytes lack the length: the decoder's message, without the base64
+    # prefix, and the driver's before the Python specification's.
+    empty = dict(SPEC, attestationProtoBase64="")
     with pytest.raises(Exception) as error:
-        m.compile_ab_media_dcr_serialized(room_text("v7", []))
-    assert str(error.value) == prefix + "AB media data rooms of compute version 'v7' are not supported by this build"
+        m.compile_ab_media_dcr_serialized(room_text("v7", [], driverEnclaveSpecification=empty,
+                                                    pythonEnclaveSpecification=dict(PYTHON_SPEC,
+                                                                                    attestationProtoBase64="A")))
+    assert str(error.value).startswith(prefix + "failed to decode Protobuf message")
     # The attestation specifications are read before the participants are checked.
     bad = dict(PYTHON_SPEC, attestationProtoBase64="A")
     with pytest.raises(Exception) as error:
@@ -117,9 +122,9 @@ V3_FEATURE_SETS = [
 ]
 
 
-@pytest.mark.parametrize("version", ["v2", "v3", "v4", "v5", "v6"])
+@pytest.mark.parametrize("version", ["v2", "v3", "v4", "v5", "v6", "v7"])
 @pytest.mark.parametrize("features", V3_FEATURE_SETS)
-def test_v2_to_v6_rooms_decode_with_the_scripts_and_mounts_of_the_v2_table(pb, features, version):
+def test_v2_to_v7_rooms_decode_with_the_scripts_and_mounts_of_the_v2_table(pb, features, version):
     _, worker = pb
     compiled = m.compile_ab_media_dcr_serialized(room_text(version, features))
     room = decode(pb, compiled)
@@ -132,7 +137,7 @@ def test_v2_to_v6_rooms_decode_with_the_scripts_and_mounts_of_the_v2_table(pb, f
         config = worker.StaticContentConfiguration.FromString(strip_length(nodes[node].config))
         return config.content.content
 
-    assert static("pv_media_dcr") == archive_bytes("ab_media_v2")
+    assert static("pv_media_dcr") == archive_bytes("data_lab_v11" if version == "v7" else "ab_media_v2")
     assert static("pv_media_dcr_python_env_requirements") == (
         b"# Last version that works with typing_extensions v4.7.1.\n"
         b"# With version 30.1.0 or later they start importinv ReadOnly from typing_extensions\n"
@@ -153,12 +158,75 @@ def test_v2_to_v6_rooms_decode_with_the_scripts_and_mounts_of_the_v2_table(pb, f
         assert not task.HasField("minimum_container_memory_size")
         assert list(nodes[node].dependencies) == [d for _, d in wanted]
         assert nodes[node].attestation_specification_id == "attestation_specification-python"
-        assert static(wanted[0][1]).decode() == v2_table.assemble(node), node
+        assert static(wanted[0][1]).decode() == v2_table.assemble(node, "v7" if version == "v7" else "v2"), node
     debug_copies = [n for n in nodes if n.endswith("_log") and n[:-4] in python_nodes]
     assert len(debug_copies) == (len(python_nodes) if "ENABLE_DEBUG_MODE" in features else 0)
     users = {e.id: e.user_permission for e in room.initial_configuration.elements
              if e.WhichOneof("element") == "user_permission"}
     assert ("permission_data_partner_dp@x" in users) == ("ENABLE_DATA_PARTNER" in features)
-    # The model-quality participant is in every v2 to v6 room.
+    # The model-quality participant is in every v2 to v7 room.
     assert [u for u in users if u.startswith("permission_parvel_")]
     assert room.initial_configuration.elements[-1].id.startswith("permission_parvel_")
+
+
+# The validation package of each version's shared validation environment.
+VALIDATION_REQUIREMENTS = {"v6": b"pv_validation==0.1.4", "v7": b"pv_validation==0.1.5\n"}
+
+
+def elements(pb, compiled):
+    return {e.id: e for e in decode(pb, compiled).initial_configuration.elements}
+
+
+@pytest.mark.parametrize("features", V3_FEATURE_SETS)
+def test_v7_is_v6_with_validation_v12_the_v7_scripts_and_the_data_lab_package(pb, features):
+    _, worker = pb
+    v6 = decode(pb, m.compile_ab_media_dcr_serialized(room_text("v6", features)))
+    v7 = decode(pb, m.compile_ab_media_dcr_serialized(room_text("v7", features)))
+    v6_elements = {e.id: e for e in v6.initial_configuration.elements}
+    v7_elements = {e.id: e for e in v7.initial_configuration.elements}
+    assert [e.id for e in v6.initial_configuration.elements] == [e.id for e in v7.initial_configuration.elements]
+    scripts = {node + ("_script" if node == "ingest_embeddings" else "_script.py") for node in v2_table.V7_BODIES}
+    differing = {id for id in v7_elements if v6_elements[id] != v7_elements[id]}
+    present = {id for id in scripts if id in v7_elements}
+    assert differing == {"__validation_python_env_env_requirements", "pv_media_dcr"} | present
+
+    def static(elements, node):
+        branch = elements[node].compute_node.branch
+        return worker.StaticContentConfiguration.FromString(strip_length(branch.config)).content.content
+
+    requirements = "__validation_python_env_env_requirements"
+    assert static(v6_elements, requirements) == VALIDATION_REQUIREMENTS["v6"]
+    assert static(v7_elements, requirements) == VALIDATION_REQUIREMENTS["v7"]
+    for id in present:
+        assert b"spark_session()" in static(v7_elements, id), id
+
+
+def test_v7_package_is_the_one_of_data_lab_v11_and_v12_rooms(pb):
+    from test_data_lab_compile import compile_room as compile_data_lab, compute as data_lab_compute
+    modules = proto_api.modules()
+    lab_pb = pb + (modules["attestation.attestation_pb2"],)
+    v7 = elements(pb, m.compile_ab_media_dcr_serialized(room_text("v7", [])))
+    _, worker = pb
+    package = worker.StaticContentConfiguration.FromString(
+        strip_length(v7["pv_media_dcr"].compute_node.branch.config)).content.content
+    for version in ("v11", "v12"):
+        lab = compile_data_lab(lab_pb, version, data_lab_compute(lab_pb))
+        assert lab.static("pv_media_dcr") == package, version
+
+
+def test_a_room_created_as_v4_compiles_once_upgraded_to_v7(pb):
+    from test_ab_media_room_functions import REQUEST
+    driver, python = proto_api.enclave_specifications()
+    created = m.create_ab_media_dcr_serialized(json.dumps({"v4": dict(
+        REQUEST, driverEnclaveSpecification=driver, pythonEnclaveSpecification=python)}))
+    upgraded = m.upgrade_ab_media_dcr_to_latest(created)
+    assert list(json.loads(upgraded)["v0"]["compute"]) == ["v7"]
+    compiled = m.compile_ab_media_dcr_serialized(upgraded)
+    assert compiled == m.compile_ab_media_dcr_serialized(upgraded)
+    room = decode(pb, compiled)
+    assert room.SerializeToString() == strip_length(compiled)
+    as_v4 = elements(pb, m.compile_ab_media_dcr_serialized(created))
+    as_v7 = elements(pb, compiled)
+    assert as_v4.keys() == as_v7.keys()
+    assert as_v4["pv_media_dcr"] != as_v7["pv_media_dcr"]
+    assert as_v4["config.json"] == as_v7["config.json"]

@@ -1,4 +1,5 @@
-"""The scripts of compiled v2 and v3 AB media rooms, run end to end.
+"""The scripts of compiled v2, v3 and v7 AB media rooms, run end to end (v7
+with the package it carries, the data lab v11 archive).
 
 A room is compiled through the module and read back with python3-protobuf;
 every Python node then runs its script, as the room carries it, in element
@@ -98,7 +99,7 @@ class CompiledRoom(ScriptRoom):
         self.leaf("lal_audience.json", request("lal-shoes", SHOES, LAL_SHOES))
 
 
-@pytest.fixture(scope="module", params=[("v2", "all"), ("v3", "all"), ("v3", "remarketing")])
+@pytest.fixture(scope="module", params=[("v2", "all"), ("v3", "all"), ("v3", "remarketing"), ("v7", "all")])
 def room(request, tmp_path_factory):
     """Every Python node of a compiled room run once in element order."""
     version, features = request.param

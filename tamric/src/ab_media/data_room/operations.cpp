@@ -36,11 +36,6 @@ AbMediaCompute upgrade_step(AbMediaCompute compute) {
 
 }  // namespace
 
-std::string unsupported_compute_message(std::size_t version) {
-  return "AB media data rooms of compute version '" + std::string(kComputeTags[version]) +
-         "' are not supported by this build";
-}
-
 Result<std::string> create_ab_media_dcr_serialized(const std::string& input) {
   auto request = TRY(CreateAbMedia::from_json(input));
   auto inner = TRY(create_dcr(std::move(request)));
@@ -84,12 +79,7 @@ Result<proto::DataRoom> compile_dcr(const AbMediaDcrInner& room) {
   return std::visit(
       [&](const auto& payload) -> Result<proto::DataRoom> {
         constexpr std::size_t version = std::decay_t<decltype(payload)>::version;
-        const auto& compile_version = std::get<version>(kVersionCompilers);
-        if constexpr (std::is_same_v<std::decay_t<decltype(compile_version)>, Pending>) {
-          return fail(unsupported_compute_message(version));
-        } else {
-          return std::invoke(compile_version, payload, room.features, room.consumes.clone());
-        }
+        return std::invoke(std::get<version>(kVersionCompilers), payload, room.features, room.consumes.clone());
       },
       room.compute.known->value);
 }

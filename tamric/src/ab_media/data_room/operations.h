@@ -42,7 +42,4 @@ Result<proto::DataRoom> compile_dcr(const AbMediaDcrInner& room);
 // requirements stay as they were. Fails only for an Unknown compute.
 Result<AbMediaDcr> upgrade_ab_media_dcr_to_latest(AbMediaDcr room);
 
-// The interim failure of a compute version whose compiler is not built.
-std::string unsupported_compute_message(std::size_t version);
-
 }  // namespace tamric::ab_media::data_room

@@ -1,12 +1,9 @@
 // The compiler of each compute version, in tag order, as compile_dcr calls
-// them. An entry is `Pending` until its version's compiler lands; compile_dcr
-// then fails that version with the interim unsupported-version error. Wiring
-// a version vN: include its header here and replace the N-th `Pending{}` by
-// `&vN::compile`, a function
+// them: a function
 //   Result<proto::DataRoom> compile(const AbMediaComputeVN&, feature::FeatureList,
 //                                   media_common::ConsumerRequirements)
 // which receives copies of the room's features and requirements (the room
-// stays as it was). Included only by operations.cpp.
+// stays as it was). Every version has one. Included only by operations.cpp.
 #pragma once
 
 #include <tuple>
@@ -19,10 +16,9 @@
 #include "ab_media/v4/compile.h"
 #include "ab_media/v5/compile.h"
 #include "ab_media/v6/compile.h"
+#include "ab_media/v7/compile.h"
 
 namespace tamric::ab_media::data_room {
-
-struct Pending {};
 
 inline constexpr std::tuple kVersionCompilers{
     &v0::compile,
@@ -32,7 +28,7 @@ inline constexpr std::tuple kVersionCompilers{
     &v4::compile,
     &v5::compile,
     &v6::compile,
-    Pending{},  // v7
+    &v7::compile,
 };
 
 static_assert(std::tuple_size_v<decltype(kVersionCompilers)> == kComputeVersionCount);
