@@ -1,0 +1,9 @@
+"""Stand-in for snowflake.connector.errors."""
+
+
+class Error(Exception):
+    pass
+
+
+class ProgrammingError(Error):
+    pass
