@@ -77,6 +77,9 @@ inline const std::vector<Fixture>& fixtures() {
                                      "\"enableForceSparkValidation\":true"));
     out.push_back(make_fixture("v9", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":true,"
                                      "\"enableForceSparkValidation\":true"));
+    out.push_back(make_fixture("v10", ",\"enableAllowEmptyFilesInValidation\":true,\"enableAirlock\":false"));
+    out.push_back(make_fixture("v11", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":false,"
+                                      "\"enableForceSparkValidation\":false"));
     return out;
   }();
   return all;

@@ -383,16 +383,20 @@ def test_v9_nodes_of_every_kind(classes):
     assert azure.export.azure.zip.single_file.file_name == "scores.csv"
 
 
-def v9_branches(classes, elements):
+def v9_branches(classes, elements, tables_on_python=False):
     """Each branch's configuration, decoded as its worker's message (and
-    re-encoded byte for byte), by element id."""
+    re-encoded byte for byte), by element id. With tables_on_python the
+    validation sub-graphs run wholly on the python specification's
+    protocol."""
     configurations = {}
     for element in elements:
         if element.WhichOneof("element") != "compute_node" or element.compute_node.WhichOneof("node") != "branch":
             continue
         branch = element.compute_node.branch
         worker = branch.attestation_specification_id
-        assert branch.protocol.version == V8_PROTOCOLS[worker], element.id
+        in_table = element.id.startswith(("users_validation", "__validation"))
+        protocol = V8_PROTOCOLS["python" if tables_on_python and in_table else worker]
+        assert branch.protocol.version == protocol, element.id
         name = V9_CONNECTORS[element.id] if worker == "io" else V8_WORKERS[worker]
         configurations[element.id] = parse_delimited(classes[name], branch.config)
     return configurations
@@ -455,3 +459,36 @@ def test_interactive_v9_room(classes):
     added = [m.add.element for m in decoded[2].modifications if m.WhichOneof("modification") == "add"]
     assert "--force-spark" not in v9_branches(classes, added)["visits_validation"].task.command
     assert "participant_new@example.com" in [e.id for e in added]
+
+
+@pytest.mark.parametrize("version", ["v10", "v11"])
+def test_v10_and_v11_rooms_of_every_kind(classes, version):
+    """Versions 10 and 11 over the v9 kinds: every element decodes; version
+    10 gives version 9's bytes, version 11 differs only in the table's
+    validation sub-graph."""
+    name = "every_kind_room_%s.json" % version
+    room_bytes, commits = compile_room(version, name, version)
+    assert commits == []
+    room = parse_delimited(classes["DataRoom"], room_bytes)
+    elements = room.initial_configuration.elements
+    V9_CONNECTORS["export_raw"] = "S3SinkWorkerConfiguration"
+    configurations = v9_branches(classes, elements, tables_on_python=version == "v11")
+    v9_bytes = compile_room("v9", name, version)[0]
+    def outside(elements):
+        return [e.SerializeToString() for e in elements if not e.id.startswith(("users_validation", "__validation"))]
+    v9_elements = parse_delimited(classes["DataRoom"], v9_bytes).initial_configuration.elements
+    if version == "v10":
+        assert room_bytes == v9_bytes
+    else:
+        assert room_bytes != v9_bytes
+        assert outside(elements) == outside(v9_elements)
+    # An SQLite node over a raw leaf: run-sql-worker on the leaf's name.
+    task = configurations["notes_sql_container"].task
+    assert list(task.command) == ["run-sql-worker", "--input", "Key", "--config", "NotesSql_configuration"]
+    assert [(m.path, m.dependency) for m in task.mount_points] == [
+        ("Key", "key"), ("NotesSql_configuration", "notes_sql_configuration")]
+    by_id = {e.id: e for e in elements}
+    assert list(by_id["notes_sql_container"].compute_node.branch.dependencies) == ["key", "notes_sql_configuration"]
+    # A raw S3 export of a table lists the table's ids twice.
+    assert list(by_id["export_raw"].compute_node.branch.dependencies) == [
+        "credentials", "users_validation", "users_validation_check", "users_validation", "users_validation_check"]

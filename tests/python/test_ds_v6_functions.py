@@ -1,4 +1,4 @@
-"""Data science rooms and commits of versions 6 to 9 through _tamric_py:
+"""Data science rooms and commits of versions 6 to 11 through _tamric_py:
 compile, verify, keep and reuse contexts, and upgrade."""
 
 import copy
@@ -92,16 +92,10 @@ def test_upgrade_stops_after_version_11(version):
     assert got == "Failed to upgrade: Data science data rooms of format version 'v12' are not supported by this build"
 
 
-def test_v10_rooms_are_read_but_not_compiled():
+def test_v12_rooms_are_read_but_not_compiled():
     configuration = fixture("v6", "static_room_v7.json")["static"]
-    for version in ("v10", "v11"):
-        got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))
-        assert got == ("Failed to compile: Data science data rooms of format version '%s' are not supported "
-                       "by this build" % version)
-        broken = dict(configuration)
-        del broken["enableAirlock"]
-        got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": broken})))
-        assert got.startswith("Failed to decode input: ") and "missing field `enableAirlock`" in got
+    got = os_error(lambda: m.compile_data_science_data_room(versioned("v12", {"static": configuration})))
+    assert got == "Failed to compile: Data science data rooms of format version 'v12' are not supported by this build"
 
 
 def test_static_v8_room_forcing_spark():
@@ -244,7 +238,158 @@ def test_v9_upgrade_moves_every_member():
         got = os_error(lambda: m.upgrade_data_science_data_room_to_latest(versioned(version, room)))
         assert got == ("Failed to upgrade: Data science data rooms of format version 'v12' are not supported "
                        "by this build")
-    # A v10 room is read in full, then refused naming its version.
-    text = versioned("v10", room)
-    got = os_error(lambda: m.compile_data_science_data_room(text))
-    assert got == "Failed to compile: Data science data rooms of format version 'v10' are not supported by this build"
+
+
+# --- versions 10 and 11 -------------------------------------------------------------------
+
+
+def empty_configuration(**changes):
+    configuration = {"id": "r", "title": "", "description": "", "participants": [], "nodes": [],
+                     "enableDevelopment": False, "enclaveRootCertificatePem": "", "enclaveSpecifications": [],
+                     "dcrSecretIdBase64": None, "enableServersideWasmValidation": False, "enableTestDatasets": False,
+                     "enablePostWorker": False, "enableSqliteWorker": False,
+                     "enableSafePythonWorkerStacktrace": False, "enableAllowEmptyFilesInValidation": False,
+                     "enableAirlock": False, "enableForceSparkValidation": False}
+    configuration.update(changes)
+    return configuration
+
+
+@pytest.mark.parametrize("version", ["v10", "v11"])
+def test_interactive_v10_and_v11_rooms_on_kept_contexts(version):
+    room = fixture("v9", "interactive_room_v9.json")
+    commits = room["interactive"]["commits"]
+    whole = m.compile_data_science_data_room(versioned(version, room))
+    nine = m.compile_data_science_data_room(versioned("v9", room))
+    assert len(whole.commits) == 3
+    # Version 11 differs in table leaves only: the room's and the third
+    # commit's.
+    assert whole.commits[:2] == nine.commits[:2]
+    assert (whole.commits[2] == nine.commits[2]) == (version == "v10")
+    assert (whole.data_room == nine.data_room) == (version == "v10")
+    assert m.verify_data_room(whole.data_room, whole.commits, whole.high_level) == whole.high_level.decode()
+    start = copy.deepcopy(room)
+    start["interactive"]["commits"] = []
+    first = m.compile_data_science_data_room(versioned(version, start)).commit_context
+    context = first
+    for expected, commit in zip(whole.commits, commits):
+        out = m.compile_data_science_commit(versioned(version, commit), context)
+        assert out.commit == expected
+        assert m.verify_configuration_commit(out.commit, out.high_level, context) == out.high_level.decode()
+        context = out.commit_context
+    # Twice against copies of one context: the same commit; against the
+    # returned context: a merge onto an earlier state.
+    again = m.compile_data_science_commit(versioned(version, commits[0]), first)
+    assert again.commit == whole.commits[0]
+    got = os_error(lambda: m.compile_data_science_commit(versioned(version, commits[0]), again.commit_context))
+    assert got == "Failed to compile: Merge conflict: Trying to add node that was added previously"
+    latest = copy.deepcopy(commits[0])
+    latest["kind"]["addComputation"]["node"]["id"] = "model"
+    got = os_error(lambda: m.compile_data_science_commit(versioned(version, latest), first))
+    assert got == "Failed to compile: Node with id model already exists"
+    for pin in ("00" * 31, "00" * 33, "ab" * 32):
+        moved = dict(commits[0], historyPin=pin)
+        got = os_error(lambda: m.compile_data_science_commit(versioned(version, moved), first))
+        assert got == "Failed to compile: History pin does not refer to an existing history"
+    odd = dict(commits[0], historyPin="abc")
+    got = os_error(lambda: m.compile_data_science_commit(versioned(version, odd), first))
+    assert got == "Failed to compile: Failed to decode history_pin: Odd number of digits"
+    # Another room id gives another first pin.
+    other = dict(commits[0], enclaveDataRoomId="0011223344")
+    got = os_error(lambda: m.compile_data_science_commit(versioned(version, other), first))
+    assert got == "Failed to compile: History pin does not refer to an existing history"
+    # Verification: one commit fewer, another commit's bytes; another version.
+    got = os_error(lambda: m.verify_data_room(whole.data_room, whole.commits[:2], whole.high_level))
+    assert got.startswith("Failed to verify: Expected: (DataRoom {")
+    got = os_error(lambda: m.verify_configuration_commit(whole.commits[2], versioned(version, commits[0]).encode(), first))
+    assert got.startswith("Failed to verify: Expected: ConfigurationCommit {")
+    other_version = "v11" if version == "v10" else "v10"
+    got = os_error(lambda: m.compile_data_science_commit(versioned(other_version, commits[0]), first))
+    assert got == "Failed to compile: Incompatible compile context"
+
+
+@pytest.mark.parametrize("version", ["v10", "v11"])
+def test_v10_and_v11_room_frames(version):
+    def compiled(configuration, interactive=False):
+        room = {"interactive": {"initialConfiguration": configuration, "commits": [],
+                                "enableAutomergeFeature": False}} if interactive else {"static": configuration}
+        return m.compile_data_science_data_room(versioned(version, room))
+
+    def failure(configuration):
+        return os_error(lambda: compiled(configuration))
+
+    empty = compiled(empty_configuration())
+    assert empty.commits == []
+    assert m.verify_data_room(empty.data_room, [], empty.high_level) == empty.high_level.decode()
+    assert b"authentication_method" in empty.data_room
+    # The seven switches change nothing.
+    switched = empty_configuration(**{k: True for k in (
+        "enableServersideWasmValidation", "enableTestDatasets", "enablePostWorker", "enableSqliteWorker",
+        "enableSafePythonWorkerStacktrace", "enableAllowEmptyFilesInValidation", "enableAirlock")})
+    assert compiled(switched).data_room == empty.data_room
+    assert compiled(empty_configuration(), True).data_room != empty.data_room
+    # A participant listed twice gives two elements with one id.
+    twice = compiled(empty_configuration(participants=[{"user": "a@x", "permissions": []}] * 2))
+    assert twice.data_room.count(b"participant_a@x") == 2
+    # Failures in phase order.
+    bad_spec = [{"id": "s", "attestationProtoBase64": "!", "workerProtocol": 1}]
+    bad_node = [{"id": "q", "name": "Q", "kind": {"computation": {"kind": {"sql": {
+        "specificationId": "sql", "statement": "SELECT 1", "privacyFilter": None,
+        "dependencies": [{"tableName": "a", "nodeId": "zz"}]}}}}}]
+    bad_people = [{"user": "a@x", "permissions": [{"analyst": {"nodeId": "nn"}}]}]
+    got = failure(empty_configuration(enclaveSpecifications=bad_spec, nodes=bad_node, dcrSecretIdBase64="a!"))
+    assert got.startswith("Failed to compile: Failed to decode base64 attestation spec 's': ")
+    got = failure(empty_configuration(nodes=bad_node, dcrSecretIdBase64="a!", participants=bad_people))
+    assert got == "Failed to compile: No node found for 'zz'"
+    got = failure(empty_configuration(dcrSecretIdBase64="a!", participants=bad_people))
+    assert got.startswith("Failed to compile: Failed to decode dcr secret id: ")
+    assert failure(empty_configuration(participants=bad_people)) == "Failed to compile: No node found for 'nn'"
+    high_level = json.dumps({version: {"static": empty_configuration(dcrSecretIdBase64="a!")}})
+    got = os_error(lambda: m.verify_data_room(empty.data_room, [], high_level.encode()))
+    assert got.startswith("Failed to verify: encoding to encoded type failed: Failed to decode dcr secret id: ")
+    # A second failing commit fails the room.
+    room = fixture("v9", "interactive_room_v9.json")
+    room["interactive"]["commits"][1]["kind"]["addComputation"]["node"]["kind"]["computation"]["kind"][
+        "scripting"]["dependencies"] = ["missing"]
+    got = os_error(lambda: m.compile_data_science_data_room(versioned(version, room)))
+    assert got == "Failed to compile: Node not found"
+
+
+@pytest.mark.parametrize("version", ["v10", "v11"])
+def test_v10_and_v11_documents(version):
+    written = m.compile_data_science_data_room(versioned(version, {"static": empty_configuration()})).high_level
+    expected = ('{"%s":{"static":{"id":"r","title":"","description":"","participants":[],"nodes":[],'
+                '"enableDevelopment":false,"enclaveRootCertificatePem":"","enclaveSpecifications":[],'
+                '"dcrSecretIdBase64":null,"enableServersideWasmValidation":false,"enableTestDatasets":false,'
+                '"enablePostWorker":false,"enableSqliteWorker":false,"enableSafePythonWorkerStacktrace":false,'
+                '"enableAllowEmptyFilesInValidation":false,"enableAirlock":false,'
+                '"enableForceSparkValidation":false}}}' % version)
+    assert written.decode() == expected
+    name = "DataScienceDataRoomConfigurationV" + version[1:]
+    cases = [
+        ('{"static":{}}', "missing field `id`"),
+        ('{"static":{"id":"a","id":"a"}}', "duplicate field `id`"),
+        ('{"static":{"id":"a","description":"d"}}', "missing field `title`"),
+        ('{"static":{"ID":"a"}}', "missing field `id`"),
+        ('{"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false]}',
+         "invalid length 14, expected struct %s with 17 elements" % name),
+        ('{"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false,false,false,1]}',
+         "trailing characters"),
+        ('{"static":1}', "invalid type: integer `1`, expected struct " + name),
+        ('"static"', "invalid type: unit variant, expected newtype variant"),
+        ('{"Static":{}}', "unknown variant `Static`, expected `static` or `interactive`"),
+        ('{"interactive":{"initialConfiguration":%s,"commits":[]}}' % json.dumps(empty_configuration()),
+         "missing field `enableAutomergeFeature`"),
+        ('{"interactive":{"initialConfiguration":%s,"commits":[["c","n","00","00"]],'
+         '"enableAutomergeFeature":true}}' % json.dumps(empty_configuration()),
+         "invalid length 4, expected struct DataScienceCommitV%s with 5 elements" % version[1:]),
+    ]
+    for text, message in cases:
+        got = os_error(lambda: m.compile_data_science_data_room('{"%s":%s}' % (version, text)))
+        assert got.startswith("Failed to decode input: ") and message in got, (text, got)
+    # The array form with 16 elements, and a null spark flag refused.
+    short = '["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false,false]'
+    out = m.compile_data_science_data_room('{"%s":{"static":%s}}' % (version, short))
+    assert json.loads(out.high_level)[version]["static"]["enableForceSparkValidation"] is False
+    configuration = empty_configuration(enableForceSparkValidation=None)
+    got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))
+    assert "invalid type: null, expected a boolean" in got

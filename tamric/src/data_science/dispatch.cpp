@@ -13,6 +13,8 @@
 #include "data_science/v7/data_room.h"
 #include "data_science/v8/data_room.h"
 #include "data_science/v9/data_room.h"
+#include "data_science/v10/data_room.h"
+#include "data_science/v11/data_room.h"
 
 namespace tamric::data_science {
 
@@ -60,21 +62,6 @@ struct Versions {
     }                                                                        \
   }
 
-// A version whose rooms are read and upgraded to the next version's but not
-// compiled: every other operation keeps the unsupported-version error.
-#define TAMRIC_DATA_SCIENCE_UPGRADE_ONLY(index, ns)                           \
-  template <>                                                                \
-  struct Versions<index> {                                                   \
-    static_assert(has_documents_v<index>);                                   \
-    [[maybe_unused]] static constexpr bool documents = true;                 \
-    static constexpr bool built = false;                                     \
-    static constexpr bool upgrade_built = true;                              \
-    template <typename R>                                                    \
-    static auto upgrade(R&& room) {                                          \
-      return ns::data_room::upgrade(std::forward<R>(room));                  \
-    }                                                                        \
-  }
-
 // --- the version table: one line per wired version (index = version - 4) --------------
 // The third argument says whether <ns>::data_room::upgrade (to the next
 // version's room) is wired too; the upgrade chain stops with the
@@ -86,13 +73,12 @@ TAMRIC_DATA_SCIENCE_VERSION(2, v6, true);
 TAMRIC_DATA_SCIENCE_VERSION(3, v7, true);
 TAMRIC_DATA_SCIENCE_VERSION(4, v8, true);
 TAMRIC_DATA_SCIENCE_VERSION(5, v9, true);
-// Version 10 rooms are read and move on to version 11 with version 9's step;
-// version 11 has documents only, so the chain ends there with the
-// unsupported-version error naming 'v12'.
-TAMRIC_DATA_SCIENCE_UPGRADE_ONLY(6, v9);
+TAMRIC_DATA_SCIENCE_VERSION(6, v10, true);
+// Version 11's step to version 12 (version 9's) waits for the version 12
+// documents; the chain ends here with the error naming 'v12'.
+TAMRIC_DATA_SCIENCE_VERSION(7, v11, false);
 
 #undef TAMRIC_DATA_SCIENCE_VERSION
-#undef TAMRIC_DATA_SCIENCE_UPGRADE_ONLY
 
 using Dispatch = detail::Dispatcher<Versions>;
 

@@ -1,5 +1,4 @@
-// Commits, verification, documents and upgrades of versions 6 to 9, and the
-// version 9 to 11 documents.
+// Commits, verification, documents and upgrades of versions 6 to 11.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +12,8 @@
 #include "data_science/v8/data_room.h"
 #include "data_science/v9/data_room.h"
 #include "data_science/v9/shared/node.h"
+#include "data_science/v10/data_room.h"
+#include "data_science/v11/data_room.h"
 #include "proto/codec.h"
 #include "proto/text_form.h"
 
@@ -94,6 +95,40 @@ struct V<9> {
   static auto verify_room(const proto::DataRoom& r, const std::vector<proto::ConfigurationCommit>& c,
                           const std::string& t) {
     return v9::data_room::verify(r, c, read<Room>(t));
+  }
+};
+
+template <>
+struct V<10> {
+  using Room = DataScienceDataRoomV10;
+  using Commit = DataScienceCommitV10;
+  static auto compile_room(const std::string& t) { return v10::data_room::compile(read<Room>(t)); }
+  static auto compile_commit(const std::string& t, CommitCompileContextV10 c) {
+    return v10::commit::compile(read<Commit>(t), std::move(c));
+  }
+  static auto verify_commit(const proto::ConfigurationCommit& given, const std::string& t, CommitCompileContextV10 c) {
+    return v10::commit::verify(given, read<Commit>(t), std::move(c));
+  }
+  static auto verify_room(const proto::DataRoom& r, const std::vector<proto::ConfigurationCommit>& c,
+                          const std::string& t) {
+    return v10::data_room::verify(r, c, read<Room>(t));
+  }
+};
+
+template <>
+struct V<11> {
+  using Room = DataScienceDataRoomV11;
+  using Commit = DataScienceCommitV11;
+  static auto compile_room(const std::string& t) { return v11::data_room::compile(read<Room>(t)); }
+  static auto compile_commit(const std::string& t, CommitCompileContextV11 c) {
+    return v11::commit::compile(read<Commit>(t), std::move(c));
+  }
+  static auto verify_commit(const proto::ConfigurationCommit& given, const std::string& t, CommitCompileContextV11 c) {
+    return v11::commit::verify(given, read<Commit>(t), std::move(c));
+  }
+  static auto verify_room(const proto::DataRoom& r, const std::vector<proto::ConfigurationCommit>& c,
+                          const std::string& t) {
+    return v11::data_room::verify(r, c, read<Room>(t));
   }
 };
 
@@ -198,6 +233,8 @@ TEST(DataScienceV6Commit, ThreeCommitsOneOnAStalePin) {
   three_commits_one_stale<7>();
   three_commits_one_stale<8>();
   three_commits_one_stale<9>();
+  three_commits_one_stale<10>();
+  three_commits_one_stale<11>();
 }
 
 template <std::size_t N>
@@ -243,6 +280,8 @@ TEST(DataScienceV6Commit, Failures) {
   commit_failures<7>();
   commit_failures<8>();
   commit_failures<9>();
+  commit_failures<10>();
+  commit_failures<11>();
 }
 
 TEST(DataScienceV9Commit, AnalystsAndSpecifications) {

@@ -4,6 +4,7 @@
 // own connectors, environments and table leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +17,11 @@
 #include "data_science/v8/shared/node.h"
 #include "data_science/v9/shared/node.h"
 #include "data_science/v9/shared/participant.h"
+#include "data_science/v11/shared/node.h"
 #include "proto/codec.h"
 #include "proto/sink_configuration.h"
+#include "proto/worker_configuration.h"
+#include "templates/embedded.h"
 
 namespace tamric::data_science {
 namespace data_science_v6_nodes_test {
@@ -676,6 +680,145 @@ TEST(DataScienceV9Nodes, TableLeavesRefuseDroppedRows) {
   EXPECT_EQ(v9::shared::resolve_table_mappings({{"a", "T"}}, table).error().message, "No node found for 'T'");
   EXPECT_EQ(*v9::shared::node_name_by_id("t", table), "T");
   EXPECT_EQ(v9::shared::leaf_node_data_id("t", table), std::optional<std::string>("t_leaf"));
+}
+
+// --- version 11 ------------------------------------------------------------------------
+
+CompiledV9 compile_first_v11(const Strings& nodes, const v9::shared::WorkerProtocols& protocols = kProtocolsV9,
+                             bool force_spark = false) {
+  v9::shared::NodeTableV9 table;
+  std::vector<NodeV9> decoded;
+  for (const auto& n : nodes) decoded.push_back(read<NodeV9>(n));
+  for (const auto& n : decoded) table.insert_or_assign(n.id, n);
+  CompiledV9 out{ok(), {}};
+  out.status = v11::shared::compile_node(decoded.front(), out.elements, protocols, table, force_spark);
+  return out;
+}
+
+TEST(DataScienceV11Nodes, OnlyTableLeavesAndSnowflakeDiffer) {
+  // Every kind that does not read a table compiles as version 9.
+  const Strings others{kRaw, scripting_v9("p", R"({"python":{"customVirtualEnvironmentId":null}})", "[]"), kMatch, sql_node("q", "Q", {{"a", "r"}}), environment_node("E")};
+  const std::vector<Strings> same{
+      {kRaw},
+      {sql_node("s", "S", {{"a", "r"}, {"b", "p"}}, R"({"minimumRowsCount":3})")},
+      {sqlite_node("l", "L", {{"a", "r"}, {"b", "q"}})},
+      {scripting_v9("x", R"({"python":{"customVirtualEnvironmentId":"E"}})", R"(["r","m"])")},
+      {synthetic_node("y", "Y", "r")},
+      {s3_node("s", "r", "p", "Aws", "eu")},
+      {match_node("mm", "MM", R"(["p","r"])", R"({"query":)" + kQuery + "}")},
+      {preview("v", "m", "10")},
+      {sink_node("d", "r", "p", R"({"zip":{"files":["a.csv"]}})")},
+      {import_node("i", "r", aws(R"("k")"))},
+      {computation("e", "exportConnector",
+                   R"({"kind":{"aws":)" + aws(R"("k")") + R"(},"credentialsDependency":{"user":"r"},)"
+                   R"("specificationId":"io","dependency":{"name":"p","exportType":{"raw":[]}}})")},
+      {environment_node("E2")},
+      {computation("z", "post", R"({"specificationId":"s","dependency":"d","useMockBackend":false})")},
+  };
+  for (const auto& row : same) {
+    SCOPED_TRACE(row.front());
+    Strings nodes = row;
+    nodes.insert(nodes.end(), others.begin(), others.end());
+    const auto v9 = compile_first_v9(nodes);
+    const auto v11 = compile_first_v11(nodes);
+    ASSERT_EQ(v9.status.has_value(), v11.status.has_value());
+    if (!v9.status.has_value()) EXPECT_EQ(v9.status.error().message, v11.status.error().message);
+    EXPECT_TRUE(v9.elements == v11.elements);
+  }
+  const std::string snowflake = computation(
+      "i", "importConnector",
+      R"({"kind":{"snowflake":{"warehouseName":"w","databaseName":"d","schemaName":"s","tableName":"t",)"
+      R"("stageName":"st"}},"credentialsDependency":"r","specificationId":"io"})");
+  const auto refused = compile_first_v11({snowflake, kRaw});
+  ASSERT_FALSE(refused.status.has_value());
+  EXPECT_EQ(refused.status.error().message, "Snowflake import connector nodes are not supported in v11");
+  EXPECT_EQ(v11::shared::snowflake_import_unsupported_error(), refused.status.error().message);
+  EXPECT_EQ(compile_first_v9({snowflake, kRaw}).status.error().message,
+            "Snowflake import connector nodes are not supported in v9");
+}
+
+std::string branch_protocols(const v9::shared::Elements& elements) {
+  std::string out;
+  for (const auto& e : elements) {
+    const auto* branch = std::get_if<proto::ComputeNodeBranch>(&*compute_node(e).node);
+    if (branch != nullptr) out += e.id + ":" + std::to_string(branch->protocol->version) + " ";
+  }
+  return out;
+}
+
+TEST(DataScienceV11Nodes, TableLeaves) {
+  const std::string validation = R"("validation":{}})";
+  auto with_drop = [&](const std::string& value) {
+    std::string text = kTable;
+    return text.replace(text.find(validation), validation.size(), R"("validation":{},"dropInvalidRows":)" + value + "}");
+  };
+  // The static content specification is not looked up: both sides run on
+  // the python one's protocol.
+  const v9::shared::WorkerProtocols python_only{{"python", 7}};
+  const auto plain = compile_first_v11({kTable}, python_only);
+  ASSERT_TRUE(plain.status.has_value()) << plain.status.error().message;
+  ASSERT_GE(plain.elements.size(), 3u);
+  EXPECT_EQ(plain.elements[0].id, "t_leaf");
+  EXPECT_EQ(compute_node(plain.elements[0]).node_name, "T_leaf");
+  for (const auto& e : plain.elements) {
+    SCOPED_TRACE(e.id);
+    EXPECT_TRUE(e.id.rfind("t_", 0) == 0 || e.id.rfind("__validation", 0) == 0);
+    if (const auto* b = std::get_if<proto::ComputeNodeBranch>(&*compute_node(e).node)) {
+      EXPECT_EQ(b->protocol->version, 7u);
+    }
+  }
+  Strings ids = element_ids(plain.elements);
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "t_validation"), ids.end());
+  EXPECT_NE(std::find(ids.begin(), ids.end(), "t_validation_check"), ids.end());
+  // Differs from version 9 only in the sub-graph it builds.
+  const auto v9 = compile_first_v9({kTable});
+  EXPECT_TRUE(v9.elements.front() == compile_first_v11({kTable}).elements.front());
+  EXPECT_FALSE(v9.elements == compile_first_v11({kTable}).elements);
+
+  // "dropInvalidRows" reaches the builder: absent and false are the same,
+  // true differs; forcing Spark differs again.
+  const auto absent = compile_first_v11({kTable});
+  const auto dropped_false = compile_first_v11({with_drop("false")});
+  const auto dropped = compile_first_v11({with_drop("true")});
+  const auto forced = compile_first_v11({kTable}, kProtocolsV9, true);
+  ASSERT_TRUE(dropped.status.has_value()) << dropped.status.error().message;
+  EXPECT_TRUE(absent.elements == dropped_false.elements);
+  EXPECT_FALSE(absent.elements == dropped.elements);
+  EXPECT_FALSE(absent.elements == forced.elements);
+  EXPECT_EQ(branch_protocols(absent.elements), branch_protocols(dropped.elements));
+
+  // A missing python specification fails after the leaf element.
+  const auto missing = compile_first_v11({kTable}, {{"static", 1}});
+  ASSERT_FALSE(missing.status.has_value());
+  EXPECT_EQ(missing.status.error().message, "No python enclave specification found for 'python'");
+  EXPECT_EQ(element_ids(missing.elements), (Strings{"t_leaf"}));
+
+  // A table without columns compiles.
+  std::string no_columns = kTable;
+  const auto columns_at = no_columns.find(R"("columns":[)") + 11;
+  no_columns.erase(columns_at, no_columns.find(R"(],"validationNode")") - columns_at);
+  EXPECT_TRUE(compile_first_v11({no_columns}).status.has_value());
+
+  // Readers of the table depend on its validated output and its check.
+  const v9::shared::NodeTableV9 table{{"t", read<NodeV9>(kTable)}, {"r", read<NodeV9>(kRaw)}};
+  Strings dependencies;
+  const auto reference = v11::shared::find_dependency_reference("t", table);
+  ASSERT_TRUE(reference.has_value());
+  EXPECT_EQ(v11::shared::push_dependency(*reference, dependencies), "t_validation");
+  EXPECT_EQ(dependencies, (Strings{"t_validation", "t_validation_check"}));
+  EXPECT_EQ(v11::shared::dependency_reference(table.at("r")), (v11::shared::DependencyReference{"r", {}}));
+  EXPECT_EQ(v11::shared::resolve_dependencies({"zz"}, table, dependencies).error().message, "Node not found");
+  EXPECT_EQ(v11::shared::resolve_table_mappings({{"a", "zz"}}, table).error().message, "No node found for 'zz'");
+  // The match node runs the shared programs.
+  const auto match = compile_first_v11({kMatch, kTable, kRaw});
+  ASSERT_TRUE(match.status.has_value()) << match.status.error().message;
+  for (const auto& e : match.elements) {
+    if (e.id != "m_script" && e.id != "m_match_filter_script") continue;
+    const auto& branch = std::get<proto::ComputeNodeBranch>(*compute_node(e).node);
+    const auto content = *proto::decode_length_delimited<proto::StaticContentConfiguration>(branch.config);
+    EXPECT_EQ(std::get<proto::StaticContent>(*content.configuration).content,
+              templates::get(e.id == "m_script" ? v11::shared::MATCH_SCRIPT : v11::shared::MATCH_FILTER_SCRIPT));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "data_science/v8/shared/node.h"
 #include "data_science/v8/shared/participant.h"
 #include "data_science/v9/data_room.h"
+#include "data_science/v10/data_room.h"
+#include "data_science/v11/data_room.h"
 #include "data_science/v9/shared/participant.h"
 #include "proto/codec.h"
 #include "proto/text_form.h"
@@ -615,7 +619,9 @@ TEST(DataScienceV9Compile, RoomFrame) {
       EXPECT_EQ(with[base + 1], "MergeConfigurationCommit");
       with.erase(with.begin() + static_cast<std::ptrdiff_t>(base), with.begin() + static_cast<std::ptrdiff_t>(base) + 2);
       EXPECT_EQ(with, without);
-      if (development) EXPECT_EQ(with[7], "ExecuteDevelopmentCompute");
+      if (development) {
+        EXPECT_EQ(with[7], "ExecuteDevelopmentCompute");
+      }
     }
   }
 
@@ -710,6 +716,92 @@ TEST(DataScienceV9Compile, CarriedFlagsChangeNothing) {
   auto dropped = v9::data_room::compile(read<DataScienceDataRoomV9>(static_room(dropping)));
   ASSERT_FALSE(dropped.has_value());
   EXPECT_EQ(dropped.error().message, "Validation for table node within a V9 DCR does not support dropping invalid rows");
+}
+
+// --- versions 10 and 11 ---------------------------------------------------------------
+
+std::string source_file(const std::string& path) {
+  std::ifstream in(std::string(TAMRIC_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool in_table_subgraph_of(const std::string& table, const std::string& id) {
+  return id.rfind(table + "_validation", 0) == 0 || id.rfind("__validation", 0) == 0;
+}
+
+TEST(DataScienceV10Compile, EveryKindAsVersion9AndVersion11OnlyInTables) {
+  // Every kind of version 6 (and a commit exporting), upgraded, with an
+  // environment and a program that runs in it.
+  auto v6_room = read<DataScienceDataRoomV6>(source_file("tests/fixtures/data_science/v6/every_kind_room_v6.json"));
+  auto v9_room = v8::data_room::upgrade(v7::data_room::upgrade(v6::data_room::upgrade(std::move(v6_room))));
+  auto& initial = std::get<1>(v9_room.value).initial_configuration;
+  initial.nodes.push_back(read<NodeV9>(environment_v9("env")));
+  initial.nodes.push_back(read<NodeV9>(
+      R"({"id":"scored","name":"Scored","kind":{"computation":{"kind":{"scripting":{)"
+      R"("staticContentSpecificationId":"static","scriptingSpecificationId":"python",)"
+      R"("scriptingLanguage":{"python":{"customVirtualEnvironmentId":"env"}},"output":"/output",)"
+      R"("mainScript":{"name":"main.py","content":"print(1)\n"},"additionalScripts":[],)"
+      R"("dependencies":["users","model"],"enableLogsOnError":true,"enableLogsOnSuccess":false}}}}})"));
+  initial.participants.push_back(
+      read<Participant>(participant("env@x", R"([{"analyst":{"nodeId":"env"}},{"analyst":{"nodeId":"scored"}}])")));
+  initial.enable_force_spark_validation = true;
+  // Versions 9 and 10 refuse dropping invalid rows, which the fixture asks
+  // of its table (versions 6 to 8 do not read it).
+  for (auto& node : initial.nodes) {
+    auto* leaf = std::get_if<LeafNodeV2>(&node.kind.value);
+    auto* table = leaf == nullptr ? nullptr : std::get_if<TableLeafNodeV2>(&leaf->kind.value);
+    if (table != nullptr) table->validation_node.drop_invalid_rows.reset();
+  }
+
+  auto v9 = v9::data_room::compile(v9_room);
+  ASSERT_TRUE(v9.has_value()) << v9.error().message;
+  auto v10_room = v9::data_room::upgrade(v9_room);
+  auto v10 = v10::data_room::compile(v10_room);
+  ASSERT_TRUE(v10.has_value()) << v10.error().message;
+  EXPECT_EQ(proto::encode_length_delimited(v10->data_room), proto::encode_length_delimited(v9->data_room));
+  ASSERT_EQ(v10->commits.size(), 1u);
+  EXPECT_TRUE(v10->commits == v9->commits);
+  EXPECT_TRUE(v10::data_room::verify(v10->data_room, v10->commits, v10_room).has_value());
+
+  auto v11_room = v9::data_room::upgrade(v10_room);
+  auto v11 = v11::data_room::compile(v11_room);
+  ASSERT_TRUE(v11.has_value()) << v11.error().message;
+  EXPECT_TRUE(v11->commits == v9->commits);
+  EXPECT_TRUE(v11::data_room::verify(v11->data_room, v11->commits, v11_room).has_value());
+  std::vector<proto::ConfigurationElement> rest9;
+  std::vector<proto::ConfigurationElement> rest11;
+  Strings table9;
+  Strings table11;
+  for (const auto& e : v9->data_room.initial_configuration->elements) {
+    if (in_table_subgraph_of("users", e.id)) table9.push_back(e.id); else rest9.push_back(e);
+  }
+  for (const auto& e : v11->data_room.initial_configuration->elements) {
+    if (in_table_subgraph_of("users", e.id)) table11.push_back(e.id); else rest11.push_back(e);
+  }
+  EXPECT_TRUE(rest9 == rest11);
+  EXPECT_FALSE(table9.empty());
+  EXPECT_FALSE(table11.empty());
+  const Strings rest_ids = ids(rest11);
+  EXPECT_NE(std::find(rest_ids.begin(), rest_ids.end(), "env_env_create"), rest_ids.end());
+  EXPECT_NE(std::find(rest_ids.begin(), rest_ids.end(), "scored_container"), rest_ids.end());
+  // The room's spark flag reaches the table (version 11's builder passes it
+  // in its arguments file instead).
+  for (const auto* room : {&v9->data_room, &v10->data_room}) {
+    Strings command;
+    for (const auto& e : room->initial_configuration->elements) {
+      if (e.id != "users_validation") continue;
+      const auto& branch = std::get<proto::ComputeNodeBranch>(*std::get<proto::ComputeNode>(*e.element).node);
+      command = proto::decode_length_delimited<proto::ContainerWorkerConfiguration>(branch.config)->task->command;
+    }
+    ASSERT_FALSE(command.empty());
+    EXPECT_EQ(command.back(), "--force-spark");
+  }
+  EXPECT_FALSE(v11->data_room.initial_configuration->elements == v9->data_room.initial_configuration->elements);
+
+  // The rooms of the three versions do not verify as each other.
+  EXPECT_FALSE(v11::data_room::verify(v9->data_room, v9->commits, v11_room).has_value());
 }
 
 }  // namespace

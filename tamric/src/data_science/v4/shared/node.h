@@ -35,14 +35,15 @@ struct ResolvedTableMapping {
 };
 
 // The table validation builder of a validation format version; versions
-// whose builder cannot force Spark ignore force_spark_validation.
+// whose builder cannot force Spark ignore force_spark_validation, those whose
+// builder cannot drop invalid rows drop_invalid_rows.
 using ValidationBuilder = Status (*)(validation::shared::ElementList elements, std::string_view table_id,
                                      std::string_view input_node_id,
                                      const validation_config::ValidationConfigV0& validation_config,
                                      std::string_view static_content_specification_id,
                                      std::uint32_t static_content_worker_protocol,
                                      std::string_view python_specification_id, std::uint32_t python_worker_protocol,
-                                     bool force_spark_validation);
+                                     bool force_spark_validation, bool drop_invalid_rows);
 
 // Where the driver (static content) side of a table's validation sub-graph
 // takes its worker protocol from.
@@ -55,13 +56,21 @@ enum class ValidationDriverProtocol {
   kStaticContentSpecification,
 };
 
+// What a version does with a validation node's "dropInvalidRows".
+enum class DropInvalidRows {
+  // Not read: true compiles as false (versions 4 to 8).
+  kIgnored,
+  // true is refused before anything is appended (versions 9 and 10).
+  kRefused,
+  // Handed to the builder (version 11).
+  kPassed,
+};
+
 // How a version compiles a table leaf.
 struct TableLeafRule {
   ValidationBuilder build_validation_node;
   ValidationDriverProtocol driver_protocol = ValidationDriverProtocol::kPythonSpecification;
-  // Refuse a validation node with "dropInvalidRows": true before anything
-  // is appended; versions without it never read the member.
-  bool refuse_drop_invalid_rows = false;
+  DropInvalidRows drop_invalid_rows = DropInvalidRows::kIgnored;
 };
 
 // The functions below serve NodeV2 (versions 4 and 5) and NodeV6 (versions 6

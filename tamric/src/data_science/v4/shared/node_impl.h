@@ -59,7 +59,8 @@ Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableL
                           Elements& elements, const WorkerProtocols& worker_protocols, const TableLeafRule& rule,
                           bool force_spark_validation) {
   const auto& validation_node = table.validation_node;
-  if (rule.refuse_drop_invalid_rows && validation_node.drop_invalid_rows.value_or(false)) {
+  const bool drop_invalid_rows = validation_node.drop_invalid_rows.value_or(false);
+  if (rule.drop_invalid_rows == DropInvalidRows::kRefused && drop_invalid_rows) {
     return fail("Validation for table node within a V9 DCR does not support dropping invalid rows");
   }
   const std::string leaf_id = compiler::concat(node.id, "_leaf");
@@ -84,7 +85,8 @@ Status compile_table_leaf(const Node& node, const LeafNodeV2& leaf, const TableL
   return rule.build_validation_node({elements, elements.ids}, node.id, leaf_id, config,
                                     validation_node.static_content_specification_id, driver_protocol,
                                     validation_node.python_specification_id, python->second,
-                                    force_spark_validation);
+                                    force_spark_validation,
+                                    rule.drop_invalid_rows == DropInvalidRows::kPassed && drop_invalid_rows);
 }
 
 template <typename Node>

@@ -11,7 +11,8 @@ Status build_v3_validation_node(validation::shared::ElementList elements, std::s
                                 const validation_config::ValidationConfigV0& validation_config,
                                 std::string_view static_content_specification_id,
                                 std::uint32_t static_content_worker_protocol, std::string_view python_specification_id,
-                                std::uint32_t python_worker_protocol, bool /*force_spark_validation*/) {
+                                std::uint32_t python_worker_protocol, bool /*force_spark_validation*/,
+                                bool /*drop_invalid_rows*/) {
   return validation::v3::build_validation_node(elements, table_id, input_node_id, validation_config,
                                                static_content_specification_id, static_content_worker_protocol,
                                                python_specification_id, python_worker_protocol);

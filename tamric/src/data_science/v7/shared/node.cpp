@@ -14,7 +14,7 @@ Status build_csv_validation_node(validation::shared::ElementList elements, std::
                                  std::string_view static_content_specification_id,
                                  std::uint32_t static_content_worker_protocol,
                                  std::string_view python_specification_id, std::uint32_t python_worker_protocol,
-                                 bool /*force_spark_validation*/) {
+                                 bool /*force_spark_validation*/, bool /*drop_invalid_rows*/) {
   return validation::v4::build_validation_node(elements, table_id, input_node_id, validation_config,
                                                static_content_specification_id, static_content_worker_protocol,
                                                python_specification_id, python_worker_protocol, false);

@@ -10,14 +10,11 @@
 
 namespace tamric::data_science::v9::shared {
 
-namespace {
-
 // Version 8's table leaves, refusing a validation node that drops invalid
 // rows before anything is appended.
-const v4::shared::TableLeafRule kTableLeafRule{v8::shared::kTableLeafRule.build_validation_node,
-                                               v8::shared::kTableLeafRule.driver_protocol, true};
-
-}  // namespace
+const NodeRule kNodeRule{{v8::shared::kTableLeafRule.build_validation_node, v8::shared::kTableLeafRule.driver_protocol,
+                          v4::shared::DropInvalidRows::kRefused},
+                         "Snowflake import connector nodes are not supported in v9"};
 
 std::string enclave_specification_missing_error(std::string_view id) {
   return "no enclave specification found for '" + std::string(id) + "'";
@@ -25,6 +22,11 @@ std::string enclave_specification_missing_error(std::string_view id) {
 
 Status compile_node(const NodeV9& node, Elements& elements, const WorkerProtocols& worker_protocols,
                     const NodeTableV9& nodes, bool force_spark_validation) {
+  return compile_node_with(node, elements, worker_protocols, nodes, force_spark_validation, kNodeRule);
+}
+
+Status compile_node_with(const NodeV9& node, Elements& elements, const WorkerProtocols& worker_protocols,
+                         const NodeTableV9& nodes, bool force_spark_validation, const NodeRule& rule) {
   if (const auto* computation = std::get_if<ComputationNodeV9>(&node.kind.value)) {
     const auto& kind = computation->kind.value;
     switch (kind.index()) {
@@ -34,7 +36,8 @@ Status compile_node(const NodeV9& node, Elements& elements, const WorkerProtocol
       case 7:
         return v6::shared::compile_preview(node, std::get<7>(kind), elements, nodes);
       case 8:
-        return compile_import_connector(node, std::get<8>(kind), elements, worker_protocols, nodes);
+        return compile_import_connector(node, std::get<8>(kind), elements, worker_protocols, nodes,
+                                        rule.snowflake_refusal);
       case 9:
         return compile_export_connector(node, std::get<9>(kind), elements, worker_protocols, nodes);
       case 10:
@@ -45,7 +48,7 @@ Status compile_node(const NodeV9& node, Elements& elements, const WorkerProtocol
         break;
     }
   }
-  return v4::shared::compile_node_with(node, elements, worker_protocols, nodes, kTableLeafRule,
+  return v4::shared::compile_node_with(node, elements, worker_protocols, nodes, rule.table_leaf,
                                        force_spark_validation);
 }
 

@@ -52,6 +52,21 @@ std::string enclave_specification_missing_error(std::string_view id);
 inline constexpr auto& node_not_found_error = v4::shared::format_no_node_found;
 inline constexpr auto& dependency_not_found_error = v4::shared::format_no_node_found_for_item;
 
+// What the versions that keep NodeV9 compile differently: table leaves, and
+// the refusal of a Snowflake import (after its credentials and
+// specification checks).
+struct NodeRule {
+  v4::shared::TableLeafRule table_leaf;
+  std::string_view snowflake_refusal;
+};
+// Version 9's (and version 10's): validation format version 6 into CSV, the
+// driver side on its own specification's protocol, dropped rows refused.
+extern const NodeRule kNodeRule;
+
+// compile_node under another version's rule.
+Status compile_node_with(const NodeV9& node, Elements& elements, const WorkerProtocols& worker_protocols,
+                         const NodeTableV9& nodes, bool force_spark_validation, const NodeRule& rule);
+
 // force_spark_validation is the room's "enableForceSparkValidation"; the
 // commit compilers pass false.
 Status compile_node(const NodeV9& node, Elements& elements, const WorkerProtocols& worker_protocols,

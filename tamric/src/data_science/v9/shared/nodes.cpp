@@ -54,7 +54,8 @@ proto::S3Upload upload_of(std::string exported, const ExportType& export_type, c
 }  // namespace
 
 Status compile_import_connector(const NodeV9& node, const ImportConnectorNodeV9& connector, Elements& elements,
-                                const WorkerProtocols& worker_protocols, const NodeTableV9& nodes) {
+                                const WorkerProtocols& worker_protocols, const NodeTableV9& nodes,
+                                std::string_view snowflake_refusal) {
   // The worker reads the credentials node's own output; a table leaf's
   // validation check is no dependency of it.
   std::string credentials = TRY(output_of(connector.credentials_dependency, nodes)).output;
@@ -75,7 +76,7 @@ Status compile_import_connector(const NodeV9& node, const ImportConnectorNodeV9&
   } else if (std::holds_alternative<AzureLocation>(connector.kind.value)) {
     config = proto::encode_length_delimited(proto::ConnectorWorkerConfiguration{credentials, proto::ConnectorImport{}});
   } else {
-    return fail("Snowflake import connector nodes are not supported in v9");
+    return fail(std::string(snowflake_refusal));
   }
   elements.push_back(raw_branch(node, std::move(config), {std::move(credentials)}, protocol, connector.specification_id));
   return ok();
