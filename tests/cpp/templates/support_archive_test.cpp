@@ -26,6 +26,20 @@ TEST(SupportArchive, DataLabArchivesAreEmbeddedAsGzip) {
   EXPECT_NE(archive("data_lab_v13"), archive("data_lab_v15"));
 }
 
+// Lookalike rooms of format v3 name their package by compute version: v1
+// and v2 share one archive, v3 has its own.
+TEST(SupportArchive, LookalikeArchivesAreEmbeddedAsGzip) {
+  for (std::string_view name : {"lookalike_media_v0", "lookalike_media_v1", "lookalike_media_v2",
+                                 "lookalike_media_v3_compute_v1", "lookalike_media_v3_compute_v3"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(has_archive(name));
+    EXPECT_EQ(archive(name).substr(0, 3), std::string_view("\x1f\x8b\x08", 3));
+  }
+  EXPECT_NE(archive("lookalike_media_v2"), archive("lookalike_media_v3_compute_v1"));
+  EXPECT_NE(archive("lookalike_media_v3_compute_v1"), archive("lookalike_media_v3_compute_v3"));
+  EXPECT_FALSE(has_archive("lookalike_media_v3_compute_v2"));
+}
+
 TEST(SupportArchive, AnUnknownNameIsABuildFault) {
   EXPECT_FALSE(has_archive("data_lab_v4"));
   EXPECT_FALSE(has_archive(""));
