@@ -1,4 +1,4 @@
-// Compiling a v0 (and a v1, and a v2) media insights room with every feature
+// Compiling a v0 (and a v1, v2 and v5) media insights room with every feature
 // on and 100 participants per role: the document read, the compiler, and the
 // encoding of the room (about 1.2 MB, most of it the 400 permission lists).
 #include <benchmark/benchmark.h>
@@ -22,13 +22,15 @@ std::string addresses(const std::string& role, int count) {
   return out + "]";
 }
 
-// v2 rooms also have the data partners and the audience download.
+// v2 rooms also have the data partners and the audience download, v5 rooms
+// exclusion targeting too.
 std::string room_text(int participants, const std::string& version = "v0") {
   const std::string spec = R"("attestationProtoBase64":"AA==","workerProtocol":1})";
-  const bool v2 = version == "v2";
+  const bool v2 = version == "v2" || version == "v5";
   return R"({"v0":{"features":["ENABLE_LOOKALIKE","ENABLE_RETARGETING","ENABLE_INSIGHTS",)"
          R"("ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET","ENABLE_DEBUG_MODE","ENABLE_MODEL_PERFORMANCE_EVALUATION",)" +
          std::string(v2 ? R"("ENABLE_DATA_PARTNER","ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD",)" : "") +
+         std::string(version == "v5" ? R"("ENABLE_EXCLUSION_TARGETING",)" : "") +
          R"("HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS"],)"
          R"("consumes":{"optional":[],"required":null},"compute":{")" + version + R"(":{"id":"room","name":"Room",)"
          R"("mainPublisherEmail":"publisher0@example.com","mainAdvertiserEmail":"advertiser0@example.com",)"
@@ -83,6 +85,21 @@ void BM_CompileSerializedV2(benchmark::State& state) {
   state.counters["room_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_CompileSerializedV2)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A v5 room: the latest graph, with the Parquet validation, 19 Python nodes
+// and the model-quality participant.
+void BM_CompileSerializedV5(benchmark::State& state) {
+  const std::string text = room_text(static_cast<int>(state.range(0)), "v5");
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto room = data_room::compile_media_insights_dcr_serialized(text);
+    if (!room.has_value()) state.SkipWithError(room.error().message.c_str());
+    bytes = room.has_value() ? room->size() : 0;
+    benchmark::DoNotOptimize(room);
+  }
+  state.counters["room_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_CompileSerializedV5)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The compiler alone, on a payload already read.
 void BM_Compile(benchmark::State& state) {

@@ -86,6 +86,8 @@ def main():
     compile_commit(examples, tools, room, "commit_v9.json")
     print()
     create_media_insights_room(examples, tools, "create_media_insights_v0.json")
+    print()
+    create_media_insights_room(examples, tools, "create_media_insights_v5.json")
 
 
 if __name__ == "__main__":

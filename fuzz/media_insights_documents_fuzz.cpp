@@ -1,7 +1,8 @@
 // Media insights rooms and creation requests from any bytes: a value or an
 // error; every value read writes to text that reads back to it; creating,
 // upgrading and the queries never fail on what they cannot refuse; only
-// versions 0 to 3 compile; every request read makes a room.
+// known payloads compile, and a v3 or v4 room exactly when its upgrade to v5
+// does; every request read makes a room.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -31,9 +32,7 @@ void check_room(std::string_view text) {
   check_round_trip(*room, "room");
   const bool unknown = room->inner().compute.is_unknown();
   auto compiled = data_room::compile_dcr(*room);
-  if (compiled.has_value() && (unknown || room->inner().compute.known->version_index() > 3)) {
-    panic("a room compiled although its version has no compiler");
-  }
+  if (compiled.has_value() && unknown) panic("a room compiled although its compute is unknown");
   auto upgraded = data_room::upgrade_media_insights_dcr_to_latest(*room);
   if (upgraded.has_value() == unknown) panic("the upgrade fails exactly for an unknown compute");
   if (upgraded.has_value()) {
@@ -42,6 +41,11 @@ void check_room(std::string_view text) {
       panic("the upgrade changed features or requirements");
     }
     check_round_trip(*upgraded, "upgraded room");
+    // v3 to v5 build one graph with the same checks.
+    if (room->inner().compute.known->version_index() >= 3 &&
+        data_room::compile_dcr(*upgraded).has_value() != compiled.has_value()) {
+      panic("a room and its upgrade to v5 compile differently");
+    }
   }
 }
 

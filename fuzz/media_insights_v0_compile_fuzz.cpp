@@ -2,7 +2,8 @@
 // the form of the rest:
 //   even: a whole room document (JSON text), compiled as the module does;
 //   odd:  a payload built from the bytes (a v1 payload when bit 1 of the
-//         first byte is set, a v2 payload when bit 3 is; bit 2 adds
+//         first byte is set, a v2 payload when bit 3 is, a v5 payload when
+//         bits 3 and 7 are; bit 2 adds
 //         "HIDE_ABSOLUTE_VALUES_FROM_INSIGHTS", bits 5 and 6 the v2 flags
 //         "ENABLE_DATA_PARTNER" and "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD";
 //         a v2 payload lists the observers as data partners too, or no data
@@ -33,6 +34,8 @@
 #include "media_insights/v1/compile.h"
 #include "media_insights/v2/compile.h"
 #include "media_insights/v3/compute.h"
+#include "media_insights/v4/compute.h"
+#include "media_insights/v5/compile.h"
 #include "proto/codec.h"
 #include "proto/data_room.h"
 
@@ -91,7 +94,9 @@ void compile_document(std::string_view text) {
         }
         // From v3 on, the model-quality participant of rooms that evaluate
         // their lookalike models.
-        if constexpr (std::is_same_v<std::decay_t<decltype(compute)>, v3::MediaInsightsComputeV3>) {
+        using C = std::decay_t<decltype(compute)>;
+        if constexpr (std::is_same_v<C, v3::MediaInsightsComputeV3> || std::is_same_v<C, v4::MediaInsightsComputeV4> ||
+                      std::is_same_v<C, v5::MediaInsightsComputeV5>) {
           if (has(features, "ENABLE_MODEL_PERFORMANCE_EVALUATION") && has(features, "ENABLE_LOOKALIKE")) ++listed;
         }
         check_room(*compiled, listed);
@@ -144,16 +149,24 @@ void compile_built(unsigned char selector, std::string_view data) {
   if (!(selector & 16)) data_partners = compute.observer_emails;
   const bool partners_listed = (selector & 32) && data_partners.has_value();
   Result<proto::DataRoom> room = CompileError{};
+  const bool v5 = v2 && (selector & 128);
   if (v2) {
-    v2::MediaInsightsComputeV2 v2_compute;
-    static_cast<media_common::ComputeMembers&>(v2_compute) = {
+    media_common::ComputeMembers members = {
         compute.id, compute.name, compute.main_publisher_email, compute.main_advertiser_email,
         compute.publisher_emails, compute.advertiser_emails, compute.observer_emails, compute.agency_emails,
         data_partners, compute.matching_id_format, compute.hash_matching_id_with, compute.model_evaluation,
         compute.authentication_root_certificate_pem, compute.driver_enclave_specification,
         compute.python_enclave_specification, compute.rate_limit_publish_data_window_seconds,
         compute.rate_limit_publish_data_num_per_window};
-    room = v2::compile(v2_compute, features, consumes);
+    if (v5) {
+      v5::MediaInsightsComputeV5 v5_compute;
+      static_cast<media_common::ComputeMembers&>(v5_compute) = std::move(members);
+      room = v5::compile(v5_compute, features, consumes);
+    } else {
+      v2::MediaInsightsComputeV2 v2_compute;
+      static_cast<media_common::ComputeMembers&>(v2_compute) = std::move(members);
+      room = v2::compile(v2_compute, features, consumes);
+    }
   } else if (selector & 2) {
     room = v1::compile(v1::MediaInsightsComputeV1{compute}, features, consumes);
   } else {
@@ -174,7 +187,10 @@ void compile_built(unsigned char selector, std::string_view data) {
   if (room.has_value()) {
     if (!participants_valid) panic("a room compiled with broken participant lists");
     if (v2 && (selector & 32) && !data_partners) panic("a data partner room compiled without data partners");
-    check_room(*room, addresses.size() + (v2 && partners_listed ? data_partners->size() : 0));
+    // A v5 room that evaluates its lookalike models has the model-quality
+    // participant too.
+    const bool model_quality = v5 && (data[0] & 1) && (data[0] & 32);
+    check_room(*room, addresses.size() + (v2 && partners_listed ? data_partners->size() : 0) + (model_quality ? 1 : 0));
   } else if (room.error().message.empty()) {
     panic("a failure without a message");
   }

@@ -12,8 +12,11 @@ on the statistics run in a Python environment of their own, built first,
 with a second (API) package archive."""
 import base64
 import copy
+import io
 import json
 import os
+import subprocess
+import tarfile
 
 import pytest
 
@@ -24,6 +27,7 @@ from support_archives import archive_bytes
 
 SOURCE_DIR = os.environ.get("TAMRIC_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 TEMPLATES = os.path.join(SOURCE_DIR, "tamric", "templates")
+STUBS = os.path.join(SOURCE_DIR, "tests", "python", "stubs")
 
 # The data sets by their statistics configuration members; node_id() gives
 # their node ids in a version.
@@ -619,6 +623,24 @@ def test_versions_from_v5_differ_only_where_they_should(pb):
     assert rooms["v13"].static(script) == rooms["v15"].static(script) != rooms["v12"].static(script)
     api = "pv_media_dcr_api"
     assert rooms["v13"].static(api) == rooms["v15"].static(api)
+
+
+@pytest.mark.parametrize("version", ["v11", "v12"])
+def test_the_v11_package_holds_the_data_lab_and_the_ab_media_functions(pb, version, tmp_path):
+    # Data labs v11 and v12 carry the package that AB media v7 rooms carry.
+    data = compile_room(pb, version, compute(pb)).static("pv_media_dcr")
+    with tarfile.open(fileobj=io.BytesIO(data), mode="r:gz") as archive:
+        assert all(name.startswith("pv_media_dcr/") for name in archive.getnames())
+        archive.extractall(tmp_path)
+    program = ("import pv_media_dcr as pv\n"
+               "print(pv.data_lab.compute_report.__name__, pv.spark_session.__name__, pv.overlap_basic.__name__,"
+               " pv.create_audience_user_list.__name__, pv.ModelType.HOWSO.name)\n")
+    env = {"PATH": "/usr/bin:/bin", "PYTHONPATH": os.pathsep.join([str(tmp_path), STUBS]),
+           "PYTHONDONTWRITEBYTECODE": "1"}
+    result = subprocess.run(["/usr/bin/python3", "-c", program], capture_output=True, text=True, env=env,
+                            cwd=tmp_path, timeout=300)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "compute_report spark_session overlap_basic create_audience_user_list HOWSO\n"
 
 
 @pytest.mark.parametrize("version,provided,elements,permissions", [

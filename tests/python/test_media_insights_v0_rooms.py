@@ -1,4 +1,4 @@
-"""v0, v1 and v2 media insights rooms created and compiled through _tamric_py,
+"""Media insights rooms of every version created and compiled through _tamric_py,
 read back with python3-protobuf: the room, every worker configuration and
 static file inside it, and the creation and compile errors as Python sees
 them."""
@@ -661,10 +661,149 @@ def test_v3_rooms_publish_and_verify_through_the_request_engine(classes):
     assert result == '{"retrieveDataRoom":{"dataRoom":' + room_text + "}}"
 
 
-def test_v4_and_v5_rooms_do_not_compile_yet(classes):
-    for tag in ("v4", "v5"):
-        text = create_v1(classes, tag, enableDataPartner=False, enableExclusionTargeting=False)
-        with pytest.raises(OSError) as info:
-            m.compile_media_insights_dcr_serialized(text)
-        assert info.value.args[0] == PREFIX + "Media insights data rooms of compute version '" + tag + \
-            "' are not supported by this build"
+# --- v4 and v5 rooms: the v3 graph with Parquet validation and Spark scripts ---
+
+V4_SCRIPTS = ["ingest_demographics", "ingest_segments", "ingest_embeddings", "ingest_audiences", "ingest_matching",
+              "compute_relevant_users", "overlap_basic", "prepare_training_data", "score_users",
+              "score_users_for_model_evaluation", "persist_lookalike_audience_users", "compute_insights",
+              "compute_available_audiences", "get_audience_user_list", "get_audience_user_list_for_advertiser"]
+KEPT_V3_SCRIPTS = ["compute_overlap_statistics", "get_audiences_for_advertiser", "get_audiences_for_publisher",
+                   "retrieve_model_quality_report"]
+ARCHIVES = {"v4": "data_lab_v5", "v5": "media_insights_v5"}
+
+
+def create_v45(classes, tag, **changes):
+    return create_v1(classes, tag, **dict(dict(enableDataPartner=False, enableExclusionTargeting=False), **changes))
+
+
+def template(path):
+    with open(os.path.join(proto_api.SOURCE_DIR, "tamric/templates/media_insights", path), "rb") as f:
+        return f.read()
+
+
+def script_node(node):
+    return node + ("_script" if node.startswith("ingest_") else "_script.py")
+
+
+@pytest.mark.parametrize("tag", ["v4", "v5"])
+@pytest.mark.parametrize("flags", V3_FLAG_SETS, ids=["none", "lookalike", "exclusion", "all"])
+def test_v4_and_v5_rooms_compile_and_read_back(classes, tag, flags):
+    text = create_v45(classes, tag, **flags)
+    room = compiled(classes, text)
+    elements = {e.id: e for e in room.initial_configuration.elements}
+    assert content_of(classes, elements["pv_media_dcr"]) == support_archives.archive_bytes(ARCHIVES[tag])
+    assert memory_nodes(classes, text) == []
+    # The audiences are validated into Parquet, with a log copy no role reads.
+    assert "audiences_validation_log" in elements
+    assert not any("audiences_validation_log" in p for listed in permissions(classes, text).values() for p in listed)
+    ingest = task_of(classes, elements["ingest_audiences"])
+    assert [(p.path, p.dependency) for p in ingest.mount_points][1] == ("audiences", "audiences_validation")
+    assert list(elements["ingest_audiences"].compute_node.branch.dependencies)[-1] == "audiences_validation_check"
+    for node in V4_SCRIPTS + KEPT_V3_SCRIPTS:
+        if script_node(node) in elements:
+            folder = "v3" if node in KEPT_V3_SCRIPTS else "v4"
+            assert content_of(classes, elements[script_node(node)]) == template(folder + "/" + node + ".py"), node
+    python_nodes = [e for e in elements if e + "_log" in elements and e != "audiences_validation"]
+    if flags.get("enableDebugMode"):
+        assert len(python_nodes) == 19
+        assert sum(e.endswith(("_log", "_timer_report")) for e in elements) == 38 + 1
+        for role, listed in permissions(classes, text).items():
+            if role.startswith("permission_parvel_"):
+                assert len(listed) == 4  # the model-quality participant has no debug grants
+            else:
+                assert all(p.endswith(("_log", "_timer_report")) for p in listed[:76])
+                assert not listed[76].endswith(("_log", "_timer_report"))
+
+
+def test_v4_and_v5_rooms_differ_in_the_archive_alone(classes):
+    flags = dict(V3_FLAG_SETS[-1])
+    rooms = {tag: compiled(classes, create_v45(classes, tag, **flags)) for tag in ("v3", "v4", "v5")}
+    v4, v5 = rooms["v4"].initial_configuration.elements, rooms["v5"].initial_configuration.elements
+    assert [e.id for e in v4] == [e.id for e in v5]
+    assert [a.id for a, b in zip(v4, v5) if a != b] == ["pv_media_dcr"]
+    # v3 lacks only the validation's log copy, and grants every role the same.
+    v3 = rooms["v3"].initial_configuration.elements
+    assert [e.id for e in v3] == [e.id for e in v4 if e.id != "audiences_validation_log"]
+    assert [e for e in v3 if e.WhichOneof("element") == "user_permission"] == \
+        [e for e in v4 if e.WhichOneof("element") == "user_permission"]
+    by_id = {e.id: e for e in v4}
+    differing = {a.id for a in v3 if a != by_id[a.id]}
+    scripts = {script_node(n) for n in V4_SCRIPTS}
+    memory = {"ingest_demographics", "ingest_segments", "ingest_embeddings", "ingest_audiences", "ingest_matching",
+              "compute_relevant_users", "overlap_basic", "compute_overlap_statistics", "prepare_training_data",
+              "compute_insights"}
+    validation = {"__validation_script", "__validation_check", "audiences_validation_config", "audiences_validation",
+                  "audiences_validation_report", "audiences_validation_check"}
+    assert differing - scripts - memory - validation == {"pv_media_dcr"}
+    assert scripts <= differing
+
+
+# The texts given whole: their sizes and digests, so that no edit slips in.
+WHOLE_TEXTS = [
+    ("v4/ingest_matching.py", 902, "\n", "2fd16c49d6e0b410cccebb574d8464081179bd8dabb1f450552dbd2f33e0bef7"),
+    ("v3/compute_overlap_statistics.py", 651, ")", "2be56d9152c6517e1dc3b42f1f30982cd3ee6754101b9202720cf451a2a95345"),
+    ("v3/retrieve_model_quality_report.py", 616, "\n",
+     "e1f8211612dea732860e5da67a4a4d74bddde0f2975dedcee5721fd5e4c9df79"),
+]
+
+
+@pytest.mark.parametrize("path, size, last, digest", WHOLE_TEXTS)
+def test_whole_texts(path, size, last, digest):
+    assert hashlib.sha256(template(path)).hexdigest() == digest
+    text = template(path).decode()
+    assert len(text) == size and text[-1] == last and not text.endswith("\n\n")
+    assert "import pv_media_dcr as pv\nfrom parvel_util.error import catch_safe_error\n" in text
+
+
+def test_v4_scripts_follow_the_common_form():
+    unpack = (b'pathlib.Path("/tmp/pv-media-dcr").mkdir(parents=True, exist_ok=True)\n'
+              b'tar = tarfile.open(f"/input/pv_media_dcr.tar.gz")\ntar.extractall(f"/tmp/pv-media-dcr")\n'
+              b'tar.close()\nsys.path.append(f"/tmp/pv-media-dcr")\n\nimport pv_media_dcr as pv\n'
+              b'from parvel_util.error import catch_safe_error\nfrom parvel_util.spark import spark_session\n')
+    for node in V4_SCRIPTS:
+        text = template("v4/" + node + ".py")
+        assert unpack in text, node
+        assert b".db" not in text and b"ss=ss," in text, node
+        assert text.endswith(b")\n") and not text.endswith(b"\n\n"), node
+    insights = template("v4/compute_insights.py")
+    assert b"MIN_POSTMATCH_POSTROUND_SEGMENT_SIZE = 50\n" in insights
+    assert insights.index(b"from_safe") < insights.index(b"with spark_session(")
+    assert b"require_is_published=False" in template("v4/get_audience_user_list_for_advertiser.py")
+    assert b"require_is_published=True" in template("v4/get_audience_user_list.py")
+
+
+def test_upgraded_v3_room_with_data_partners_compiles_as_v5(classes):
+    text = create_v3(classes, enableLookalike=True, enableDataPartner=True, dataPartnerEmails=["dp@x"])
+    upgraded = m.upgrade_media_insights_dcr_to_latest(text)
+    assert list(json.loads(upgraded)["v0"]["compute"]) == ["v5"]
+    room = compiled(classes, upgraded)
+    ids = [e.id for e in room.initial_configuration.elements]
+    assert ids[-2:] == ["permission_data_partner_dp@x", "permission_parvel_model-quality@example.invalid"]
+    assert content_of(classes, {e.id: e for e in room.initial_configuration.elements}["pv_media_dcr"]) == \
+        support_archives.archive_bytes("media_insights_v5")
+
+
+@pytest.mark.parametrize("tag", ["v4", "v5"])
+def test_v4_and_v5_rooms_publish_and_verify(classes, tag):
+    room_text = create_v45(classes, tag, enableLookalike=True, enableRetargeting=True,
+                           enableAdvertiserAudienceDownload=True)
+    compiled_room = compiled(classes, room_text)
+    publish = {"publishDataRoom": {"dataRoom": json.loads(room_text), "showOrganizationLogo": False,
+                                   "requirePassword": False}}
+    auth = proto_api.delimited(classes["UserAuth"]())
+    gcg = parse_delimited(classes["GcgRequest"], m.compile_media_insights_request_serialized(json.dumps(publish), auth))
+    assert gcg.create_data_room_request.data_room == compiled_room
+    retrieve = '{"retrieveDataRoom":{"dataRoomIdHex":"01"}}'
+    answer = proto_api.retrieved_room_answer(compiled_room, room_text)
+    assert m.decompile_media_insights_response_serialized(retrieve, answer) == \
+        '{"retrieveDataRoom":{"dataRoom":' + room_text + "}}"
+    # A room whose package was swapped no longer verifies.
+    changed = type(compiled_room)()
+    changed.CopyFrom(compiled_room)
+    other = create_v45(classes, "v4" if tag == "v5" else "v5", enableLookalike=True, enableRetargeting=True,
+                       enableAdvertiserAudienceDownload=True)
+    changed.initial_configuration.elements[1].CopyFrom(compiled(classes, other).initial_configuration.elements[1])
+    with pytest.raises(OSError) as info:
+        m.decompile_media_insights_response_serialized(retrieve, proto_api.retrieved_room_answer(changed, room_text))
+    assert "The recompiled Media DCR representation did not reproduce, verification failed\nGot:\n" in \
+        info.value.args[0]

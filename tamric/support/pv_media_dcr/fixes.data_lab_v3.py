@@ -5,3 +5,8 @@
 # the ("n/a", "n/a") bucket, as the pandas statistics programs of older data
 # labs have it.
 FIXED_DEMOGRAPHICS_NA_BUG = False
+
+# A seed audience is scored when it reaches the overlap minimum. Not in this
+# copy: its size is its number of overlap rows, so a user matched through two
+# matching ids counts twice.
+FIXED_SEED_AUDIENCE_SIZE_FILTER_BUG = False

@@ -7,6 +7,7 @@
 #include "ab_media/v0/package_config.h"
 #include "ab_media/v0/package_script.h"
 #include "ab_media/v2/media_package.h"
+#include "ab_media/v7/media_package.h"
 #include "support/archive.h"
 #include "templates/embedded.h"
 
@@ -87,6 +88,23 @@ TEST(AbMediaPackageScript, V2ScriptsAndArchive) {
   }
   EXPECT_EQ(v2::media_package_archive(), support::archive("ab_media_v2"));
   EXPECT_NE(v2::media_package_archive(), support::archive("ab_media_v0"));
+}
+
+// v7 rooms take the same prologue with bodies of their own, and carry the
+// package of data labs v11 and v12.
+TEST(AbMediaPackageScript, V7ScriptsAndArchive) {
+  struct Row {
+    ImportHeader header;
+    const char* body;
+    std::size_t size;
+  };
+  for (const Row& row : {Row{ImportHeader::V1, "ab_media/v7/compute_overlap.py", 738},
+                         Row{ImportHeader::V3, "ab_media/v7/ingest_embeddings.py", 1122},
+                         Row{ImportHeader::V4, "ab_media/v7/compute_insights.py", 1847}}) {
+    EXPECT_EQ(package_script(row.header, row.body).size(), row.size) << row.body;
+  }
+  EXPECT_EQ(v7::media_package_archive(), support::archive("data_lab_v11"));
+  EXPECT_NE(v7::media_package_archive(), v2::media_package_archive());
 }
 
 }  // namespace

@@ -40,16 +40,21 @@ TEST(MediaInsightsOperations, CreationByVersion) {
             "EOF while parsing a value at line 1 column 6");
 }
 
-TEST(MediaInsightsOperations, CompileRefusesUnknownAndUnbuiltVersions) {
+TEST(MediaInsightsOperations, CompileRefusesUnknownVersionsAndRoutesTheOthers) {
   for (const std::string compute : {"null", R"({"v6":{}})", R"("v0")"}) {
     EXPECT_EQ(error_of(data_room::compile_media_insights_dcr_serialized(room(compute))),
               "Unknown media insights computation definition")
         << compute;
   }
+  // v4 and v5 rooms reach their compilers: they check the payload as v3 does.
+  const auto v3 = data_room::compile_media_insights_dcr_serialized(room(versioned("v3", compute_payload())));
   for (int i = 4; i <= 5; ++i) {
     const std::string tag = "v" + std::to_string(i);
-    EXPECT_EQ(error_of(data_room::compile_media_insights_dcr_serialized(room(versioned(tag, compute_payload())))),
-              "Media insights data rooms of compute version '" + tag + "' are not supported by this build");
+    const auto compiled = data_room::compile_media_insights_dcr_serialized(room(versioned(tag, compute_payload())));
+    ASSERT_EQ(compiled.has_value(), v3.has_value()) << tag;
+    if (!v3.has_value()) {
+      EXPECT_EQ(compiled.error().message, v3.error().message) << tag;
+    }
   }
   EXPECT_EQ(error_of(data_room::compile_media_insights_dcr_serialized("{}")), "expected value at line 1 column 2");
 }

@@ -19,6 +19,8 @@
 #include "media_insights/v0/package.h"
 #include "media_insights/v2/compile.h"
 #include "media_insights/v3/compile.h"
+#include "media_insights/v4/compile.h"
+#include "media_insights/v5/compile.h"
 #include "media_common/model_quality_participant.h"
 #include "proto/codec.h"
 #include "support/archive.h"
@@ -821,6 +823,199 @@ TEST(MediaInsightsV3Compile, ParticipantChecksAndRouting) {
   auto decoded = proto::decode_length_delimited<proto::DataRoom>(*bytes);
   ASSERT_TRUE(decoded.has_value());
   EXPECT_TRUE(has(*decoded, "score_users_for_model_evaluation"));
+}
+
+// v4 and v5 rooms: the v3 graph with the audiences validated into Parquet
+// (and its log copy), no memory settings, the Spark scripts and their own
+// archives.
+Result<proto::DataRoom> compile_version(int version, const std::vector<std::string>& features,
+                                        const Members& changes = {}) {
+  if (version == 3) return compile_v3(features, changes);
+  Members all = {{"pythonEnclaveSpecification", kPythonSpec},
+                 {"driverEnclaveSpecification", kDriverSpec},
+                 {"observerEmails", R"(["obs@x"])"}};
+  all.insert(all.end(), changes.begin(), changes.end());
+  const compatibility::ConsumerRequirements consumes;
+  if (version == 4) {
+    auto compute = json::from_str<v4::MediaInsightsComputeV4>(compute_payload(all));
+    if (!compute.has_value()) return CompileError(compute.error().display());
+    return v4::compile(*compute, features, consumes);
+  }
+  auto compute = json::from_str<v5::MediaInsightsComputeV5>(compute_payload(all));
+  if (!compute.has_value()) return CompileError(compute.error().display());
+  return v5::compile(*compute, features, consumes);
+}
+
+proto::DataRoom compiled_version(int version, const std::vector<std::string>& features, const Members& changes = {}) {
+  auto room = compile_version(version, features, changes);
+  if (!room.has_value()) ADD_FAILURE() << "v" << version << ": " << room.error().message;
+  return room.has_value() ? *room : proto::DataRoom{};
+}
+
+const std::vector<std::string> kEveryFlag = {
+    "ENABLE_LOOKALIKE", "ENABLE_RETARGETING", "ENABLE_INSIGHTS", "ENABLE_EXCLUSION_TARGETING", "ENABLE_DEBUG_MODE",
+    "ENABLE_DATA_PARTNER", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD", "ENABLE_MODEL_PERFORMANCE_EVALUATION"};
+
+// The scripts that v4 and v5 keep from v3: they read no table.
+bool keeps_v3_script(const std::string& node) {
+  return node == "compute_overlap_statistics" || node == "get_audiences_for_advertiser" ||
+         node == "get_audiences_for_publisher" || node == "retrieve_model_quality_report";
+}
+
+TEST(MediaInsightsV4V5Compile, EmptyFeaturesGiveTheBaseGraph) {
+  const std::vector<std::string> expected = concat(
+      {{"lm_dcr_config.json", "pv_media_dcr", "attestation_specification-driver", "attestation_specification-python",
+        "audiences", "__validation_script", "__validation_check", "audiences_validation_config",
+        "audiences_validation", "audiences_validation_log", "audiences_validation_report",
+        "audiences_validation_check", "matching", "segments", "demographics", "embeddings",
+        "activated_audiences.json", "ingest_demographics_script", "ingest_demographics", "ingest_segments_script",
+        "ingest_segments", "ingest_embeddings_script", "ingest_embeddings", "ingest_audiences_script",
+        "ingest_audiences", "ingest_matching_script", "ingest_matching", "ingest_audiences_report",
+        "compute_relevant_users_script.py", "compute_relevant_users", "overlap_basic_script.py", "overlap_basic",
+        "compute_overlap_statistics_script.py", "compute_overlap_statistics", "authentication_method"}});
+  const struct {
+    int version;
+    std::string archive;
+  } cases[] = {{4, "data_lab_v5"}, {5, "media_insights_v5"}};
+  const auto v3 = compiled_version(3, {});
+  for (const auto& c : cases) {
+    const auto room = compiled_version(c.version, {});
+    EXPECT_EQ(node_ids_of(room), expected) << c.version;
+    EXPECT_EQ(node_ids_of(room).size(), 35u) << c.version;
+    EXPECT_EQ(content_of(room, "lm_dcr_config.json"), content_of(v3, "lm_dcr_config.json")) << c.version;
+    EXPECT_EQ(content_of(room, "pv_media_dcr"), support::archive(c.archive)) << c.version;
+    EXPECT_TRUE(with_memory_settings(room).empty()) << c.version;
+    EXPECT_EQ(mounts_of(room, "ingest_audiences"), mounts_of(v3, "ingest_audiences")) << c.version;
+    const auto validation = task_of(room, "audiences_validation").command;
+    EXPECT_NE(std::find(validation.begin(), validation.end(), "/output/dataset.parquet"), validation.end());
+    EXPECT_EQ(std::find(validation.begin(), validation.end(), "--force-spark"), validation.end());
+    EXPECT_EQ(content_of(room, "ingest_matching_script"), templates::get("media_insights/v4/ingest_matching.py"));
+    for (const std::string role : {"permission_advertiser_adv@x", "permission_publisher_pub@x",
+                                   "permission_observer_obs@x", "permission_agency_agency@x"}) {
+      EXPECT_EQ(permissions_of(room, role), permissions_of(v3, role)) << c.version << " " << role;
+    }
+  }
+}
+
+TEST(MediaInsightsV4V5Compile, EveryFlagAndTheDifferencesBetweenVersions) {
+  const Members partners = {{"dataPartnerEmails", R"(["d@x"])"}};
+  const auto v3 = compiled_version(3, kEveryFlag, partners);
+  const auto v4 = compiled_version(4, kEveryFlag, partners);
+  const auto v5 = compiled_version(5, kEveryFlag, partners);
+  const std::vector<std::string> python_nodes = {
+      "ingest_demographics", "ingest_segments", "ingest_embeddings", "ingest_audiences", "ingest_matching",
+      "compute_relevant_users", "overlap_basic", "compute_overlap_statistics", "prepare_training_data",
+      "score_users", "score_users_for_model_evaluation", "persist_lookalike_audience_users", "compute_insights",
+      "get_audiences_for_advertiser", "get_audiences_for_publisher", "compute_available_audiences",
+      "get_audience_user_list", "get_audience_user_list_for_advertiser", "retrieve_model_quality_report"};
+  std::vector<std::string> debug_nodes;
+  for (const auto& node : python_nodes) {
+    debug_nodes.push_back(node + "_log");
+    debug_nodes.push_back(node + "_timer_report");
+  }
+  const auto ids = node_ids_of(v5);
+  ASSERT_GE(ids.size(), 39u);
+  EXPECT_EQ(std::vector<std::string>(ids.end() - 39, ids.end() - 1), debug_nodes);
+  EXPECT_TRUE(with_memory_settings(v5).empty());
+  for (const auto& node : python_nodes) {
+    const std::string script = node + (node.starts_with("ingest_") ? "_script" : "_script.py");
+    const std::string folder = keeps_v3_script(node) ? "v3/" : "v4/";
+    EXPECT_EQ(content_of(v5, script), templates::get("media_insights/" + folder + node + ".py")) << node;
+    EXPECT_EQ(keeps_v3_script(node), content_of(v3, script) == content_of(v5, script)) << node;
+  }
+  // Every role's list begins with the 76 debug grants; the model-quality
+  // participant gets group h alone.
+  const std::string parvel = "permission_parvel_" + std::string(media_common::MODEL_QUALITY_PARTICIPANT_EMAIL);
+  for (const std::string role : {"permission_advertiser_adv@x", "permission_publisher_pub@x",
+                                 "permission_observer_obs@x", "permission_agency_agency@x",
+                                 "permission_data_partner_d@x"}) {
+    const auto listed = permissions_of(v5, role);
+    ASSERT_GT(listed.size(), 76u) << role;
+    EXPECT_TRUE(listed[75].ends_with("retrieve_model_quality_report_timer_report")) << role << listed[75];
+    EXPECT_EQ(listed, permissions_of(v3, role)) << role;
+  }
+  EXPECT_EQ(permissions_of(v5, parvel),
+            (std::vector<std::string>{"execute retrieve_model_quality_report", "retrieve retrieve_model_quality_report",
+                                      "retrieve data room", "retrieve published datasets"}));
+
+  // v4 and v5 differ in the archive alone; v3 lacks only the validation's
+  // log copy, whose output no role may read.
+  const auto v4_elements = elements_of(v4);
+  const auto v5_elements = elements_of(v5);
+  ASSERT_EQ(ids_of(v4), ids_of(v5));
+  std::vector<std::string> differing;
+  for (std::size_t i = 0; i < v4_elements.size(); ++i) {
+    if (!(v4_elements[i] == v5_elements[i])) differing.push_back(v4_elements[i].id);
+  }
+  EXPECT_EQ(differing, std::vector<std::string>{"pv_media_dcr"});
+  auto without_log = ids_of(v4);
+  without_log.erase(std::find(without_log.begin(), without_log.end(), "audiences_validation_log"));
+  EXPECT_EQ(ids_of(v3), without_log);
+}
+
+TEST(MediaInsightsV4V5Compile, AudienceNodesAndChecksAsInV3) {
+  const std::vector<std::vector<std::string>> flag_sets = {
+      {"ENABLE_RETARGETING"},
+      {"ENABLE_EXCLUSION_TARGETING", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"},
+      {"ENABLE_LOOKALIKE", "ENABLE_RETARGETING", "ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"},
+      {"ENABLE_ADVERTISER_AUDIENCE_DOWNLOAD"},
+      {"ENABLE_MODEL_PERFORMANCE_EVALUATION"},
+      {"ENABLE_LOOKALIKE", "ENABLE_RATE_LIMITING_ON_PUBLISH_DATASET"},
+  };
+  for (const auto& features : flag_sets) {
+    const auto v3 = compiled_version(3, features);
+    for (const int version : {4, 5}) {
+      const auto room = compiled_version(version, features);
+      const std::string label = "v" + std::to_string(version) + " " + features.front();
+      auto expected = ids_of(v3);
+      expected.insert(std::find(expected.begin(), expected.end(), "audiences_validation_report"),
+                      "audiences_validation_log");
+      EXPECT_EQ(ids_of(room), expected) << label;
+      for (const std::string node : {"compute_available_audiences", "get_audience_user_list",
+                                     "get_audience_user_list_for_advertiser", "persist_lookalike_audience_users"}) {
+        if (has(v3, node)) {
+          EXPECT_EQ(mounts_of(room, node), mounts_of(v3, node)) << label << " " << node;
+        }
+      }
+      for (const std::string leaf : {"audiences", "matching", "activated_audiences.json"}) {
+        EXPECT_EQ(node_of(room, leaf), node_of(v3, leaf)) << label << " " << leaf;
+      }
+    }
+  }
+  // The participant checks and their order are v3's.
+  const struct {
+    std::vector<std::string> features;
+    Members changes;
+    std::string error;
+  } cases[] = {
+      {{}, {{"advertiserEmails", "[]"}, {"publisherEmails", "[]"}},
+       "User adv@x is set as the main advertiser, however is not listed in the advertiser list []"},
+      {{}, {{"agencyEmails", R"(["obs@x"])"}}, "User obs@x cannot have multiple roles"},
+      {{"ENABLE_DATA_PARTNER"}, {{"dataPartnerEmails", "null"}}, "Data partner emails not provided"},
+      {{}, {{"pythonEnclaveSpecification", R"({"id":"p","attestationProtoBase64":"%","workerProtocol":1})"},
+            {"advertiserEmails", "[]"}},
+       "Failed to decode attestation specification: "},
+  };
+  for (const int version : {4, 5}) {
+    for (const auto& c : cases) {
+      auto room = compile_version(version, c.features, c.changes);
+      ASSERT_FALSE(room.has_value()) << c.error;
+      EXPECT_EQ(room.error().message.substr(0, c.error.size()), c.error) << version;
+    }
+  }
+  // Routed by the compute tag; compiling twice gives the same bytes.
+  const std::string compute = compute_payload({{"pythonEnclaveSpecification", kPythonSpec},
+                                               {"driverEnclaveSpecification", kDriverSpec}});
+  for (const std::string tag : {"v4", "v5"}) {
+    const std::string text = room(versioned(tag, compute), R"(["ENABLE_INSIGHTS"])");
+    auto bytes = data_room::compile_media_insights_dcr_serialized(text);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().message;
+    EXPECT_EQ(data_room::compile_media_insights_dcr_serialized(text).value(), *bytes);
+    auto decoded = proto::decode_length_delimited<proto::DataRoom>(*bytes);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(content_of(*decoded, "compute_insights_script.py"),
+              templates::get("media_insights/v4/compute_insights.py"));
+  }
 }
 
 }  // namespace

@@ -109,14 +109,16 @@ class ScriptRoom:
         assert (done.returncode, done.stderr) == (1, f"MediaDcrError: {message}\n")
 
     def spark_inputs(self, node):
-        """The input files of each Spark session of the node's last run, as enclave paths."""
+        """The input files of each Spark session of the node's last run, as enclave paths (None for a
+        session opened without naming files)."""
         base = self.root / "nodes" / node
         log = base / "spark.jsonl"
         if not log.exists():
             return []
         prefix = str(base / "input")
-        return [[path.replace(prefix, "/input", 1) for path in json.loads(line)]
-                for line in log.read_text().splitlines()]
+        sessions = [json.loads(line) for line in log.read_text().splitlines()]
+        return [None if files is None else [path.replace(prefix, "/input", 1) for path in files]
+                for files in sessions]
 
     def json(self, node, name):
         return json.loads((self.output(node) / name).read_text())

@@ -18,11 +18,17 @@ NODES maps each node name to:
 
 The two lookalike downloads also mount "compute_overlap" last when the room
 enables remarketing or rule-based audiences (LAL_DOWNLOAD_EXTRA_MOUNT).
+
+v4 to v6 rooms run the same scripts. v7 rooms have the same nodes, headers and
+mounts; fourteen of their scripts open the package's session without naming
+files, with bodies under ab_media/v7/ (V7_BODIES), and the others are v2's.
+`assemble(node, "v7")` gives a v7 script; `V7_SCRIPTS` is the table of a v7
+room for the script runner.
 """
 from ab_media_script_table import LAL_DOWNLOAD_EXTRA_MOUNT, SOURCE_DIR, prologue
 
 TEMPLATES_ROOT = SOURCE_DIR / "tamric" / "templates"
-V0, V2 = "ab_media/v0/", "ab_media/v2/"
+V0, V2, V7 = "ab_media/v0/", "ab_media/v2/", "ab_media/v7/"
 
 PACKAGE = ("pv_media_dcr.tar.gz", "pv_media_dcr")
 CONFIG = ("config.json", "config.json")
@@ -120,13 +126,44 @@ def mounts(node, features=()):
     return result
 
 
+V7_BODIES = {node: V7 + node + ".py" for node in (
+    "ingest_embeddings", "compute_relevant_users", "compute_overlap", "get_data_attributes", "compute_insights",
+    "create_audience_user_list", "create_audience_user_list_lal", "prepare_user_data", "score_users",
+    "score_users_for_model_evaluation", "get_audience_user_list_for_publisher",
+    "get_audience_user_list_for_advertiser", "get_audience_user_list_for_publisher_lal",
+    "get_audience_user_list_for_advertiser_lal")}
+
+
+def body(node, version="v2"):
+    """The body template of a node's script in rooms of `version` ("v2" for v2 to v6, or "v7")."""
+    return V7_BODIES[node] if version == "v7" and node in V7_BODIES else NODES[node]["body"]
+
+
 def template(path):
     """A template by its path under tamric/templates."""
     return (TEMPLATES_ROOT / path).read_bytes().decode("utf-8")
 
 
-def assemble(node):
-    """The whole script of a node."""
+def assemble(node, version="v2"):
+    """The whole script of a node in rooms of `version`."""
     spec = NODES[node]
     head = "" if spec["header"] is None else prologue(spec["header"])
-    return head + template(spec["body"])
+    return head + template(body(node, version))
+
+
+class _Scripts:
+    """The script table of one version's rooms, as the script runner takes it."""
+
+    def __init__(self, version):
+        self.version = version
+        self.NODES = NODES
+
+    def assemble(self, node):
+        return assemble(node, self.version)
+
+    @staticmethod
+    def mounts(node, features=()):
+        return mounts(node, features)
+
+
+V7_SCRIPTS = _Scripts("v7")

@@ -2,6 +2,7 @@
 """The media support package as the rooms carry it: a reproducible gzip tar
 archive of the source tree that the node scripts unpack and import, and the
 calls of the node scripts against the package's functions."""
+import hashlib
 import importlib
 import inspect
 import io
@@ -177,9 +178,64 @@ def v2_package(tmp_path):
         yield package
 
 
-def test_the_v2_scripts_calls_fit_the_v2_functions(v2_package):
+# --- the package of v7 rooms, which data labs v11 and v12 carry too --------------
+
+# The package that data labs v11 and v12 carried before the AB media modules
+# joined it: its modules but for `__init__` (and `spark`, now the AB media
+# session, which takes no argument as well) are those of data_lab_v6.
+DATA_LAB_MODULES = ("fixes", "utils", "data_lab/__init__", "data_lab/config", "data_lab/statistics",
+                    "data_lab/tables")
+# Archives that other rooms carry, whose bytes the combined package leaves alone.
+KEPT_ARCHIVES = {
+    "ab_media_v0": "6531fa9a588eeb67c9990ecd0cf47aa5e145ae7268ed065a4ebce76b593aeb90",
+    "ab_media_v2": "68322e798d97dfbce28646d9a14e816b49b5f1c959527cb63e71052662ea50f2",
+    "data_lab_v13": "6c199c4c52a8d2d978f254a5e6080d9717ee49c87ad1d646b213bc5cbf76cafa",
+    "data_lab_v15": "b332e0016036ad975f8c514b4d509dc105e7a368bb5c552f76e5ac37a235cace",
+}
+
+
+def test_combined_archive_is_the_v2_package_and_the_data_lab_modules():
+    combined = archive_members(archive_bytes("data_lab_v11"))
+    v2, data_lab = archive_members(archive_bytes("ab_media_v2")), archive_members(archive_bytes("data_lab_v6"))
+    data_lab_members = {f"pv_media_dcr/{name}.py" for name in DATA_LAB_MODULES}
+    init = "pv_media_dcr/__init__.py"
+    assert set(combined) == set(v2) | data_lab_members
+    assert all(name.startswith("pv_media_dcr/") for name in combined)
+    assert {n: b for n, b in combined.items() if n in v2 and n != init} == {n: b for n, b in v2.items() if n != init}
+    assert {n: combined[n] for n in data_lab_members} == {n: data_lab[n] for n in data_lab_members}
+
+
+@pytest.mark.parametrize("name,digest", sorted(KEPT_ARCHIVES.items()))
+def test_archives_of_other_rooms_keep_their_bytes(name, digest):
+    assert hashlib.sha256(archive_bytes(name)).hexdigest() == digest
+
+
+def test_combined_package_imports_after_the_scripts_unpack_it(tmp_path):
+    result = run_script(tmp_path, """
+assert pv.__file__.startswith(sys.path[-1]), pv.__file__
+missing = [n for n in pv.__all__ if not hasattr(pv, n)]
+assert not missing, missing
+# The data lab statistics script's session and the AB media nodes' sessions.
+with pv.spark_session() as ss:
+    assert ss.input_files == []
+with pv.spark_session(input_files=["/input/a"], spark_config={"x": 1}) as ss:
+    assert ss.input_files == ["/input/a"]
+print(pv.data_lab.compute_report.__module__, pv.utils.__name__, " ".join(m.name for m in pv.ModelType))
+""", archive=archive_bytes("data_lab_v11"))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout == "pv_media_dcr.data_lab.statistics pv_media_dcr.utils XGB LOGIT KNN HOWSO\n"
+
+
+@pytest.fixture(params=["ab_media_v2", "data_lab_v11"])
+def package_of_v2_or_v7(request, tmp_path):
+    with imported(request.param, tmp_path / "unpacked") as package:
+        yield package
+
+
+def test_the_v2_and_v7_scripts_calls_fit_their_functions(package_of_v2_or_v7):
+    # v7 scripts call the v2 functions with the v2 keywords.
     for name, arguments in SCRIPT_CALLS:
-        signature = inspect.signature(getattr(v2_package, name))
+        signature = inspect.signature(getattr(package_of_v2_or_v7, name))
         if isinstance(arguments, int):
             signature.bind(*range(arguments))
         else:

@@ -1,11 +1,11 @@
 # Runs only Python programs on fixtures (no call into the module).
 """The node scripts of AB media rooms, assembled from their templates.
 
-The texts of v0/v1 and of v2/v3 rooms are checked for form (prologue, header
-variants, the lines in which sibling scripts differ, the lines in which v2
-bodies differ from v0's). The v0/v1 scripts then run as real processes in
-node order on a small room (see ab_media_script_runner); the v2/v3 scripts
-run in test_ab_media_v2_scripts.
+The texts of v0/v1, of v2 to v6 and of v7 rooms are checked for form
+(prologue, header variants, the lines in which sibling scripts differ, the
+lines in which v2 bodies differ from v0's, the sizes of the v7 texts). The
+v0/v1 scripts then run as real processes in node order on a small room (see
+ab_media_script_runner); the v2 and v7 scripts run in test_ab_media_v2_scripts.
 """
 import hashlib
 import json
@@ -37,8 +37,8 @@ UNPACK = ['', 'pathlib.Path("/tmp/pv-media-dcr").mkdir(parents=True, exist_ok=Tr
 SAFE_ERROR_LINE = "from parvel_util.error import catch_safe_error"
 
 
-# v0/v1 rooms and v2/v3 rooms: every script of each.
-TABLES = {"v0": ab_media_script_table, "v2": v2_table}
+# v0/v1 rooms, v2 to v6 rooms and v7 rooms: every script of each.
+TABLES = {"v0": ab_media_script_table, "v2": v2_table, "v7": v2_table.V7_SCRIPTS}
 SCRIPTS = [(table, node) for table in TABLES.values() for node in sorted(table.NODES)]
 SCRIPT_IDS = [f"{version}-{node}" for version, table in TABLES.items() for node in sorted(table.NODES)]
 
@@ -222,6 +222,77 @@ def test_the_v2_templates_folder_holds_only_bodies_the_table_uses():
     folder = v2_table.TEMPLATES_ROOT / v2_table.V2
     assert {v2_table.V2 + p.name for p in folder.glob("*.py")} == {
         s["body"] for s in v2_table.NODES.values() if s["body"].startswith(v2_table.V2)}
+
+
+# --- v7 rooms: fourteen texts of their own ---------------------------------------
+
+# Lines and bytes of every v7 script given word for word, and the quotes of
+# its main guard. The trigger and the two audience list views are left out:
+# the trigger is the shared one that writes nothing, the views are our own.
+V7_TEXTS = [
+    ("compute_relevant_users", 31, 1117, "'"),
+    ("compute_overlap", 24, 738, "'"),
+    ("get_data_attributes", 26, 760, '"'),
+    ("create_audience_user_list", 40, 1600, '"'),
+    ("create_audience_user_list_lal", 42, 1681, '"'),
+    ("get_audience_user_list_for_publisher", 36, 1393, "'"),
+    ("get_audience_user_list_for_advertiser", 36, 1394, "'"),
+    ("get_audience_user_list_for_publisher_lal", 38, 1525, "'"),
+    ("get_audience_user_list_for_advertiser_lal", 38, 1526, "'"),
+    ("ingest_embeddings", 34, 1122, "'"),
+    ("prepare_user_data", 46, 1718, "'"),
+    ("score_users", 35, 1124, '"'),
+    ("score_users_for_model_evaluation", 38, 1222, "'"),
+    ("compute_insights", 47, 1847, "'"),
+    # The shared texts, v2's in v7 rooms.
+    ("compute_overlap_statistics", 21, 648, "'"),
+    ("estimate_audience_size_for_advertiser", 31, 1168, '"'),
+    ("estimate_audience_size_for_advertiser_lal", 31, 1159, '"'),
+    ("estimate_audience_size_for_publisher", 30, 1116, '"'),
+    ("estimate_audience_size_for_publisher_lal", 30, 1107, '"'),
+    ("get_lookalike_audience_statistics_id", 23, 635, '"'),
+    ("retrieve_model_quality_report", 19, 529, "'"),
+]
+
+
+@pytest.mark.parametrize("node,lines,size,quote", V7_TEXTS, ids=[row[0] for row in V7_TEXTS])
+def test_v7_text_lines_and_bytes(node, lines, size, quote):
+    text = v2_table.assemble(node, "v7")
+    assert (text.count("\n"), len(text.encode("utf-8"))) == (lines, size)
+    assert f"if __name__ == {quote}__main__{quote}:" in text.split("\n")
+    # A v7 session is opened once, naming no files.
+    assert text.count("pv.spark_session(") == (node in v2_table.V7_BODIES)
+    assert "input_files" not in text
+    if node in v2_table.V7_BODIES:
+        assert "        with pv.spark_session() as ss:" in text
+    else:
+        assert text == v2_table.assemble(node)
+
+
+def test_v7_texts_keep_what_differs_from_their_v2_forms():
+    text = {node: v2_table.assemble(node, "v7") for node in v2_table.V7_BODIES}
+    # prepare_user_data tests two files (the segments are passed whether they exist).
+    assert [line.split(" = ")[0].strip() for line in text["prepare_user_data"].split("\n")
+            if "os.path.exists(" in line] == ["use_demographics", "use_embeddings"]
+    assert "                segments_file=SEGMENTS_DATASET_PATH," in text["prepare_user_data"]
+    # The lookalike list builds no list of paths; the other keeps its unused embeddings path.
+    assert "paths" not in text["create_audience_user_list_lal"]
+    assert 'EMBEDDINGS_PATH = "/input/ingest_embeddings/dataset.parquet"' in text["create_audience_user_list"]
+    # The embeddings comment stands inside the call, after the output folder.
+    lines = text["ingest_embeddings"].split("\n")
+    call = lines.index("                pv.ingest_embeddings(")
+    assert lines[call + 1] == '                    output_dir="/output",'
+    assert lines[call + 2].startswith("                    # Note that the embeddings file")
+    # The downloads' refusal comes before the session, as in v2.
+    for node in ("get_audience_user_list_for_publisher", "get_audience_user_list_for_advertiser_lal"):
+        lines = text[node].split("\n")
+        start = lines.index(REMARKETING_CHECK[0])
+        assert lines[start:start + 5] == REMARKETING_CHECK + ["        with pv.spark_session() as ss:"]
+
+
+def test_the_v7_templates_folder_holds_only_the_v7_bodies():
+    folder = v2_table.TEMPLATES_ROOT / v2_table.V7
+    assert {v2_table.V7 + p.name for p in folder.iterdir()} == set(v2_table.V7_BODIES.values())
 
 
 def test_v0_texts_and_package_keep_their_bytes():

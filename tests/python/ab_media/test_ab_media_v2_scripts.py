@@ -1,9 +1,13 @@
 # Runs only Python programs on fixtures (no call into the module).
-"""The node scripts of v2/v3 AB media rooms run on a room whose data sets
+"""The node scripts of v2 to v7 AB media rooms run on a room whose data sets
 come, as in those rooms, from validation nodes: "dataset.parquet" (one file,
 or a folder of parts for the segments) with the layouts' column names and a
 "validation-report.json" beside it. The same data as the v0/v1 room of
-test_ab_media_scripts gives the same audiences, lists and estimates."""
+test_ab_media_scripts gives the same audiences, lists and estimates.
+
+Every test runs twice: with the v2 scripts (v2 to v6 rooms) and the package
+of those rooms, and with the v7 scripts and the package that v7 rooms share
+with data labs v11 and v12 (archive data_lab_v11)."""
 import glob
 import json
 import shutil
@@ -55,9 +59,15 @@ def validated_datasets(leaves):
     return raw / "embeddings"
 
 
+# The script table and the package archive of each version's rooms.
+VERSIONS = {"v2": (v2_table, "ab_media_v2"), "v7": (v2_table.V7_SCRIPTS, "data_lab_v11")}
+
+
 class Room(ScriptRoom):
-    def __init__(self, root):
-        super().__init__(root, v2_table, archive_bytes("ab_media_v2"))
+    def __init__(self, root, version):
+        table, archive = VERSIONS[version]
+        super().__init__(root, table, archive_bytes(archive))
+        self.version = version
         self.sources["embeddings"] = validated_datasets(self.leaves)
         for table in ("matching", "segments", "demographics", "audiences"):
             self.sources[f"{table}_validation"] = self.leaves / f"{table}_validation"
@@ -90,6 +100,16 @@ def request(target, *audiences):
     return json.dumps({"target_ref": target, "audiences": list(audiences)})
 
 
+payload = request  # for the fixture, whose pytest request takes the name
+
+
+def v2_texts_only(room):
+    """Tests of scripts whose text v7 rooms share, over package modules both
+    archives hold byte for byte, run once (on the v2 room)."""
+    if room.version != "v2":
+        pytest.skip("the same script and modules as in the v2 room")
+
+
 def users(*numbers):
     return [f"p{i:02d}" for i in numbers]
 
@@ -105,13 +125,13 @@ ORDER = ["ingest_embeddings", "compute_relevant_users", "compute_overlap", "comp
          "get_audiences_for_advertiser", "get_audiences_for_publisher"]
 
 
-@pytest.fixture(scope="module")
-def room(tmp_path_factory):
+@pytest.fixture(scope="module", params=sorted(VERSIONS))
+def room(request, tmp_path_factory):
     """Every node run once in node order, "shoes" requested and its lookalike at reach 20."""
-    room = Room(tmp_path_factory.mktemp("room"))
+    room = Room(tmp_path_factory.mktemp("room"), request.param)
     room.leaf("audiences.json", json.dumps(STORED_AUDIENCES))
-    room.leaf("generate_audience.json", request("overlap-shoes", SHOES))
-    room.leaf("lal_audience.json", request("lal-shoes", SHOES, LAL_SHOES))
+    room.leaf("generate_audience.json", payload("overlap-shoes", SHOES))
+    room.leaf("lal_audience.json", payload("lal-shoes", SHOES, LAL_SHOES))
     for node in ORDER:
         room.run(node)
     return room
@@ -168,6 +188,10 @@ TRAINING = "/input/prepare_user_data/training_data.parquet"
     ("get_audience_user_list_for_publisher_lal", ["/input/create_audience_user_list_lal/users.parquet"]),
 ])
 def test_spark_sessions_declare_files_that_exist(room, node, inputs):
+    if room.version == "v7":
+        # v7 scripts open one session and name no files.
+        assert room.spark_inputs(node) == [None]
+        return
     assert room.spark_inputs(node) == [inputs]
     # Each declared input is there when the node runs after the nodes it mounts.
     base = room.root / "nodes" / node / "input"
@@ -179,7 +203,8 @@ def test_the_lookalike_list_adds_the_scores_only_when_they_are_mounted(room):
     room.without("score_users")
     try:
         room.fails("create_audience_user_list_lal", "Lookalike audience with id 'lal-shoes' needs the lookalike user list")
-        assert room.spark_inputs("create_audience_user_list_lal") == [[OVERLAP, SEGMENTS, DEMOGRAPHICS, RELEVANT]]
+        assert room.spark_inputs("create_audience_user_list_lal") == [
+            None if room.version == "v7" else [OVERLAP, SEGMENTS, DEMOGRAPHICS, RELEVANT]]
     finally:
         room.restore("score_users", "create_audience_user_list_lal")
 
@@ -199,6 +224,7 @@ def test_ingest_embeddings_writes_nothing_without_embeddings(room, content):
 
 
 def test_publisher_estimates_show_sizes_that_advertiser_estimates_hide(room):
+    v2_texts_only(room)
     room.leaf("config.json", config_text(hide_sizes=True))
     try:
         for node, shown in (("estimate_audience_size_for_advertiser", False),
@@ -222,6 +248,7 @@ def overlap_metadata(room, counts):
 # No stored list (absent, or an empty file): one default per audience type, in name order.
 @pytest.mark.parametrize("stored,hide", [(None, True), ("", False)])
 def test_advertiser_default_audiences_from_the_overlap(room, stored, hide):
+    v2_texts_only(room)
     overlap_metadata(room, {"zeta": 250, "alpha": 120})
     room.leaf("audiences.json", stored)
     room.leaf("config.json", config_text(hide_sizes=hide))
@@ -243,6 +270,7 @@ def test_advertiser_default_audiences_from_the_overlap(room, stored, hide):
 
 
 def test_publisher_sees_the_published_audiences_with_every_other_member(room):
+    v2_texts_only(room)
     stored = {"version": 1, "extra": {"kept": [1, 2]}, "audiences": [
         dict(TRAVEL, mutable={"name": "a", "status": "ready"}),
         dict(SHOES, mutable={"name": "b", "status": "published"}),
@@ -275,7 +303,7 @@ def test_an_absent_segments_data_set_is_no_data_set(room):
             "age", "gender"]
         room.run("compute_relevant_users")
         assert room.spark_inputs("compute_relevant_users") == [
-            [MATCHING, "/input/ingest_embeddings/embeddings.parquet"]]
+            None if room.version == "v7" else [MATCHING, "/input/ingest_embeddings/embeddings.parquet"]]
         room.run("prepare_user_data")
         names = json.loads((room.output("prepare_user_data") / "training_data.json").read_text())["feature_names"]
         assert names and not any(n.startswith("segment:") for n in names)
@@ -285,6 +313,30 @@ def test_an_absent_segments_data_set_is_no_data_set(room):
         room.leaf("generate_audience.json", request("overlap-shoes", SHOES))
         room.restore("segments_validation", "compute_relevant_users", "prepare_user_data", "get_data_attributes",
                      "compute_insights", "create_audience_user_list")
+
+
+def test_requests_the_configuration_forbids_are_refused(room):
+    try:
+        # Without rule-based audiences a rule-based target is refused by both list computations.
+        room.leaf("config.json", config_text(rule_based=False))
+        room.leaf("generate_audience.json", request("rb-travel", TRAVEL))
+        room.fails("create_audience_user_list",
+                   "Target audience is rule-based, but rule-based audiences are not allowed in this DCR")
+        room.leaf("lal_audience.json", request("rb-travel", TRAVEL))
+        room.fails("create_audience_user_list_lal",
+                   "Target audience is rule-based, but rule-based audiences are not allowed in this DCR")
+        # Without remarketing every download refuses an advertiser target, also through a lookalike payload.
+        room.leaf("config.json", config_text(remarketing=False))
+        room.leaf("generate_audience.json", request("overlap-shoes", SHOES))
+        room.leaf("lal_audience.json", request("overlap-shoes", SHOES))
+        for node in ("get_audience_user_list_for_publisher", "get_audience_user_list_for_advertiser",
+                     "get_audience_user_list_for_publisher_lal", "get_audience_user_list_for_advertiser_lal"):
+            room.fails(node, "Target audience is of type advertiser, but remarketing is not allowed in this DCR")
+            assert not (room.output(node) / "audience_users.csv").exists(), node
+    finally:
+        room.leaf("config.json", config_text())
+        room.leaf("generate_audience.json", request("overlap-shoes", SHOES))
+        room.leaf("lal_audience.json", request("lal-shoes", SHOES, LAL_SHOES))
 
 
 @pytest.mark.parametrize("report", [

@@ -58,6 +58,34 @@ struct NodeScript {
   std::vector<Mount> mounts;
 };
 
+// The v7 body of the nodes whose v7 script differs (same header); the others
+// run their v2 body in v7 rooms too.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kV7Bodies = {{
+    {"ingest_embeddings", "ab_media/v7/ingest_embeddings.py"},
+    {"compute_relevant_users", "ab_media/v7/compute_relevant_users.py"},
+    {"compute_overlap", "ab_media/v7/compute_overlap.py"},
+    {"get_data_attributes", "ab_media/v7/get_data_attributes.py"},
+    {"compute_insights", "ab_media/v7/compute_insights.py"},
+    {"create_audience_user_list", "ab_media/v7/create_audience_user_list.py"},
+    {"create_audience_user_list_lal", "ab_media/v7/create_audience_user_list_lal.py"},
+    {"prepare_user_data", "ab_media/v7/prepare_user_data.py"},
+    {"score_users", "ab_media/v7/score_users.py"},
+    {"score_users_for_model_evaluation", "ab_media/v7/score_users_for_model_evaluation.py"},
+    {"get_audience_user_list_for_publisher", "ab_media/v7/get_audience_user_list_for_publisher.py"},
+    {"get_audience_user_list_for_advertiser", "ab_media/v7/get_audience_user_list_for_advertiser.py"},
+    {"get_audience_user_list_for_publisher_lal", "ab_media/v7/get_audience_user_list_for_publisher_lal.py"},
+    {"get_audience_user_list_for_advertiser_lal", "ab_media/v7/get_audience_user_list_for_advertiser_lal.py"},
+}};
+
+std::string_view body_of(const NodeScript& entry, ScriptSet scripts) {
+  if (scripts == ScriptSet::V7) {
+    for (const auto& [node, body] : kV7Bodies) {
+      if (node == entry.node) return body;
+    }
+  }
+  return entry.body;
+}
+
 const std::vector<NodeScript>& node_scripts() {
   using enum ImportHeader;
   using enum ScriptKind;
@@ -132,19 +160,21 @@ const NodeScript& node_script(std::string_view node) {
   panic("no script for the AB media node " + std::string(node));
 }
 
-std::string script_text(const NodeScript& entry) {
-  if (!entry.header) return std::string(templates::get(entry.body));
-  return v0::package_script(*entry.header, entry.body);
+std::string script_text(const NodeScript& entry, ScriptSet scripts) {
+  const std::string_view body = body_of(entry, scripts);
+  if (!entry.header) return std::string(templates::get(body));
+  return v0::package_script(*entry.header, body);
 }
 
 // The script element, then the node through the context's environment frame.
 template <typename Compute>
-Status add_node(AbMediaBuildContext<Compute>& context, const NodeScript& entry, std::vector<Mount> extra = {}) {
+Status add_node(AbMediaBuildContext<Compute>& context, ScriptSet scripts, const NodeScript& entry,
+                std::vector<Mount> extra = {}) {
   const std::string node(entry.node);
   const bool ingest = entry.kind == ScriptKind::Ingest;
   const std::string element = node + (ingest ? "_script" : "_script.py");
   const std::string file = ingest ? "ingest.py" : entry.kind == ScriptKind::View ? "view.py" : "run.py";
-  context.add_static_content_node(element, script_text(entry));
+  context.add_static_content_node(element, script_text(entry, scripts));
   PythonNodeSpec spec{node, "/input/" + file, {{file, element}}};
   for (const auto& [path, dependency] : entry.mounts) spec.mounts.push_back({std::string(path), std::string(dependency)});
   for (const auto& [path, dependency] : extra) spec.mounts.push_back({std::string(path), std::string(dependency)});
@@ -152,15 +182,17 @@ Status add_node(AbMediaBuildContext<Compute>& context, const NodeScript& entry, 
 }
 
 template <typename Compute>
-Status add_node(AbMediaBuildContext<Compute>& context, std::string_view node) {
-  return add_node(context, node_script(node));
+Status add_node(AbMediaBuildContext<Compute>& context, ScriptSet scripts, std::string_view node) {
+  return add_node(context, scripts, node_script(node));
 }
 
 // --- node builders --------------------------------------------------------------
 
-#define AB_MEDIA_NODE_BUILDER(node) \
-  template <typename Compute>       \
-  Status add_##node##_node(AbMediaBuildContext<Compute>& context) { return add_node(context, #node); }
+#define AB_MEDIA_NODE_BUILDER(node)                                                   \
+  template <typename Compute>                                                         \
+  Status add_##node##_node(AbMediaBuildContext<Compute>& context, ScriptSet scripts) { \
+    return add_node(context, scripts, #node);                                         \
+  }
 
 AB_MEDIA_NODE_BUILDER(ingest_embeddings)
 AB_MEDIA_NODE_BUILDER(prepare_user_data)
@@ -185,28 +217,28 @@ AB_MEDIA_NODE_BUILDER(retrieve_model_quality_report)
 // The lookalike downloads also wait for the overlap when the room has
 // remarketing or rule-based audiences.
 template <typename Compute>
-Status add_lookalike_download_node(AbMediaBuildContext<Compute>& context, std::string_view node) {
+Status add_lookalike_download_node(AbMediaBuildContext<Compute>& context, ScriptSet scripts, std::string_view node) {
   std::vector<Mount> extra;
   if (feature::has_enable_remarketing(context.features) || feature::has_enable_rule_based_audiences(context.features)) {
     extra.push_back(own("compute_overlap"));
   }
-  return add_node(context, node_script(node), std::move(extra));
+  return add_node(context, scripts, node_script(node), std::move(extra));
 }
 
 template <typename Compute>
-Status add_get_audience_user_list_for_publisher_lal_node(AbMediaBuildContext<Compute>& context) {
-  return add_lookalike_download_node(context, "get_audience_user_list_for_publisher_lal");
+Status add_get_audience_user_list_for_publisher_lal_node(AbMediaBuildContext<Compute>& context, ScriptSet scripts) {
+  return add_lookalike_download_node(context, scripts, "get_audience_user_list_for_publisher_lal");
 }
 
 template <typename Compute>
-Status add_get_audience_user_list_for_advertiser_lal_node(AbMediaBuildContext<Compute>& context) {
-  return add_lookalike_download_node(context, "get_audience_user_list_for_advertiser_lal");
+Status add_get_audience_user_list_for_advertiser_lal_node(AbMediaBuildContext<Compute>& context, ScriptSet scripts) {
+  return add_lookalike_download_node(context, scripts, "get_audience_user_list_for_advertiser_lal");
 }
 
 template <typename Compute>
-Status add_get_audiences_nodes(AbMediaBuildContext<Compute>& context) {
-  TRY(add_node(context, "get_audiences_for_advertiser"));
-  return add_node(context, "get_audiences_for_publisher");
+Status add_get_audiences_nodes(AbMediaBuildContext<Compute>& context, ScriptSet scripts) {
+  TRY(add_node(context, scripts, "get_audiences_for_advertiser"));
+  return add_node(context, scripts, "get_audiences_for_publisher");
 }
 
 template <typename Compute>
@@ -495,40 +527,40 @@ Status add_data_nodes(AbMediaBuildContext<Compute>& context, const GraphTraits& 
 }
 
 template <typename Compute>
-Status add_computation_nodes(AbMediaBuildContext<Compute>& context) {
+Status add_computation_nodes(AbMediaBuildContext<Compute>& context, ScriptSet scripts) {
   const feature::FeatureList& features = context.features;
   const bool lookalike = feature::has_enable_lookalike_audiences(features);
   const bool download = feature::has_enable_advertiser_audience_download(features);
-  TRY(add_ingest_embeddings_node(context));
-  TRY(add_node(context, "compute_relevant_users"));
-  TRY(add_node(context, "compute_overlap"));
-  TRY(add_node(context, "compute_overlap_statistics"));
-  TRY(add_node(context, "get_data_attributes"));
+  TRY(add_ingest_embeddings_node(context, scripts));
+  TRY(add_node(context, scripts, "compute_relevant_users"));
+  TRY(add_node(context, scripts, "compute_overlap"));
+  TRY(add_node(context, scripts, "compute_overlap_statistics"));
+  TRY(add_node(context, scripts, "get_data_attributes"));
   if (lookalike) {
-    TRY(add_prepare_user_data_node(context));
-    TRY(add_score_users_node(context));
-    TRY(add_score_users_for_model_evaluation_node(context));
-    TRY(add_estimate_audience_size_for_advertiser_lal_node(context));
-    TRY(add_estimate_audience_size_for_publisher_lal_node(context));
-    TRY(add_get_lookalike_audience_statistics_id_node(context));
-    TRY(add_get_audience_user_list_for_publisher_lal_node(context));
-    TRY(add_create_audience_user_list_lal_node(context));
-    TRY(add_run_create_audience_user_list_lal_node(context));
-    if (download) TRY(add_get_audience_user_list_for_advertiser_lal_node(context));
+    TRY(add_prepare_user_data_node(context, scripts));
+    TRY(add_score_users_node(context, scripts));
+    TRY(add_score_users_for_model_evaluation_node(context, scripts));
+    TRY(add_estimate_audience_size_for_advertiser_lal_node(context, scripts));
+    TRY(add_estimate_audience_size_for_publisher_lal_node(context, scripts));
+    TRY(add_get_lookalike_audience_statistics_id_node(context, scripts));
+    TRY(add_get_audience_user_list_for_publisher_lal_node(context, scripts));
+    TRY(add_create_audience_user_list_lal_node(context, scripts));
+    TRY(add_run_create_audience_user_list_lal_node(context, scripts));
+    if (download) TRY(add_get_audience_user_list_for_advertiser_lal_node(context, scripts));
   }
-  if (feature::has_enable_insights(features)) TRY(add_compute_insights_node(context));
+  if (feature::has_enable_insights(features)) TRY(add_compute_insights_node(context, scripts));
   if (lookalike || feature::has_enable_remarketing(features) || feature::has_enable_rule_based_audiences(features)) {
     add_audience_parameter_nodes(context);
-    TRY(add_get_audiences_nodes(context));
-    TRY(add_get_audience_user_list_for_publisher_node(context));
-    TRY(add_create_audience_user_list_node(context));
-    TRY(add_run_create_audience_user_list_node(context));
-    TRY(add_estimate_audience_size_for_advertiser_node(context));
-    TRY(add_estimate_audience_size_for_publisher_node(context));
-    if (download) TRY(add_get_audience_user_list_for_advertiser_node(context));
+    TRY(add_get_audiences_nodes(context, scripts));
+    TRY(add_get_audience_user_list_for_publisher_node(context, scripts));
+    TRY(add_create_audience_user_list_node(context, scripts));
+    TRY(add_run_create_audience_user_list_node(context, scripts));
+    TRY(add_estimate_audience_size_for_advertiser_node(context, scripts));
+    TRY(add_estimate_audience_size_for_publisher_node(context, scripts));
+    if (download) TRY(add_get_audience_user_list_for_advertiser_node(context, scripts));
   }
   if (feature::has_model_performance_evaluation_with_lookalike_audiences(features)) {
-    TRY(add_retrieve_model_quality_report_node(context));
+    TRY(add_retrieve_model_quality_report_node(context, scripts));
   }
   return ok();
 }
@@ -580,7 +612,7 @@ void add_diagnostics_and_permissions(AbMediaBuildContext<Compute>& context, cons
 template <typename Compute>
 Status build_graph(AbMediaBuildContext<Compute>& context, const GraphTraits& traits) {
   TRY(add_data_nodes(context, traits));
-  TRY(add_computation_nodes(context));
+  TRY(add_computation_nodes(context, traits.scripts));
   add_diagnostics_and_permissions(context, traits);
   return ok();
 }

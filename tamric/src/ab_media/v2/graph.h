@@ -22,6 +22,11 @@ namespace tamric::ab_media::v2 {
 // v5 and v6 grant as v4.
 enum class GrantVersion : std::uint8_t { V2 = 1, V3 = 2, V4 = 4 };
 
+// The script texts of a version's Python nodes. v7's open the package's
+// session without naming the files they read; the nodes, the bodies of the
+// other nodes and all mounts are the same.
+enum class ScriptSet : std::uint8_t { V2, V7 };
+
 struct GraphTraits {
   // The table validation builder (elements, leaf id, table id, config,
   // driver id and protocol, Python id and protocol, write parquet, force
@@ -34,6 +39,7 @@ struct GraphTraits {
   GrantVersion grants;
   // The support package archive the rooms carry as "pv_media_dcr".
   std::string_view (*media_package_archive)();
+  ScriptSet scripts = ScriptSet::V2;
 };
 
 // Appends the whole graph: "config.json", the environment

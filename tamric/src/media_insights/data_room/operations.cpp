@@ -13,17 +13,12 @@
 #include "media_insights/v3/compile.h"
 #include "media_insights/v3/create.h"
 #include "media_insights/v3/upgrade.h"
+#include "media_insights/v4/compile.h"
 #include "media_insights/v4/upgrade.h"
+#include "media_insights/v5/compile.h"
 
 namespace tamric::media_insights::data_room {
 namespace {
-
-std::string version_tag(std::size_t index) { return "v" + std::to_string(index); }
-
-CompileError unsupported_compute(std::size_t version) {
-  return CompileError{"Media insights data rooms of compute version '" + version_tag(version) +
-                      "' are not supported by this build"};
-}
 
 MediaInsightsCompute upgrade_step(MediaInsightsCompute compute) {
   return std::visit(
@@ -106,7 +101,10 @@ Result<proto::DataRoom> compile_dcr(const MediaInsightsDcr& room) {
   if (const auto* v3_compute = std::get_if<MediaInsightsComputeV3>(&compute.value)) {
     return v3::compile(*v3_compute, inner.features, inner.consumes);
   }
-  return unsupported_compute(compute.version_index());
+  if (const auto* v4_compute = std::get_if<MediaInsightsComputeV4>(&compute.value)) {
+    return v4::compile(*v4_compute, inner.features, inner.consumes);
+  }
+  return v5::compile(std::get<MediaInsightsComputeV5>(compute.value), inner.features, inner.consumes);
 }
 
 Result<MediaInsightsDcr> upgrade_media_insights_dcr_to_latest(MediaInsightsDcr room) {

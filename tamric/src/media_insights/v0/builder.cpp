@@ -32,7 +32,7 @@ void add_role_permissions(DataRoomBuilder& builder, const std::vector<Permission
 }
 
 void add_ingest_node(DataRoomBuilder& builder, const std::string& name, std::string_view script,
-                     const std::string& dataset, bool validated) {
+                     const std::string& dataset, bool validated, bool skip_resource_settings) {
   const std::string script_node = name + "_script";
   add_static_content_node(builder, script_node, script);
   PythonNodeSpec spec;
@@ -43,10 +43,11 @@ void add_ingest_node(DataRoomBuilder& builder, const std::string& name, std::str
   if (validated) spec.extra_dependencies = {dataset + "_validation_check"};
   spec.name = name;
   spec.script_path = "/input/ingest.py";
+  spec.skip_resource_settings = skip_resource_settings;
   add_python_node(builder, std::move(spec));
 }
 
-void add_ingest_matching_node(DataRoomBuilder& builder, std::string_view script) {
+void add_ingest_matching_node(DataRoomBuilder& builder, std::string_view script, bool skip_resource_settings) {
   add_static_content_node(builder, "ingest_matching_script", script);
   PythonNodeSpec spec;
   spec.mounts = {{"ingest.py", "ingest_matching_script"},
@@ -56,6 +57,7 @@ void add_ingest_matching_node(DataRoomBuilder& builder, std::string_view script)
                  config_mount()};
   spec.name = "ingest_matching";
   spec.script_path = "/input/ingest.py";
+  spec.skip_resource_settings = skip_resource_settings;
   add_python_node(builder, std::move(spec));
 }
 

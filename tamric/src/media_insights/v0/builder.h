@@ -12,6 +12,7 @@
 
 #include "compiler/attestation_element.h"
 #include "compiler/enclave_specification.h"
+#include "error.h"
 #include "media_common/model_evaluation.h"
 #include "media_common/node_names.h"
 #include "media_common/nodes.h"
@@ -19,6 +20,7 @@
 #include "media_insights/compatibility/consumer_requirements.h"
 #include "proto/data_room.h"
 #include "validation_config/format_type.h"
+#include "validation_config/validation_config.h"
 
 namespace tamric::media_insights::v0 {
 
@@ -95,12 +97,23 @@ struct NodeScript {
   std::string_view file;  // under tamric/templates/
 };
 
+// Appends the validation sub-graph of "audiences", with this configuration,
+// right after its leaf.
+using AudiencesValidation = Status (*)(DataRoomBuilder& builder, const validation_config::ValidationConfigV0& config);
+
 // What a version puts into the graph besides its nodes: the text of
-// "lm_dcr_config.json", the package archive and each Python node's script.
+// "lm_dcr_config.json", the package archive and each Python node's script;
+// and, for the versions after v3, how the audiences are validated and
+// whether the first nodes ask for memory.
 struct GraphVersion {
   std::string config;
   std::string_view archive;
   std::span<const NodeScript> scripts;
+  // The validation v2 sub-graph when null.
+  AudiencesValidation validate_audiences = nullptr;
+  // The ingest nodes and "compute_relevant_users", "overlap_basic" and
+  // "compute_overlap_statistics" ask for the memory settings (v0 to v3).
+  bool early_memory_settings = true;
 
   // The script text of a node; every node the graph adds has one (panics
   // otherwise: a fault of the version's table, not of any input).
@@ -122,10 +135,11 @@ void add_role_permissions(DataRoomBuilder& builder, const std::vector<Permission
 // its own name: the validated copy dataset + "_validation" (and waits for
 // dataset + "_validation_check") when `validated`, else the leaf itself.
 void add_ingest_node(DataRoomBuilder& builder, const std::string& name, std::string_view script,
-                     const std::string& dataset, bool validated);
+                     const std::string& dataset, bool validated, bool skip_resource_settings = false);
 
 // "ingest_matching_script" (holding `script`) and "ingest_matching".
-void add_ingest_matching_node(DataRoomBuilder& builder, std::string_view script);
+void add_ingest_matching_node(DataRoomBuilder& builder, std::string_view script,
+                              bool skip_resource_settings = false);
 
 // "ingest_audiences_report": copies the report of "ingest_audiences", with
 // both log flags on whatever the features. Not a Python node.

@@ -119,32 +119,37 @@ Status add_nodes_through_overlap(DataRoomBuilder& builder, const GraphVersion& v
                                                  compute.rate_limit_publish_data_num_per_window);
   }
   builder.elements.push_back(media_common::leaf_node("audiences", true, rate_limit));
-  TRY(validation::v2::build_validation_node(
-      builder.elements, "audiences", "audiences",
-      media_common::audiences_validation_config(compute.matching_id_format, compute.hash_matching_id_with, false),
-      builder.driver_attestation_id, builder.driver_protocol, builder.python_attestation_id,
-      builder.python_protocol));
+  const validation_config::ValidationConfigV0 audiences =
+      media_common::audiences_validation_config(compute.matching_id_format, compute.hash_matching_id_with, false);
+  if (version.validate_audiences != nullptr) {
+    TRY(version.validate_audiences(builder, audiences));
+  } else {
+    TRY(validation::v2::build_validation_node(builder.elements, "audiences", "audiences", audiences,
+                                              builder.driver_attestation_id, builder.driver_protocol,
+                                              builder.python_attestation_id, builder.python_protocol));
+  }
   builder.elements.push_back(media_common::leaf_node("matching", true, rate_limit));
   builder.elements.push_back(media_common::leaf_node("segments", false, rate_limit));
   builder.elements.push_back(media_common::leaf_node("demographics", false, rate_limit));
   builder.elements.push_back(media_common::leaf_node("embeddings", false, rate_limit));
   builder.elements.push_back(media_common::leaf_node("activated_audiences.json", false));
 
-  add_ingest_node(builder, "ingest_demographics", version.script("ingest_demographics"), "demographics", false);
-  add_ingest_node(builder, "ingest_segments", version.script("ingest_segments"), "segments", false);
-  add_ingest_node(builder, "ingest_embeddings", version.script("ingest_embeddings"), "embeddings", false);
-  add_ingest_node(builder, "ingest_audiences", version.script("ingest_audiences"), "audiences", true);
-  add_ingest_matching_node(builder, version.script("ingest_matching"));
+  const bool skip = !version.early_memory_settings;
+  add_ingest_node(builder, "ingest_demographics", version.script("ingest_demographics"), "demographics", false, skip);
+  add_ingest_node(builder, "ingest_segments", version.script("ingest_segments"), "segments", false, skip);
+  add_ingest_node(builder, "ingest_embeddings", version.script("ingest_embeddings"), "embeddings", false, skip);
+  add_ingest_node(builder, "ingest_audiences", version.script("ingest_audiences"), "audiences", true, skip);
+  add_ingest_matching_node(builder, version.script("ingest_matching"), skip);
   add_ingest_audiences_report_node(builder);
 
   const auto package = package_mount();
   const auto config = config_mount();
   add_script_node(builder, version, "compute_relevant_users", "run.py",
-                  {own("ingest_embeddings"), own("ingest_segments"), package, config}, false);
+                  {own("ingest_embeddings"), own("ingest_segments"), package, config}, skip);
   add_script_node(builder, version, "overlap_basic", "run.py",
-                  {own("ingest_matching"), own("ingest_audiences"), package, config}, false);
+                  {own("ingest_matching"), own("ingest_audiences"), package, config}, skip);
   add_script_node(builder, version, "compute_overlap_statistics", "run.py", {own("overlap_basic"), package, config},
-                  false);
+                  skip);
   return ok();
 }
 

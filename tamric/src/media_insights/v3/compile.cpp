@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "media_common/participants.h"
-#include "media_insights/v3/graph.h"
 #include "media_insights/v3/package.h"
 
 namespace tamric::media_insights::v3 {
@@ -22,6 +21,12 @@ Result<proto::DataRoom> compile(const MediaInsightsComputeV3& compute, const std
   const GraphTraits traits{{MediaInsightsDcrConfig::of(compute.model_evaluation, features).to_json(),
                             media_package_archive(), node_scripts()},
                            kMemoryNodes};
+  return compile_graph(compute, features, consumes, traits);
+}
+
+Result<proto::DataRoom> compile_graph(const media_common::ComputeMembers& compute,
+                                      const std::vector<std::string>& features,
+                                      const compatibility::ConsumerRequirements& consumes, const GraphTraits& traits) {
   MediaInsightsCompileContextV3 builder = v0::make_builder(compute, features, consumes);
   TRY(build_nodes(builder, traits));
   TRY(media_common::append_participant_permissions(builder.elements, media_common::participants_of(compute),
