@@ -80,6 +80,9 @@ inline const std::vector<Fixture>& fixtures() {
     out.push_back(make_fixture("v10", ",\"enableAllowEmptyFilesInValidation\":true,\"enableAirlock\":false"));
     out.push_back(make_fixture("v11", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":false,"
                                       "\"enableForceSparkValidation\":false"));
+    out.push_back(make_fixture("v12", ",\"enableAllowEmptyFilesInValidation\":true,\"enableAirlock\":true,"
+                                      "\"enableForceSparkValidation\":true"));
+    out.push_back(make_fixture("v13", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":true"));
     return out;
   }();
   return all;

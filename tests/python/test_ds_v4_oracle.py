@@ -461,18 +461,19 @@ def test_interactive_v9_room(classes):
     assert "participant_new@example.com" in [e.id for e in added]
 
 
-@pytest.mark.parametrize("version", ["v10", "v11"])
-def test_v10_and_v11_rooms_of_every_kind(classes, version):
-    """Versions 10 and 11 over the v9 kinds: every element decodes; version
-    10 gives version 9's bytes, version 11 differs only in the table's
-    validation sub-graph."""
+@pytest.mark.parametrize("version", ["v10", "v11", "v12", "v13"])
+def test_v10_to_v13_rooms_of_every_kind(classes, version):
+    """Versions 10 to 13 over the v9 kinds: every element decodes; version
+    10 gives version 9's bytes, versions 11 to 13 differ only in the table's
+    validation sub-graph, and from each other only in the validation
+    package their environment installs."""
     name = "every_kind_room_%s.json" % version
     room_bytes, commits = compile_room(version, name, version)
     assert commits == []
     room = parse_delimited(classes["DataRoom"], room_bytes)
     elements = room.initial_configuration.elements
     V9_CONNECTORS["export_raw"] = "S3SinkWorkerConfiguration"
-    configurations = v9_branches(classes, elements, tables_on_python=version == "v11")
+    configurations = v9_branches(classes, elements, tables_on_python=version != "v10")
     v9_bytes = compile_room("v9", name, version)[0]
     def outside(elements):
         return [e.SerializeToString() for e in elements if not e.id.startswith(("users_validation", "__validation"))]
@@ -492,3 +493,12 @@ def test_v10_and_v11_rooms_of_every_kind(classes, version):
     # A raw S3 export of a table lists the table's ids twice.
     assert list(by_id["export_raw"].compute_node.branch.dependencies) == [
         "credentials", "users_validation", "users_validation_check", "users_validation", "users_validation_check"]
+    if version != "v10":
+        requirements = {"v11": b"pv_validation==0.1.2\n", "v12": b"pv_validation==0.1.3",
+                        "v13": b"pv_validation==0.1.4"}[version]
+        environment = configurations["__validation_python_env_env_requirements"]
+        assert environment.content.content == requirements
+        v11_elements = parse_delimited(classes["DataRoom"], compile_room("v11", name, version)[0]).initial_configuration.elements
+        assert [e.id for e in elements] == [e.id for e in v11_elements]
+        assert [e.SerializeToString() for e in elements if e.id != "__validation_python_env_env_requirements"] == \
+            [e.SerializeToString() for e in v11_elements if e.id != "__validation_python_env_env_requirements"]

@@ -1,4 +1,4 @@
-"""Data science rooms and commits of versions 6 to 11 through _tamric_py:
+"""Data science rooms and commits of versions 6 to 13 through _tamric_py:
 compile, verify, keep and reuse contexts, and upgrade."""
 
 import copy
@@ -85,17 +85,17 @@ def test_contexts_of_v6_and_v7_do_not_mix():
         "Failed to compile: Incompatible compile context"
 
 
-@pytest.mark.parametrize("version", ["v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11"])
-def test_upgrade_stops_after_version_11(version):
+@pytest.mark.parametrize("version", ["v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11", "v12", "v13"])
+def test_upgrade_stops_after_version_13(version):
     configuration = fixture("v6", "static_room_v7.json")["static"]
     got = os_error(lambda: m.upgrade_data_science_data_room_to_latest(versioned(version, {"static": configuration})))
-    assert got == "Failed to upgrade: Data science data rooms of format version 'v12' are not supported by this build"
+    assert got == "Failed to upgrade: Data science data rooms of format version 'v14' are not supported by this build"
 
 
-def test_v12_rooms_are_read_but_not_compiled():
+def test_v14_rooms_are_read_but_not_compiled():
     configuration = fixture("v6", "static_room_v7.json")["static"]
-    got = os_error(lambda: m.compile_data_science_data_room(versioned("v12", {"static": configuration})))
-    assert got == "Failed to compile: Data science data rooms of format version 'v12' are not supported by this build"
+    got = os_error(lambda: m.compile_data_science_data_room(versioned("v14", {"static": configuration})))
+    assert got == "Failed to compile: Data science data rooms of format version 'v14' are not supported by this build"
 
 
 def test_static_v8_room_forcing_spark():
@@ -234,13 +234,13 @@ def test_interactive_v9_room_and_its_commits_on_kept_contexts():
 
 def test_v9_upgrade_moves_every_member():
     room = fixture("v9", "interactive_room_v9.json")
-    for version in ("v9", "v10", "v11"):
+    for version in ("v9", "v10", "v11", "v12", "v13"):
         got = os_error(lambda: m.upgrade_data_science_data_room_to_latest(versioned(version, room)))
-        assert got == ("Failed to upgrade: Data science data rooms of format version 'v12' are not supported "
+        assert got == ("Failed to upgrade: Data science data rooms of format version 'v14' are not supported "
                        "by this build")
 
 
-# --- versions 10 and 11 -------------------------------------------------------------------
+# --- versions 10 to 13 -------------------------------------------------------------------
 
 
 def empty_configuration(**changes):
@@ -254,15 +254,15 @@ def empty_configuration(**changes):
     return configuration
 
 
-@pytest.mark.parametrize("version", ["v10", "v11"])
-def test_interactive_v10_and_v11_rooms_on_kept_contexts(version):
+@pytest.mark.parametrize("version", ["v10", "v11", "v12", "v13"])
+def test_interactive_v10_to_v13_rooms_on_kept_contexts(version):
     room = fixture("v9", "interactive_room_v9.json")
     commits = room["interactive"]["commits"]
     whole = m.compile_data_science_data_room(versioned(version, room))
     nine = m.compile_data_science_data_room(versioned("v9", room))
     assert len(whole.commits) == 3
-    # Version 11 differs in table leaves only: the room's and the third
-    # commit's.
+    # Versions 11 to 13 differ in table leaves only: the room's and the
+    # third commit's.
     assert whole.commits[:2] == nine.commits[:2]
     assert (whole.commits[2] == nine.commits[2]) == (version == "v10")
     assert (whole.data_room == nine.data_room) == (version == "v10")
@@ -307,8 +307,8 @@ def test_interactive_v10_and_v11_rooms_on_kept_contexts(version):
     assert got == "Failed to compile: Incompatible compile context"
 
 
-@pytest.mark.parametrize("version", ["v10", "v11"])
-def test_v10_and_v11_room_frames(version):
+@pytest.mark.parametrize("version", ["v10", "v11", "v12", "v13"])
+def test_v10_to_v13_room_frames(version):
     def compiled(configuration, interactive=False):
         room = {"interactive": {"initialConfiguration": configuration, "commits": [],
                                 "enableAutomergeFeature": False}} if interactive else {"static": configuration}
@@ -354,8 +354,8 @@ def test_v10_and_v11_room_frames(version):
     assert got == "Failed to compile: Node not found"
 
 
-@pytest.mark.parametrize("version", ["v10", "v11"])
-def test_v10_and_v11_documents(version):
+@pytest.mark.parametrize("version", ["v10", "v11", "v12", "v13"])
+def test_v10_to_v13_documents(version):
     written = m.compile_data_science_data_room(versioned(version, {"static": empty_configuration()})).high_level
     expected = ('{"%s":{"static":{"id":"r","title":"","description":"","participants":[],"nodes":[],'
                 '"enableDevelopment":false,"enclaveRootCertificatePem":"","enclaveSpecifications":[],'
@@ -393,3 +393,30 @@ def test_v10_and_v11_documents(version):
     configuration = empty_configuration(enableForceSparkValidation=None)
     got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))
     assert "invalid type: null, expected a boolean" in got
+
+
+def test_v12_and_v13_differ_from_v11_in_the_validation_package_and_the_snowflake_text():
+    room = fixture("v9", "interactive_room_v9.json")
+    rooms = {v: m.compile_data_science_data_room(versioned(v, room)) for v in ("v11", "v12", "v13")}
+    for version, requirements in (("v11", b"pv_validation==0.1.2\n"), ("v12", b"pv_validation==0.1.3"),
+                                  ("v13", b"pv_validation==0.1.4")):
+        out = rooms[version]
+        assert requirements in out.data_room and requirements in out.commits[2]
+        assert out.commits[:2] == rooms["v11"].commits[:2]
+    specifications = room["interactive"]["initialConfiguration"]["enclaveSpecifications"]
+    credentials = {"id": "creds", "name": "Creds", "kind": {"leaf": {"isRequired": False, "kind": {"raw": {}}}}}
+    snowflake = {"id": "snow", "name": "Snow", "kind": {"computation": {"kind": {"importConnector": {
+        "kind": {"snowflake": {"warehouseName": "w", "databaseName": "d", "schemaName": "s", "tableName": "t",
+                               "stageName": "st"}},
+        "credentialsDependency": "creds", "specificationId": "python"}}}}}
+    texts = {"v11": "Snowflake import connector nodes are not supported in v11",
+             "v12": "Snowflake import connector nodes are not supported in v12",
+             "v13": "Snowflake connector nodes can only be added to Davedore Rarididuz AVA >= v14"}
+    for version, text in texts.items():
+        configuration = empty_configuration(nodes=[snowflake, credentials], enclaveSpecifications=specifications)
+        got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))
+        assert got == "Failed to compile: " + text
+        # The credentials node is looked up first.
+        configuration["nodes"] = [snowflake]
+        got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))
+        assert got != "Failed to compile: " + text

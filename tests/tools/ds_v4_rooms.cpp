@@ -1,10 +1,10 @@
-// Compiles a v4 to v11 data science room and prints its encodings for the
+// Compiles a v4 to v13 data science room and prints its encodings for the
 // python3-protobuf oracle: "room <hex>" then "commit <hex>" per commit, each
 // length-delimited as the module hands them out. "v9-nodes" compiles each
 // node of a static v9 room with the version 9 node compiler and prints
 // "element <hex>" per element, each length-delimited.
 //
-//   ds_v4_rooms v4|v5|v6|v7|v8|v9|v10|v11|v9-nodes FILE
+//   ds_v4_rooms v4|v5|v6|v7|v8|v9|v10|v11|v12|v13|v9-nodes FILE
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -19,6 +19,8 @@
 #include "data_science/v9/data_room.h"
 #include "data_science/v10/data_room.h"
 #include "data_science/v11/data_room.h"
+#include "data_science/v12/data_room.h"
+#include "data_science/v13/data_room.h"
 #include "data_science/shared/enclave_specification.h"
 #include "data_science/v9/shared/node.h"
 #include "json/json.h"
@@ -85,7 +87,7 @@ int v9_nodes(const std::string& text) {
 
 TAMRIC_TEST_TOOL(ds_v4_rooms) {
   if (argc != 3) {
-    std::cerr << "usage: ds_v4_rooms v4|v5|v6|v7|v8|v9|v10|v11|v9-nodes FILE\n";
+    std::cerr << "usage: ds_v4_rooms v4|v5|v6|v7|v8|v9|v10|v11|v12|v13|v9-nodes FILE\n";
     return 2;
   }
   std::ifstream file(argv[2], std::ios::binary);
@@ -107,6 +109,12 @@ TAMRIC_TEST_TOOL(ds_v4_rooms) {
   }
   if (version == "v11") {
     return run<tamric::data_science::v11::DataScienceDataRoomV11>(buffer.str(), tamric::data_science::v11::data_room::compile);
+  }
+  if (version == "v12") {
+    return run<tamric::data_science::v12::DataScienceDataRoomV12>(buffer.str(), tamric::data_science::v12::data_room::compile);
+  }
+  if (version == "v13") {
+    return run<tamric::data_science::v13::DataScienceDataRoomV13>(buffer.str(), tamric::data_science::v13::data_room::compile);
   }
   if (version == "v9") {
     return run<tamric::data_science::v9::DataScienceDataRoomV9>(buffer.str(), tamric::data_science::v9::data_room::compile);

@@ -15,6 +15,8 @@
 #include "data_science/v9/data_room.h"
 #include "data_science/v10/data_room.h"
 #include "data_science/v11/data_room.h"
+#include "data_science/v12/data_room.h"
+#include "data_science/v13/data_room.h"
 
 namespace tamric::data_science {
 
@@ -74,9 +76,11 @@ TAMRIC_DATA_SCIENCE_VERSION(3, v7, true);
 TAMRIC_DATA_SCIENCE_VERSION(4, v8, true);
 TAMRIC_DATA_SCIENCE_VERSION(5, v9, true);
 TAMRIC_DATA_SCIENCE_VERSION(6, v10, true);
-// Version 11's step to version 12 (version 9's) waits for the version 12
-// documents; the chain ends here with the error naming 'v12'.
-TAMRIC_DATA_SCIENCE_VERSION(7, v11, false);
+TAMRIC_DATA_SCIENCE_VERSION(7, v11, true);
+TAMRIC_DATA_SCIENCE_VERSION(8, v12, true);
+// Version 13's step to version 14 waits for the version 14 documents; the
+// chain ends here with the unsupported-version error naming 'v14'.
+TAMRIC_DATA_SCIENCE_VERSION(9, v13, false);
 
 #undef TAMRIC_DATA_SCIENCE_VERSION
 

@@ -19,6 +19,8 @@
 #include "data_science/v9/configuration.h"
 #include "data_science/v10/configuration.h"
 #include "data_science/v11/configuration.h"
+#include "data_science/v12/configuration.h"
+#include "data_science/v13/configuration.h"
 #include "data_science/version.h"
 #include "json/json.h"
 
@@ -28,8 +30,6 @@ namespace tamric::data_science {
 // A version that lands replaces its PendingConfiguration line by the include
 // of its configuration header (which defines DataScienceDataRoomConfigurationVn
 // in this namespace).
-using DataScienceDataRoomConfigurationV12 = PendingConfiguration<8>;
-using DataScienceDataRoomConfigurationV13 = PendingConfiguration<9>;
 using DataScienceDataRoomConfigurationV14 = PendingConfiguration<10>;
 using DataScienceDataRoomConfigurationV15 = PendingConfiguration<11>;
 using DataScienceDataRoomConfigurationV16 = PendingConfiguration<12>;

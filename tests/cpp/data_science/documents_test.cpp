@@ -83,22 +83,22 @@ TEST(DataScienceDataRoom, StaticAndInteractiveShapes) {
   check_cases<DataScienceDataRoom>({
       {versioned("v16", R"({"static":)" + config + "}"), "="},
       {"\t{ \"v16\" :\n { \"static\" : " + config + " } }\r\n", versioned("v16", R"({"static":)" + config + "}")},
-      {versioned("v12", R"({"interactive":)" + interactive + "}"), "="},
-      {versioned("v13", R"({"interactive":{"enableAutomergeFeature":false,"commits":[)" + kCommit +
+      {versioned("v14", R"({"interactive":)" + interactive + "}"), "="},
+      {versioned("v15", R"({"interactive":{"enableAutomergeFeature":false,"commits":[)" + kCommit +
                            R"(],"initialConfiguration":{}}})"),
-       versioned("v13", R"({"interactive":{"initialConfiguration":{},"commits":[)" + kCommit +
+       versioned("v15", R"({"interactive":{"initialConfiguration":{},"commits":[)" + kCommit +
                            R"(],"enableAutomergeFeature":false}})")},
-      {versioned("v12", R"({"interactive":[{},[],true]})"),
-       versioned("v12", R"({"interactive":{"initialConfiguration":{},"commits":[],"enableAutomergeFeature":true}})")},
+      {versioned("v14", R"({"interactive":[{},[],true]})"),
+       versioned("v14", R"({"interactive":{"initialConfiguration":{},"commits":[],"enableAutomergeFeature":true}})")},
       {R"({"v16":{"interactive":{"initialConfiguration":{},"commits":[]}^}})",
        "!missing field `enableAutomergeFeature`"},
-      {R"({"v13":{"interactive":[{},[]]^}})",
-       "!invalid length 2, expected struct InteractiveDataScienceDataRoomV13 with 3 elements"},
+      {R"({"v15":{"interactive":[{},[]]^}})",
+       "!invalid length 2, expected struct InteractiveDataScienceDataRoomV15 with 3 elements"},
       {R"({"v16":{"dynamic"^:{}}})", "!unknown variant `dynamic`, expected `static` or `interactive`"},
       {R"({"v16":"static"^})", "!invalid type: unit variant, expected newtype variant"},
       {R"({"v16":{"static":{},^"interactive":{}}})", "!expected value"},
       // A commit of an interactive room is read in full whatever the version.
-      {R"({"v12":{"interactive":{"initialConfiguration":{},"commits":[{"id":"c"}^]}}})",
+      {R"({"v14":{"interactive":{"initialConfiguration":{},"commits":[{"id":"c"}^]}}})",
        "!missing field `name`"},
   });
 }
@@ -115,10 +115,10 @@ TEST(DataScienceDocuments, NestingLimitHoldsForEveryVersion) {
   ASSERT_FALSE(deep.has_value());
   EXPECT_EQ(deep.error().message, "recursion limit exceeded");
 
-  auto v13 = DataScienceDataRoom::from_json(R"({"v13":{"interactive":[)" + std::string(125, '[') +
+  auto v15 = DataScienceDataRoom::from_json(R"({"v15":{"interactive":[)" + std::string(125, '[') +
                                             std::string(125, ']') + "]}}");
-  ASSERT_FALSE(v13.has_value());
-  EXPECT_EQ(v13.error().message, "recursion limit exceeded");
+  ASSERT_FALSE(v15.has_value());
+  EXPECT_EQ(v15.error().message, "recursion limit exceeded");
 }
 
 }  // namespace

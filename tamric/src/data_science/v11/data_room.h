@@ -33,9 +33,8 @@ Result<DataScienceDataRoomV11, VerificationError> verify(proto::DataRoom given_r
                                                          std::vector<proto::ConfigurationCommit> given_commits,
                                                          DataScienceDataRoomV11 room);
 
-// Version 9's step function. Its version 11 to 12 form joins it with the
-// version 12 documents; until then dispatch.cpp does not wire this version's
-// upgrade.
+// Version 9's step function, whose version 11 to 12 form moves every
+// member over as it is.
 using v9::data_room::upgrade;
 
 }  // namespace tamric::data_science::v11::data_room

@@ -58,4 +58,8 @@ DataScienceDataRoomV11 upgrade(DataScienceDataRoomV10 room) {
   return upgrade_members<DataScienceDataRoomV11>(std::move(room));
 }
 
+DataScienceDataRoomV12 upgrade(DataScienceDataRoomV11 room) {
+  return upgrade_members<DataScienceDataRoomV12>(std::move(room));
+}
+
 }  // namespace tamric::data_science::v9::data_room

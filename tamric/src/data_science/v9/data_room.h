@@ -8,6 +8,7 @@
 
 #include "data_science/v10/documents.h"
 #include "data_science/v11/documents.h"
+#include "data_science/v12/documents.h"
 #include "data_science/v9/commit.h"
 #include "data_science/v9/context.h"
 #include "data_science/v9/documents.h"
@@ -34,10 +35,11 @@ Result<DataScienceDataRoomV9, VerificationError> verify(proto::DataRoom given_ro
                                                         std::vector<proto::ConfigurationCommit> given_commits,
                                                         DataScienceDataRoomV9 room);
 
-// The step to the next version, the same for versions 9 to 11: they share
+// The step to the next version, the same for versions 9 to 12: they share
 // the configuration members, the node model and the commit kind, so every
 // member moves over as it is and nothing is added or defaulted.
 DataScienceDataRoomV10 upgrade(DataScienceDataRoomV9 room);
 DataScienceDataRoomV11 upgrade(DataScienceDataRoomV10 room);
+DataScienceDataRoomV12 upgrade(DataScienceDataRoomV11 room);
 
 }  // namespace tamric::data_science::v9::data_room

@@ -80,12 +80,12 @@ TEST(DataScienceV4Dispatch, CompileVerifyAndContinue) {
   }
 }
 
-TEST(DataScienceV4Dispatch, UpgradeStopsAfterVersion11ForNow) {
+TEST(DataScienceV4Dispatch, UpgradeStopsAfterVersion13ForNow) {
   auto v4_room = DataScienceDataRoom::from_json(room("v4", ""));
   ASSERT_TRUE(v4_room.has_value());
   auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*v4_room));
   ASSERT_FALSE(upgraded.has_value());
-  EXPECT_EQ(upgraded.error().message, unsupported_version_message(8));
+  EXPECT_EQ(upgraded.error().message, unsupported_version_message(10));
 }
 
 }  // namespace

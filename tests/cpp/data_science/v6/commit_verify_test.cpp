@@ -11,9 +11,11 @@
 #include "data_science/v7/data_room.h"
 #include "data_science/v8/data_room.h"
 #include "data_science/v9/data_room.h"
+#include "data_science/v12/data_room.h"
 #include "data_science/v9/shared/node.h"
 #include "data_science/v10/data_room.h"
 #include "data_science/v11/data_room.h"
+#include "data_science/v13/data_room.h"
 #include "proto/codec.h"
 #include "proto/text_form.h"
 
@@ -132,6 +134,40 @@ struct V<11> {
   }
 };
 
+template <>
+struct V<12> {
+  using Room = DataScienceDataRoomV12;
+  using Commit = DataScienceCommitV12;
+  static auto compile_room(const std::string& t) { return v12::data_room::compile(read<Room>(t)); }
+  static auto compile_commit(const std::string& t, CommitCompileContextV12 c) {
+    return v12::commit::compile(read<Commit>(t), std::move(c));
+  }
+  static auto verify_commit(const proto::ConfigurationCommit& given, const std::string& t, CommitCompileContextV12 c) {
+    return v12::commit::verify(given, read<Commit>(t), std::move(c));
+  }
+  static auto verify_room(const proto::DataRoom& r, const std::vector<proto::ConfigurationCommit>& c,
+                          const std::string& t) {
+    return v12::data_room::verify(r, c, read<Room>(t));
+  }
+};
+
+template <>
+struct V<13> {
+  using Room = DataScienceDataRoomV13;
+  using Commit = DataScienceCommitV13;
+  static auto compile_room(const std::string& t) { return v13::data_room::compile(read<Room>(t)); }
+  static auto compile_commit(const std::string& t, CommitCompileContextV13 c) {
+    return v13::commit::compile(read<Commit>(t), std::move(c));
+  }
+  static auto verify_commit(const proto::ConfigurationCommit& given, const std::string& t, CommitCompileContextV13 c) {
+    return v13::commit::verify(given, read<Commit>(t), std::move(c));
+  }
+  static auto verify_room(const proto::DataRoom& r, const std::vector<proto::ConfigurationCommit>& c,
+                          const std::string& t) {
+    return v13::data_room::verify(r, c, read<Room>(t));
+  }
+};
+
 const std::string kConfiguration =
     configuration("[" + raw_leaf("r", "R") + "," + table_leaf("t", "T") + "]",
                   "[" + participant("a@x", R"([{"dataOwner":{"nodeId":"r"}}])") + "]", kV6Flags);
@@ -235,6 +271,8 @@ TEST(DataScienceV6Commit, ThreeCommitsOneOnAStalePin) {
   three_commits_one_stale<9>();
   three_commits_one_stale<10>();
   three_commits_one_stale<11>();
+  three_commits_one_stale<12>();
+  three_commits_one_stale<13>();
 }
 
 template <std::size_t N>
@@ -282,6 +320,8 @@ TEST(DataScienceV6Commit, Failures) {
   commit_failures<9>();
   commit_failures<10>();
   commit_failures<11>();
+  commit_failures<12>();
+  commit_failures<13>();
 }
 
 TEST(DataScienceV9Commit, AnalystsAndSpecifications) {
@@ -543,18 +583,18 @@ TEST(DataScienceV6Upgrade, V6ToV7ToV8MovesMembers) {
     expected.insert(expected.find(airlock) + airlock.size(), ",\"enableForceSparkValidation\":false");
     EXPECT_EQ(json::to_string(v8), expected);
   }
-  // Through the dispatcher the chain ends after version 11.
-  for (const char* tag : {"v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11"}) {
+  // Through the dispatcher the chain ends after version 13.
+  for (const char* tag : {"v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11", "v12", "v13"}) {
     auto room = DataScienceDataRoom::from_json(std::string(R"({")") + tag + R"(":{"static":)" +
                                                kConfiguration + "}}");
     ASSERT_TRUE(room.has_value()) << tag << room.error().display();
     auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
     ASSERT_FALSE(upgraded.has_value());
-    EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v12' are not supported by this build");
+    EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v14' are not supported by this build");
   }
 }
 
-TEST(DataScienceV9Upgrade, V9ToV10ToV11MovesEveryMember) {
+TEST(DataScienceV9Upgrade, V9ToV13MovesEveryMember) {
   // The same text under each version key, commits and pins as written.
   std::string configuration9 = kConfiguration;
   configuration9.insert(configuration9.size() - 1, R"(,"enableForceSparkValidation":true)");
@@ -568,11 +608,24 @@ TEST(DataScienceV9Upgrade, V9ToV10ToV11MovesEveryMember) {
     EXPECT_EQ(json::to_string(v10), body);
     const auto v11 = v9::data_room::upgrade(v10);
     EXPECT_EQ(json::to_string(v11), body);
+    const auto v12 = v9::data_room::upgrade(v11);
+    EXPECT_EQ(json::to_string(v12), body);
+    const auto v13 = v12::data_room::upgrade(v12);
+    EXPECT_EQ(json::to_string(v13), body);
+    EXPECT_EQ(json::to_string(read<DataScienceDataRoomV13>(body)), body);
     auto room = DataScienceDataRoom::from_json(R"({"v9":)" + body + "}");
     ASSERT_TRUE(room.has_value());
     auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
     ASSERT_FALSE(upgraded.has_value());
-    EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v12' are not supported by this build");
+    EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v14' are not supported by this build");
+  }
+  // The version 12 and 13 documents name their own type in reader messages.
+  for (const char* tag : {"V12", "V13"}) {
+    const std::string text = std::string(R"({"v)") + (tag + 1) + R"(":{"static":[]}})";
+    auto room = DataScienceDataRoom::from_json(text);
+    ASSERT_FALSE(room.has_value());
+    EXPECT_NE(room.error().display().find(std::string("DataScienceDataRoomConfiguration") + tag), std::string::npos)
+        << room.error().display();
   }
 }
 
@@ -615,7 +668,7 @@ TEST(DataScienceV8Upgrade, V8ToV9) {
   ASSERT_TRUE(room.has_value());
   auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
   ASSERT_FALSE(upgraded.has_value());
-  EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v12' are not supported by this build");
+  EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v14' are not supported by this build");
 }
 
 TEST(DataScienceV6Upgrade, PinsStayAsWrittenSoTableCommitsMayNotCarryOver) {

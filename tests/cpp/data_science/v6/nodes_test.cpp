@@ -18,6 +18,8 @@
 #include "data_science/v9/shared/node.h"
 #include "data_science/v9/shared/participant.h"
 #include "data_science/v11/shared/node.h"
+#include "data_science/v12/shared/node.h"
+#include "data_science/v13/shared/node.h"
 #include "proto/codec.h"
 #include "proto/sink_configuration.h"
 #include "proto/worker_configuration.h"
@@ -819,6 +821,100 @@ TEST(DataScienceV11Nodes, TableLeaves) {
     EXPECT_EQ(std::get<proto::StaticContent>(*content.configuration).content,
               templates::get(e.id == "m_script" ? v11::shared::MATCH_SCRIPT : v11::shared::MATCH_FILTER_SCRIPT));
   }
+}
+
+
+// --- versions 12 and 13 ----------------------------------------------------------------
+
+using NodeCompiler = Status (*)(const NodeV9&, v9::shared::Elements&, const v9::shared::WorkerProtocols&,
+                                const v9::shared::NodeTableV9&, bool);
+
+CompiledV9 compile_first_with(NodeCompiler compile, const Strings& nodes, bool force_spark = false) {
+  v9::shared::NodeTableV9 table;
+  std::vector<NodeV9> decoded;
+  for (const auto& n : nodes) decoded.push_back(read<NodeV9>(n));
+  for (const auto& n : decoded) table.insert_or_assign(n.id, n);
+  CompiledV9 out{ok(), {}};
+  out.status = compile(decoded.front(), out.elements, kProtocolsV9, table, force_spark);
+  return out;
+}
+
+// The requirements text of the shared validation environment, or "" when
+// the elements have none.
+std::string validation_requirements(const v9::shared::Elements& elements) {
+  for (const auto& e : elements) {
+    if (e.id != "__validation_python_env_env_requirements") continue;
+    const auto& branch = std::get<proto::ComputeNodeBranch>(*compute_node(e).node);
+    const auto content = *proto::decode_length_delimited<proto::StaticContentConfiguration>(branch.config);
+    return std::get<proto::StaticContent>(*content.configuration).content;
+  }
+  return "";
+}
+
+TEST(DataScienceV12Nodes, TheValidationPackageAndTheSnowflakeTextDiffer) {
+  const std::string validation = R"("validation":{}})";
+  std::string dropping = kTable;
+  dropping.replace(dropping.find(validation), validation.size(), R"("validation":{},"dropInvalidRows":true})");
+  struct Version {
+    NodeCompiler compile;
+    std::string requirements;
+    std::string snowflake;
+  };
+  const std::vector<Version> versions{
+      {&v11::shared::compile_node, "pv_validation==0.1.2\n", "Snowflake import connector nodes are not supported in v11"},
+      {&v12::shared::compile_node, "pv_validation==0.1.3", "Snowflake import connector nodes are not supported in v12"},
+      {&v13::shared::compile_node, "pv_validation==0.1.4",
+       "Snowflake connector nodes can only be added to Davedore Rarididuz AVA >= v14"},
+  };
+  const std::string snowflake = computation(
+      "i", "importConnector",
+      R"({"kind":{"snowflake":{"warehouseName":"w","databaseName":"d","schemaName":"s","tableName":"t",)"
+      R"("stageName":"st"}},"credentialsDependency":"r","specificationId":"io"})");
+  const std::string no_io = computation(
+      "i", "importConnector",
+      R"({"kind":{"snowflake":{"warehouseName":"w","databaseName":"d","schemaName":"s","tableName":"t",)"
+      R"("stageName":"st"}},"credentialsDependency":"r","specificationId":"nothing"})");
+  for (const Strings& nodes : {Strings{kTable}, Strings{dropping}, Strings{kMatch, kTable, kRaw}}) {
+    for (bool force_spark : {false, true}) {
+      SCOPED_TRACE(nodes.front());
+      const auto base = compile_first_with(versions[0].compile, nodes, force_spark);
+      ASSERT_TRUE(base.status.has_value()) << base.status.error().message;
+      for (const auto& version : versions) {
+        SCOPED_TRACE(version.requirements);
+        const auto out = compile_first_with(version.compile, nodes, force_spark);
+        ASSERT_TRUE(out.status.has_value()) << out.status.error().message;
+        ASSERT_EQ(element_ids(out.elements), element_ids(base.elements));
+        if (nodes.size() == 1) {
+          EXPECT_EQ(validation_requirements(out.elements), version.requirements);
+        }
+        for (std::size_t i = 0; i < out.elements.size(); ++i) {
+          if (out.elements[i].id == "__validation_python_env_env_requirements") continue;
+          EXPECT_TRUE(out.elements[i] == base.elements[i]) << out.elements[i].id;
+        }
+      }
+    }
+  }
+  for (const auto& version : versions) {
+    const auto refused = compile_first_with(version.compile, {snowflake, kRaw});
+    ASSERT_FALSE(refused.status.has_value());
+    EXPECT_EQ(refused.status.error().message, version.snowflake);
+    // The specification is looked up first.
+    EXPECT_EQ(compile_first_with(version.compile, {no_io, kRaw}).status.error().message,
+              "No enclave specification found for 'nothing'");
+  }
+  EXPECT_EQ(v12::shared::snowflake_import_not_supported_error(), versions[1].snowflake);
+  EXPECT_EQ(v13::shared::snowflake_import_not_supported_error(), versions[2].snowflake);
+
+  // The lookups under this version's names.
+  const v9::shared::NodeTableV9 table{{"t", read<NodeV9>(kTable)}, {"r", read<NodeV9>(kRaw)}};
+  Strings dependencies;
+  const auto reference = v13::shared::resolve_dependency_by_id("t", table);
+  ASSERT_TRUE(reference.has_value());
+  EXPECT_EQ(v13::shared::push_resolved_dependency(*reference, dependencies), "t_validation");
+  EXPECT_EQ(dependencies, (Strings{"t_validation", "t_validation_check"}));
+  EXPECT_EQ(v12::shared::resolve_node_output(table.at("r")), (v12::shared::ResolvedDependency{"r", {}}));
+  EXPECT_EQ(v12::shared::scripting_dependency_pairs({"zz"}, table, dependencies).error().message, "Node not found");
+  EXPECT_EQ(v13::shared::resolve_table_mappings({{"a", "zz"}}, table).error().message, "No node found for 'zz'");
 }
 
 }  // namespace

@@ -24,6 +24,8 @@
 #include "data_science/v9/data_room.h"
 #include "data_science/v10/data_room.h"
 #include "data_science/v11/data_room.h"
+#include "data_science/v12/data_room.h"
+#include "data_science/v13/data_room.h"
 #include "data_science/v9/shared/participant.h"
 #include "proto/codec.h"
 #include "proto/text_form.h"
@@ -802,6 +804,57 @@ TEST(DataScienceV10Compile, EveryKindAsVersion9AndVersion11OnlyInTables) {
 
   // The rooms of the three versions do not verify as each other.
   EXPECT_FALSE(v11::data_room::verify(v9->data_room, v9->commits, v11_room).has_value());
+}
+
+
+// --- versions 12 and 13 ---------------------------------------------------------------
+
+TEST(DataScienceV12Compile, RoomsAsVersion11ButTheValidationPackage) {
+  // A room with a table leaf, read by each version, and a commit adding a
+  // program that reads the table.
+  const std::string nodes = "[" + table_leaf("t", "T") + "," + raw_leaf("r", "R") + "]";
+  const std::string people = "[" + participant("o@x", R"([{"dataOwner":{"nodeId":"t"}},{"manager":{}}])") + "]";
+  const std::string body = R"({"interactive":{"initialConfiguration":)" +
+                           v9_configuration(nodes, people) + R"(,"commits":[],"enableAutomergeFeature":true}})";
+  auto v11 = v11::data_room::compile(read<DataScienceDataRoomV11>(body));
+  auto v12_room = v9::data_room::upgrade(read<DataScienceDataRoomV11>(body));
+  auto v13_room = v12::data_room::upgrade(v12_room);
+  auto v12 = v12::data_room::compile(v12_room);
+  auto v13 = v13::data_room::compile(v13_room);
+  ASSERT_TRUE(v11.has_value() && v12.has_value() && v13.has_value());
+  struct Row {
+    const std::vector<proto::ConfigurationElement>* elements;
+    std::string requirements;
+  };
+  const std::vector<Row> rows{{&v11->data_room.initial_configuration->elements, "pv_validation==0.1.2\n"},
+                              {&v12->data_room.initial_configuration->elements, "pv_validation==0.1.3"},
+                              {&v13->data_room.initial_configuration->elements, "pv_validation==0.1.4"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.requirements);
+    ASSERT_EQ(ids(*row.elements), ids(*rows[0].elements));
+    for (std::size_t i = 0; i < row.elements->size(); ++i) {
+      const auto& e = (*row.elements)[i];
+      if (e.id != "__validation_python_env_env_requirements") {
+        EXPECT_TRUE(e == (*rows[0].elements)[i]) << e.id;
+        continue;
+      }
+      const auto& branch = std::get<proto::ComputeNodeBranch>(*std::get<proto::ComputeNode>(*e.element).node);
+      const auto content = *proto::decode_length_delimited<proto::StaticContentConfiguration>(branch.config);
+      EXPECT_EQ(std::get<proto::StaticContent>(*content.configuration).content, row.requirements);
+    }
+  }
+  EXPECT_TRUE(v12::data_room::verify(v12->data_room, v12->commits, v12_room).has_value());
+  EXPECT_TRUE(v13::data_room::verify(v13->data_room, v13->commits, v13_room).has_value());
+  EXPECT_FALSE(v13::data_room::verify(v12->data_room, v12->commits, v13_room).has_value());
+  // The consumed compile gives the same room.
+  auto consumed = v13::data_room::compile_consumed(v13_room);
+  ASSERT_TRUE(consumed.has_value());
+  EXPECT_EQ(proto::encode_length_delimited(consumed->data_room), proto::encode_length_delimited(v13->data_room));
+  // Dropping invalid rows is passed on, not refused.
+  std::string dropping = body;
+  const std::string validation = R"("validation":{}})";
+  dropping.replace(dropping.find(validation), validation.size(), R"("validation":{},"dropInvalidRows":true})");
+  EXPECT_TRUE(v12::data_room::compile(v9::data_room::upgrade(read<DataScienceDataRoomV11>(dropping))).has_value());
 }
 
 }  // namespace
