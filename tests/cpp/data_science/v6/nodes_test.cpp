@@ -724,7 +724,9 @@ TEST(DataScienceV11Nodes, OnlyTableLeavesAndSnowflakeDiffer) {
     const auto v9 = compile_first_v9(nodes);
     const auto v11 = compile_first_v11(nodes);
     ASSERT_EQ(v9.status.has_value(), v11.status.has_value());
-    if (!v9.status.has_value()) EXPECT_EQ(v9.status.error().message, v11.status.error().message);
+    if (!v9.status.has_value()) {
+      EXPECT_EQ(v9.status.error().message, v11.status.error().message);
+    }
     EXPECT_TRUE(v9.elements == v11.elements);
   }
   const std::string snowflake = computation(
