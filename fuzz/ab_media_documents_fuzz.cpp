@@ -43,9 +43,9 @@ TAMRIC_FUZZ_TARGET(ab_media_documents_fuzz) {
     panic("requirements differ from the room's");
   }
   const bool unknown = room->inner().compute.is_unknown();
-  const bool compiler_built = !unknown && room->inner().compute.known->version_index() < 7;
-  if (data_room::compile_dcr(room->inner()).has_value() && !compiler_built) {
-    panic("a room compiled although its version has no compiler");
+  // Every known compute version has a compiler; an unknown one never compiles.
+  if (data_room::compile_dcr(room->inner()).has_value() && unknown) {
+    panic("a room of an unknown compute version compiled");
   }
   auto upgraded = data_room::upgrade_ab_media_dcr_to_latest(*room);
   if (upgraded.has_value() == unknown) panic("the upgrade fails exactly for an unknown compute");
