@@ -806,14 +806,18 @@ def permission_kinds(element):
 
 @pytest.mark.parametrize("version", NEWEST)
 def test_v14_to_v16_room_frames(classes, version):
-    def decoded(configuration, interactive=False):
+    def decoded_as(version, configuration, interactive=False):
         room = {"interactive": {"initialConfiguration": configuration, "commits": [],
                                 "enableAutomergeFeature": False}} if interactive else {"static": configuration}
         out = compiled(version, room)
         assert out.commits == []
         return parse_delimited(classes["DataRoom"], out.data_room)
 
+    def decoded(configuration, interactive=False):
+        return decoded_as(version, configuration, interactive)
+
     empty = decoded(configuration_of([], [], [], enclaveRootCertificatePem=""))
+    assert empty == decoded_as("v16", configuration_of([], [], [], enclaveRootCertificatePem=""))
     assert [e.id for e in empty.initial_configuration.elements] == ["authentication_method"]
     assert empty.governance_protocol.WhichOneof("policy") == "static_data_room_policy"
     method = empty.initial_configuration.elements[0].authentication_method
@@ -951,6 +955,7 @@ def test_v14_to_v16_room_verification(classes, version):
                                        "historyPin": pin, "kind": {"addComputation": {
                                            "node": sql("s", "k"), "analysts": ["a@x"], "enclaveSpecifications": []}}}]
     whole = compiled(version, room)
+    assert json.loads(whole.high_level) == {version: room}
     assert m.verify_data_room(whole.data_room, whole.commits, whole.high_level) == whole.high_level.decode()
 
     def mismatch(data_room, commits, high_level=whole.high_level):
