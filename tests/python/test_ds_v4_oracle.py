@@ -682,6 +682,7 @@ ZIP_ONE = {"zip": {"files": ["scores.csv"]}}
 # None, specifications when not all).
 SAME_AS_V9 = [
     ("raw leaf, one element", [K], [], None, None),
+    ("one node id twice", [K, dict(K, name="K2"), sql("q", "k")], [person("o@x", "o:k")], None, None),
     ("table leaf", [T], [], None, None),
     ("no specifications: a SQL node", [K, sql("q", "k")], [], "No enclave specification found for 'sql'", []),
     ("SQL over a table leaf", [T, sql("q", "t")], [], None, None),
@@ -899,6 +900,8 @@ def test_v14_to_v16_commits(classes, version):
         "commits": [], "enableAutomergeFeature": True}})
     leaf = compile_commit(commit(table_leaf("t")), forced.commit_context)
     assert b'"force_spark_validation":false' in leaf.commit and REQUIREMENTS[version] in leaf.commit
+    added = [e for kind, e in modifications(classes, leaf.commit)]
+    assert added[0].id == "t_leaf" and len(v9_branches(classes, added)) > 5
 
     # One user listed twice: the latest state grants on top of the first
     # entry; an older state looks the user up in the room's index by user,
