@@ -1,4 +1,4 @@
-"""Compiled v4 to v9 data science rooms read with python3-protobuf: the room,
+"""Compiled v4 to v16 data science rooms read with python3-protobuf: the room,
 its commits and every worker configuration inside them parse, and the values
 that matter to the enclave are where the compiler put them."""
 
