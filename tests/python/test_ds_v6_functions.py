@@ -1,5 +1,6 @@
 """Data science rooms and commits of versions 6 to 13 through _tamric_py:
-compile, verify, keep and reuse contexts, and upgrade."""
+compile, verify, keep and reuse contexts, and upgrade; the Snowflake imports
+of versions 14 to 16."""
 
 import copy
 import json
@@ -85,17 +86,18 @@ def test_contexts_of_v6_and_v7_do_not_mix():
         "Failed to compile: Incompatible compile context"
 
 
-@pytest.mark.parametrize("version", ["v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11", "v12", "v13"])
-def test_upgrade_stops_after_version_13(version):
+@pytest.mark.parametrize("version", ["v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11", "v12", "v13", "v14", "v15",
+                                     "v16"])
+def test_upgrade_reaches_version_16(version):
     configuration = fixture("v6", "static_room_v7.json")["static"]
-    got = os_error(lambda: m.upgrade_data_science_data_room_to_latest(versioned(version, {"static": configuration})))
-    assert got == "Failed to upgrade: Data science data rooms of format version 'v14' are not supported by this build"
-
-
-def test_v14_rooms_are_read_but_not_compiled():
-    configuration = fixture("v6", "static_room_v7.json")["static"]
-    got = os_error(lambda: m.compile_data_science_data_room(versioned("v14", {"static": configuration})))
-    assert got == "Failed to compile: Data science data rooms of format version 'v14' are not supported by this build"
+    upgraded = m.upgrade_data_science_data_room_to_latest(versioned(version, {"static": configuration}))
+    expected = dict(configuration, enableForceSparkValidation=False)
+    if version in ("v4", "v5"):
+        # Members those versions do not read come in as the steps set them.
+        expected.update(enableAllowEmptyFilesInValidation=False, enableAirlock=False)
+    assert json.loads(upgraded) == {"v16": {"static": expected}}
+    assert m.upgrade_data_science_data_room_to_latest(upgraded) == upgraded
+    assert m.compile_data_science_data_room(upgraded).commits == []
 
 
 def test_static_v8_room_forcing_spark():
@@ -234,10 +236,11 @@ def test_interactive_v9_room_and_its_commits_on_kept_contexts():
 
 def test_v9_upgrade_moves_every_member():
     room = fixture("v9", "interactive_room_v9.json")
-    for version in ("v9", "v10", "v11", "v12", "v13"):
-        got = os_error(lambda: m.upgrade_data_science_data_room_to_latest(versioned(version, room)))
-        assert got == ("Failed to upgrade: Data science data rooms of format version 'v14' are not supported "
-                       "by this build")
+    # Every member as written, under the latest version's key (the v16 room
+    # itself comes back normalised).
+    latest = m.upgrade_data_science_data_room_to_latest(versioned("v16", room))
+    for version in ("v9", "v10", "v11", "v12", "v13", "v14", "v15"):
+        assert m.upgrade_data_science_data_room_to_latest(versioned(version, room)) == latest
 
 
 # --- versions 10 to 13 -------------------------------------------------------------------
@@ -412,6 +415,9 @@ def test_v12_and_v13_differ_from_v11_in_the_validation_package_and_the_snowflake
     texts = {"v11": "Snowflake import connector nodes are not supported in v11",
              "v12": "Snowflake import connector nodes are not supported in v12",
              "v13": "Snowflake connector nodes can only be added to Davedore Rarididuz AVA >= v14"}
+    # Versions 14 to 16 build them: this room lacks the driver they need.
+    for version in ("v14", "v15", "v16"):
+        texts[version] = "no enclave specification found for 'parvel.driver'"
     for version, text in texts.items():
         configuration = empty_configuration(nodes=[snowflake, credentials], enclaveSpecifications=specifications)
         got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))
@@ -420,3 +426,96 @@ def test_v12_and_v13_differ_from_v11_in_the_validation_package_and_the_snowflake
         configuration["nodes"] = [snowflake]
         got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))
         assert got != "Failed to compile: " + text
+
+
+# --- Snowflake imports (versions 14 to 16) -------------------------------------------------
+
+
+def snowflake_room(version, **changes):
+    spec = lambda id, protocol: {"id": id, "attestationProtoBase64": "AA==", "workerProtocol": protocol}
+    settings = {"warehouseName": "WH", "databaseName": "DB", "schemaName": "PUBLIC", "tableName": "T",
+                "stageName": "S"}
+    nodes = [
+        {"id": "creds", "name": "creds", "kind": {"leaf": {"isRequired": True, "kind": {"raw": {}}}}},
+        {"id": "imp", "name": "Import", "kind": {"computation": {"kind": {"importConnector": {
+            "kind": {"snowflake": settings}, "credentialsDependency": "creds", "specificationId": "py"}}}}},
+        {"id": "q", "name": "Q", "kind": {"computation": {"kind": {"sql": {
+            "specificationId": "py", "statement": "SELECT * FROM t",
+            "dependencies": [{"tableName": "t", "nodeId": "imp"}], "privacyFilter": None}}}}},
+    ]
+    participants = [{"user": "owner@example.com", "permissions": [{"dataOwner": {"nodeId": "creds"}}]},
+                    {"user": "analyst@example.com", "permissions": [{"analyst": {"nodeId": "imp"}}]}]
+    configuration = empty_configuration(
+        enclaveSpecifications=[spec("parvel.driver", 1), spec("py", 2)], nodes=nodes, participants=participants)
+    configuration.update(changes)
+    return versioned(version, {"static": configuration})
+
+
+def test_a_v16_room_with_a_snowflake_import_decodes_with_the_published_files():
+    from proto_api import classes, parse_delimited
+
+    out = m.compile_data_science_data_room(snowflake_room("v16"))
+    assert m.verify_data_room(out.data_room, [], out.high_level) == out.high_level.decode()
+    room = parse_delimited(classes()["DataRoom"], out.data_room)
+    env = "snowflake-python-environment"
+    elements = {e.id: e for e in room.initial_configuration.elements}
+    assert [e.id for e in room.initial_configuration.elements] == [
+        "parvel.driver", "py", "creds",
+        env + "_env_creation_script", env + "_env_requirements", env + "_env_create", env + "_env_report",
+        env + "_env_activation_script", "imp_script_0", "imp_script_1", "imp_main_script",
+        "imp_main_script_wrapped", "imp_container", "q",
+        "authentication_method", "participant_owner@example.com", "participant_analyst@example.com"]
+    # Every worker configuration decodes and re-encodes byte for byte.
+    tasks, files = {}, {}
+    for e in room.initial_configuration.elements:
+        if not e.HasField("compute_node") or not e.compute_node.HasField("branch"):
+            continue
+        branch = e.compute_node.branch
+        if branch.attestation_specification_id == "parvel.driver":
+            files[e.id] = parse_delimited(classes()["StaticContentConfiguration"], branch.config).content.content
+        elif e.id == "q":
+            # A SQL node reading the import reads its container.
+            sql = parse_delimited(classes()["SqlWorkerConfiguration"], branch.config)
+            assert list(branch.dependencies) == ["imp_container"]
+            assert sql.computation.table_dependency_mappings[0].dependency == "imp_container"
+        else:
+            tasks[e.id] = parse_delimited(classes()["ContainerWorkerConfiguration"], branch.config).task
+    templates = os.path.join(SOURCE_DIR, "tamric", "templates", "data_science", "v14")
+    for element, name in (("imp_main_script_wrapped", "snowflake_import.py"), ("imp_script_1", "compute_sql_pb2.py"),
+                          (env + "_env_requirements", "requirements.txt")):
+        with open(os.path.join(templates, name), "rb") as f:
+            assert files[element] == f.read(), element
+    assert files["imp_script_0"] == (b'{"credentialsDependency":"creds","databaseName":"DB","schemaName":"PUBLIC",'
+                                     b'"stageName":"S","tableName":"T","warehouseName":"WH"}')
+    assert [elements[id].compute_node.node_name for id in ("imp_script_0", "imp_script_1", "imp_main_script",
+                                                           "imp_main_script_wrapped", "imp_container")] == [
+        "snowflake-config", "compute_sql_pb2.py", "snowflake_import", "snowflake_import_wrapped", "Import"]
+    task = tasks["imp_container"]
+    assert task.network_access.HasField("unrestricted")
+    assert list(task.command) == ["bash", "/input/env_activation.sh", "/input/script.py"]
+    assert [(p.path, p.dependency) for p in task.mount_points][:4] == [
+        ("script.py", "imp_main_script"), ("code/snowflake-config", "imp_script_0"),
+        ("code/compute_sql_pb2.py", "imp_script_1"), ("creds", "creds")]
+    # Beside it only the environment's creation reaches out.
+    assert [id for id, t in tasks.items() if t.HasField("network_access")] == [env + "_env_create", "imp_container"]
+    # An analyst of the import may run and read its container.
+    analyst = elements["participant_analyst@example.com"].user_permission
+    granted = [getattr(p, p.WhichOneof("permission")).compute_node_id for p in analyst.permissions
+               if p.WhichOneof("permission") in ("execute_compute_permission", "retrieve_compute_result_permission")]
+    assert granted == ["imp_container", "imp_container"]
+    # Versions 14 and 15 build the same room.
+    for version in ("v14", "v15"):
+        assert m.compile_data_science_data_room(snowflake_room(version)).data_room == out.data_room
+
+
+def test_snowflake_imports_need_the_driver_and_credentials_that_are_nodes():
+    room = json.loads(snowflake_room("v16"))
+    room["v16"]["static"]["enclaveSpecifications"] = room["v16"]["static"]["enclaveSpecifications"][1:]
+    got = os_error(lambda: m.compile_data_science_data_room(json.dumps(room)))
+    assert got == "Failed to compile: no enclave specification found for 'parvel.driver'"
+    # The room's own order: a missing credentials node first.
+    room = json.loads(snowflake_room("v16"))
+    nodes = room["v16"]["static"]["nodes"]
+    nodes[1]["kind"]["computation"]["kind"]["importConnector"]["credentialsDependency"] = "nope"
+    got = os_error(lambda: m.compile_data_science_data_room(json.dumps(room)))
+    assert got == "Failed to compile: No node found for 'nope'"
