@@ -52,7 +52,7 @@ struct Versions {
   struct Versions<index> {                                                   \
     [[maybe_unused]] static constexpr bool documents = true;                 \
     static constexpr bool built = true;                                      \
-    static constexpr bool upgrade_built = has_upgrade;                       \
+    [[maybe_unused]] static constexpr bool upgrade_built = has_upgrade;      \
     template <typename... A>                                                 \
     static auto compile_room(A&&... a) {                                     \
       return ns::data_room::compile(std::forward<A>(a)...);                  \
