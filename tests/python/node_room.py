@@ -8,8 +8,9 @@ import json
 import os
 import re
 import shutil
-import subprocess
 from pathlib import Path
+
+import script_process
 
 STUBS = Path(__file__).resolve().parent / "stubs"
 PYTHON = "/usr/bin/python3"
@@ -81,8 +82,8 @@ class NodeRoom:
             target = self.sources.get(source) or self.output(source)
             if target.exists():
                 (inputs / path).symlink_to(target)
-        done = subprocess.run([PYTHON, str(inputs / mounted_as)], cwd=base, env=self.env(),
-                              capture_output=True, text=True, timeout=HANG_GUARD_SECONDS)
+        done = script_process.run([PYTHON, str(inputs / mounted_as)], cwd=base, env=self.env(),
+                                  capture_output=True, text=True, timeout=HANG_GUARD_SECONDS)
         if check:
             assert done.returncode == 0, f"{node} failed:\n{done.stderr}"
         return done

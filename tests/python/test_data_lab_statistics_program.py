@@ -12,10 +12,10 @@ import json
 import os
 import py_compile
 import shutil
-import subprocess
 import sys
 
 import pytest
+import script_process
 
 from support_archives import SOURCE_DIR, imported
 
@@ -61,8 +61,8 @@ class Run:
         env.update({"PYTHONPATH": os.pathsep.join(p for p in (extra_path, STUBS) if p),
                     "PDS_CONFIG_PATH": str(self.config), "PDS_RESULT_PATH": str(self.result),
                     "PYTHONDONTWRITEBYTECODE": "1"})
-        self.proc = subprocess.run([sys.executable, str(script)], capture_output=True, text=True, env=env,
-                                   timeout=120)
+        self.proc = script_process.run([sys.executable, str(script)], capture_output=True, text=True, env=env,
+                                       timeout=120)
 
     @property
     def text(self):
@@ -210,10 +210,10 @@ def test_failures(tmp_path, version):
     assert "The segments table has 3 columns, expected 2" in wide.proc.stderr
     missing = Run(tmp_path / "missing", version)
     missing.config.unlink()
-    missing.proc = subprocess.run([sys.executable, str(tmp_path / "missing" / f"statistics_{version}.py")],
-                                  capture_output=True, text=True, timeout=60,
-                                  env={**os.environ, "PYTHONPATH": STUBS, "PDS_CONFIG_PATH": str(missing.config),
-                                       "PDS_RESULT_PATH": str(missing.result)})
+    missing.proc = script_process.run([sys.executable, str(tmp_path / "missing" / f"statistics_{version}.py")],
+                                      capture_output=True, text=True, timeout=60,
+                                      env={**os.environ, "PYTHONPATH": STUBS, "PDS_CONFIG_PATH": str(missing.config),
+                                           "PDS_RESULT_PATH": str(missing.result)})
     assert missing.proc.returncode != 0
     assert "FileNotFoundError: No data lab config provided" in missing.proc.stderr
 

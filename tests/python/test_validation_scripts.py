@@ -17,6 +17,7 @@ import sys
 from pathlib import Path
 
 import pytest
+import script_process
 
 SOURCE_DIR = Path(os.environ.get("TAMRIC_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 TEMPLATES = SOURCE_DIR / "tamric" / "templates"
@@ -139,7 +140,7 @@ def test_check_validation(report, status, stderr, tmp_path):
     script.write_text(
         rewrite(CHECK_SCRIPT.read_text(), {"/input/validation/validation-report.json": str(report_path)})
     )
-    result = subprocess.run([PYTHON, str(script)], capture_output=True, text=True, env=run_env())
+    result = script_process.run([PYTHON, str(script)], capture_output=True, text=True, env=run_env())
     assert (result.returncode, result.stderr) == (status, stderr)
 
 
@@ -151,7 +152,7 @@ def test_check_validation_fails_without_report(tmp_path):
             {"/input/validation/validation-report.json": str(tmp_path / "missing.json")},
         )
     )
-    result = subprocess.run([PYTHON, str(script)], capture_output=True, text=True, env=run_env())
+    result = script_process.run([PYTHON, str(script)], capture_output=True, text=True, env=run_env())
     assert result.returncode == 1
 
 
@@ -200,7 +201,7 @@ class Pipeline:
             "--report", str(self.report_path),
             "--types", str(self.types),
         ]
-        return subprocess.run(
+        return script_process.run(
             command,
             capture_output=True,
             text=True,
@@ -636,7 +637,7 @@ class PackageRun:
         self.log = tmp_path / "package.json"
 
     def run(self, **env):
-        return subprocess.run(
+        return script_process.run(
             [PYTHON, str(self.script)],
             capture_output=True,
             text=True,
@@ -709,5 +710,5 @@ def test_package_script_and_check_stage_end_to_end(tmp_path):
             CHECK_SCRIPT.read_text(),
             {"/input/validation/validation-report.json": str(run.output_dir / "validation-report.json")},
         ))
-        result = subprocess.run([PYTHON, str(check)], capture_output=True, text=True, env=run_env())
+        result = script_process.run([PYTHON, str(check)], capture_output=True, text=True, env=run_env())
         assert result.returncode == status, result.stderr

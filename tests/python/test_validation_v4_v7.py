@@ -13,6 +13,7 @@ import subprocess
 import sys
 
 import pytest
+import script_process
 
 SOURCE_DIR = os.environ.get(
     "TAMRIC_SOURCE_DIR", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -120,7 +121,7 @@ class Run:
             "PYTHONDONTWRITEBYTECODE": "1",
         })
         run_env.update(env or {})
-        self.proc = subprocess.run(command, capture_output=True, text=True, env=run_env, timeout=300)
+        self.proc = script_process.run(command, capture_output=True, text=True, env=run_env, timeout=300)
 
     @property
     def report(self):

@@ -9,8 +9,8 @@ input files (as enclave paths), so that tests can see what a node declared.
 import json
 import os
 import shutil
-import subprocess
 
+import script_process  # on the path that ab_media_room sets
 from ab_media_room import STUBS, tables
 
 PYTHON = "/usr/bin/python3"
@@ -98,8 +98,8 @@ class ScriptRoom:
             target = self.sources.get(source) or self.output(source)
             if target.exists():
                 (folders["input"] / path).symlink_to(target)
-        done = subprocess.run([PYTHON, str(folders["input"] / script)], cwd=base, env=run_env(),
-                              capture_output=True, text=True, timeout=HANG_GUARD_SECONDS)
+        done = script_process.run([PYTHON, str(folders["input"] / script)], cwd=base, env=run_env(),
+                                  capture_output=True, text=True, timeout=HANG_GUARD_SECONDS)
         if check:
             assert done.returncode == 0, f"{node} failed:\n{done.stderr}"
         return done
