@@ -83,6 +83,11 @@ inline const std::vector<Fixture>& fixtures() {
     out.push_back(make_fixture("v12", ",\"enableAllowEmptyFilesInValidation\":true,\"enableAirlock\":true,"
                                       "\"enableForceSparkValidation\":true"));
     out.push_back(make_fixture("v13", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":true"));
+    out.push_back(make_fixture("v14", ",\"enableAllowEmptyFilesInValidation\":true,\"enableAirlock\":false"));
+    out.push_back(make_fixture("v15", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":false,"
+                                      "\"enableForceSparkValidation\":true"));
+    out.push_back(make_fixture("v16", ",\"enableAllowEmptyFilesInValidation\":false,\"enableAirlock\":true,"
+                                      "\"enableForceSparkValidation\":false"));
     return out;
   }();
   return all;

@@ -270,26 +270,19 @@ def test_compile_errors_carry_the_compile_prefix(node, message):
     assert got == "Failed to compile: " + message
 
 
-def test_a_version_outside_this_build_fails_to_compile():
+def test_a_room_of_the_latest_version_is_read_in_full():
     got = _os_error(lambda: m.compile_data_science_data_room('{"v16": {"static": {}}}'))
-    assert got == "Failed to compile: Data science data rooms of format version 'v16' are not supported by this build"
+    assert "missing field `id`" in got
 
 
 # --- upgrading ------------------------------------------------------------------------
 
 
 @pytest.mark.parametrize("version", ["v4", "v5"])
-def test_upgrade_reaches_the_latest_version_or_says_which_is_missing(version):
-    text = _room(version)
-    try:
-        upgraded = m.upgrade_data_science_data_room_to_latest(text)
-    except OSError as error:
-        # While a later version's compiler is not part of this build.
-        assert str(error).startswith("Failed to upgrade: Data science data rooms of format version 'v")
-        assert str(error).endswith("' are not supported by this build")
-    else:
-        assert list(json.loads(upgraded)) == ["v16"]
-        assert m.upgrade_data_science_data_room_to_latest(upgraded) == upgraded
+def test_upgrade_reaches_the_latest_version(version):
+    upgraded = m.upgrade_data_science_data_room_to_latest(_room(version))
+    assert list(json.loads(upgraded)) == ["v16"]
+    assert m.upgrade_data_science_data_room_to_latest(upgraded) == upgraded
 
 
 # --- interactive chains -------------------------------------------------------------------

@@ -85,17 +85,18 @@ def test_contexts_of_v6_and_v7_do_not_mix():
         "Failed to compile: Incompatible compile context"
 
 
-@pytest.mark.parametrize("version", ["v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11", "v12", "v13"])
-def test_upgrade_stops_after_version_13(version):
+@pytest.mark.parametrize("version", ["v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11", "v12", "v13", "v14", "v15",
+                                     "v16"])
+def test_upgrade_reaches_version_16(version):
     configuration = fixture("v6", "static_room_v7.json")["static"]
-    got = os_error(lambda: m.upgrade_data_science_data_room_to_latest(versioned(version, {"static": configuration})))
-    assert got == "Failed to upgrade: Data science data rooms of format version 'v14' are not supported by this build"
-
-
-def test_v14_rooms_are_read_but_not_compiled():
-    configuration = fixture("v6", "static_room_v7.json")["static"]
-    got = os_error(lambda: m.compile_data_science_data_room(versioned("v14", {"static": configuration})))
-    assert got == "Failed to compile: Data science data rooms of format version 'v14' are not supported by this build"
+    upgraded = m.upgrade_data_science_data_room_to_latest(versioned(version, {"static": configuration}))
+    expected = dict(configuration, enableForceSparkValidation=False)
+    if version in ("v4", "v5"):
+        # Members those versions do not read come in as the steps set them.
+        expected.update(enableAllowEmptyFilesInValidation=False, enableAirlock=False)
+    assert json.loads(upgraded) == {"v16": {"static": expected}}
+    assert m.upgrade_data_science_data_room_to_latest(upgraded) == upgraded
+    assert m.compile_data_science_data_room(upgraded).commits == []
 
 
 def test_static_v8_room_forcing_spark():
@@ -234,10 +235,11 @@ def test_interactive_v9_room_and_its_commits_on_kept_contexts():
 
 def test_v9_upgrade_moves_every_member():
     room = fixture("v9", "interactive_room_v9.json")
-    for version in ("v9", "v10", "v11", "v12", "v13"):
-        got = os_error(lambda: m.upgrade_data_science_data_room_to_latest(versioned(version, room)))
-        assert got == ("Failed to upgrade: Data science data rooms of format version 'v14' are not supported "
-                       "by this build")
+    # Every member as written, under the latest version's key (the v16 room
+    # itself comes back normalised).
+    latest = m.upgrade_data_science_data_room_to_latest(versioned("v16", room))
+    for version in ("v9", "v10", "v11", "v12", "v13", "v14", "v15"):
+        assert m.upgrade_data_science_data_room_to_latest(versioned(version, room)) == latest
 
 
 # --- versions 10 to 13 -------------------------------------------------------------------
@@ -412,6 +414,10 @@ def test_v12_and_v13_differ_from_v11_in_the_validation_package_and_the_snowflake
     texts = {"v11": "Snowflake import connector nodes are not supported in v11",
              "v12": "Snowflake import connector nodes are not supported in v12",
              "v13": "Snowflake connector nodes can only be added to Davedore Rarididuz AVA >= v14"}
+    # Until this build compiles them, versions 14 to 16 refuse them in their own words.
+    for version in ("v14", "v15", "v16"):
+        texts[version] = ("Snowflake import connector nodes of format version '" + version +
+                          "' are not supported by this build")
     for version, text in texts.items():
         configuration = empty_configuration(nodes=[snowflake, credentials], enclaveSpecifications=specifications)
         got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))

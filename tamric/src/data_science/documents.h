@@ -21,18 +21,13 @@
 #include "data_science/v11/configuration.h"
 #include "data_science/v12/configuration.h"
 #include "data_science/v13/configuration.h"
+#include "data_science/v14/configuration.h"
+#include "data_science/v15/configuration.h"
+#include "data_science/v16/configuration.h"
 #include "data_science/version.h"
 #include "json/json.h"
 
 namespace tamric::data_science {
-
-// --- the configuration record of each format version ------------------------------------
-// A version that lands replaces its PendingConfiguration line by the include
-// of its configuration header (which defines DataScienceDataRoomConfigurationVn
-// in this namespace).
-using DataScienceDataRoomConfigurationV14 = PendingConfiguration<10>;
-using DataScienceDataRoomConfigurationV15 = PendingConfiguration<11>;
-using DataScienceDataRoomConfigurationV16 = PendingConfiguration<12>;
 
 // --- rooms of each version ----------------------------------------------------------
 using DataScienceDataRoomV4 = DataScienceDataRoomOf<DataScienceDataRoomConfigurationV4, DataScienceCommitV4>;
@@ -136,10 +131,5 @@ constexpr auto json_schema(json::Tag<DataScienceCommit>) {
                             json::payload("v9"), json::payload("v10"), json::payload("v11"), json::payload("v12"),
                             json::payload("v13"), json::payload("v14"), json::payload("v15"), json::payload("v16"));
 }
-
-// Whether the documents of format version index I are part of this build.
-template <std::size_t I>
-inline constexpr bool has_documents_v =
-    !is_pending_configuration_v<typename std::variant_alternative_t<I, DataScienceDataRoom::Value>::configuration_type>;
 
 }  // namespace tamric::data_science

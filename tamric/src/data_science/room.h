@@ -63,42 +63,4 @@ constexpr auto json_schema(json::Tag<DataScienceDataRoomOf<Configuration, Commit
                             json::payload("interactive"));
 }
 
-// The configuration of a format version whose documents and compiler are not
-// part of this build: any well-formed JSON value, kept as read so that the
-// rest of the document (room shape, commits) is still checked. Every
-// operation on such a room fails with the unsupported-version error; nothing
-// is compiled from it.
-template <std::size_t Index>
-struct PendingConfiguration {
-  json::Value value;
-  bool operator==(const PendingConfiguration&) const = default;
-};
-
-template <typename T>
-inline constexpr bool is_pending_configuration_v = false;
-template <std::size_t Index>
-inline constexpr bool is_pending_configuration_v<PendingConfiguration<Index>> = true;
-
-namespace detail {
-template <std::size_t Index>
-bool read_pending(json::Reader& r, PendingConfiguration<Index>& out) {
-  return json::read(r, out.value);
-}
-template <std::size_t Index>
-bool read_pending_value(json::ValueIn&, const json::Value& v, PendingConfiguration<Index>& out) {
-  out.value = v;
-  return true;
-}
-template <std::size_t Index>
-void write_pending(std::string& out, const PendingConfiguration<Index>& value) {
-  json::write(out, value.value);
-}
-}  // namespace detail
-
-template <std::size_t Index>
-constexpr auto json_schema(json::Tag<PendingConfiguration<Index>>) {
-  return json::custom<PendingConfiguration<Index>>(&detail::read_pending<Index>, &detail::read_pending_value<Index>,
-                                                   &detail::write_pending<Index>);
-}
-
 }  // namespace tamric::data_science

@@ -10,6 +10,7 @@
 #include "data_science/dispatch.h"
 #include "data_science/dispatcher.h"
 #include "data_science/shared/history_pin.h"
+#include "data_science/v15/data_room.h"
 #include "proto/codec.h"
 #include "proto/text_form.h"
 
@@ -30,7 +31,18 @@ std::string commit_json(const std::string& tag, const std::string& id, const std
          R"("kind":{"raw":{}}}}},"analysts":[],"enclaveSpecifications":[]}}}})";
 }
 
-std::string static_room(const std::string& tag, const std::string& config = R"({"id":"r"})") {
+// A configuration of versions 9 to 16 with no nodes: the 17 members, the
+// room id given.
+std::string config_of(const std::string& id) {
+  return R"({"id":")" + id +
+         R"(","title":"T","description":"D","participants":[],"nodes":[],"enableDevelopment":false,)"
+         R"("enclaveRootCertificatePem":"PEM","enclaveSpecifications":[],"dcrSecretIdBase64":null,)"
+         R"("enableServersideWasmValidation":false,"enableTestDatasets":false,"enablePostWorker":false,)"
+         R"("enableSqliteWorker":false,"enableSafePythonWorkerStacktrace":false,)"
+         R"("enableAllowEmptyFilesInValidation":false,"enableAirlock":false,"enableForceSparkValidation":false})";
+}
+
+std::string static_room(const std::string& tag, const std::string& config = config_of("r")) {
   return "{\"" + tag + R"(":{"static":)" + config + "}}";
 }
 
@@ -52,46 +64,6 @@ CommitCompileContext context_of_index() {
 }
 
 const std::string kEmptyRoomBytes = proto::encode_length_delimited(proto::DataRoom{});
-
-// --- this build: every version is refused, explicitly ------------------------------------
-
-// Versions whose documents are built have compilers and tests of their own.
-template <std::size_t... I>
-void check_unsupported(std::index_sequence<I...>) {
-  (
-      [] {
-        if constexpr (has_documents_v<I>) return;
-        const std::string tag(kVersionTags[I]);
-        SCOPED_TRACE(tag);
-        const std::string message =
-            "Data science data rooms of format version '" + tag + "' are not supported by this build";
-        auto compiled = compile_data_science_data_room(room_of(static_room(tag)));
-        ASSERT_FALSE(compiled.has_value());
-        EXPECT_EQ(compiled.error().message, message);
-
-        auto upgraded = upgrade_data_science_data_room_to_latest(room_of(static_room(tag)));
-        ASSERT_FALSE(upgraded.has_value());
-        EXPECT_EQ(upgraded.error().message, message);
-
-        auto verified = verify_data_room(kEmptyRoomBytes, {}, static_room(tag));
-        ASSERT_FALSE(verified.has_value());
-        EXPECT_EQ(verified.error(), VerificationError::message(message));
-
-        auto commit = compile_data_science_commit(commit_of(commit_json(tag, "c", p0_hex())), context_of_index<I>());
-        ASSERT_FALSE(commit.has_value());
-        EXPECT_EQ(commit.error().message, message);
-
-        auto commit_verified = verify_configuration_commit(proto::encode_length_delimited(proto::ConfigurationCommit{}),
-                                                           commit_json(tag, "c", p0_hex()), context_of_index<I>());
-        ASSERT_FALSE(commit_verified.has_value());
-        EXPECT_EQ(commit_verified.error(), VerificationError::message(message));
-      }(),
-      ...);
-}
-
-TEST(DataScienceDispatch, VersionsWithoutACompilerFailNamingTheVersion) {
-  check_unsupported(std::make_index_sequence<kVersionCount>());
-}
 
 TEST(DataScienceDispatch, CommitAndContextMustShareTheVersion) {
   auto compiled = compile_data_science_commit(commit_of(commit_json("v16", "c", p0_hex())), context_of_index<11>());
@@ -175,10 +147,10 @@ TEST(VerificationError, TextForms) {
 }
 
 // --- routing, over fake versions v15 and v16 -------------------------------------------
-// Their configuration is the raw JSON of the pending form; a room compiles to
-// a DataRoom named after its "id", a commit to a ConfigurationCommit carrying
-// its id, name, room id and pin. A commit named "fail" fails to compile, a
-// room whose configuration has no "id" fails too.
+// Over the real documents: a room compiles to a DataRoom named after its
+// "id", a commit to a ConfigurationCommit carrying its id, name, room id and
+// pin. A commit named "fail" fails to compile, a room whose "id" is empty
+// fails too. The other versions are not built in this table.
 
 namespace fake {
 
@@ -198,12 +170,10 @@ template <typename Room, typename Context>
 Result<RoomCompileOutputOf<Room, Context>> compile_room(Room room) {
   using Interactive = typename Room::interactive_type;
   const auto* interactive = std::get_if<Interactive>(&room.value);
-  const auto& config = interactive != nullptr ? interactive->initial_configuration.value
-                                              : std::get<0>(room.value).value;
-  const json::Value* id = config.is_object() ? config.find("id") : nullptr;
-  if (id == nullptr || !id->is_string()) return fail("fake: configuration without id");
+  const auto& config = interactive != nullptr ? interactive->initial_configuration : std::get<0>(room.value);
+  if (config.id.empty()) return fail("fake: configuration without id");
   RoomCompileOutputOf<Room, Context> output;
-  output.data_room.id = id->as_string();
+  output.data_room.id = config.id;
   output.context.interactive = interactive != nullptr;
   if (interactive != nullptr) {
     for (const auto& commit : interactive->commits) {
@@ -250,20 +220,7 @@ template <>
 struct Versions<11> : FakeVersion<11> {
   static constexpr bool upgrade_built = true;
   static DataScienceDataRoomV16 upgrade(DataScienceDataRoomV15 room) {
-    auto convert = [](PendingConfiguration<11> c) { return PendingConfiguration<12>{std::move(c.value)}; };
-    DataScienceDataRoomV16 next;
-    if (auto* interactive = std::get_if<1>(&room.value)) {
-      InteractiveDataScienceDataRoomV16 up;
-      up.initial_configuration = convert(std::move(interactive->initial_configuration));
-      for (auto& c : interactive->commits) {
-        up.commits.push_back({c.id, c.name, c.enclave_data_room_id, c.history_pin, c.kind});
-      }
-      up.enable_automerge_feature = interactive->enable_automerge_feature;
-      next.value = std::move(up);
-    } else {
-      next.value = convert(std::move(std::get<0>(room.value)));
-    }
-    return next;
+    return v15::data_room::upgrade(std::move(room));
   }
 };
 template <>
@@ -274,7 +231,7 @@ struct Versions<12> : FakeVersion<12> {};
 using Fake = detail::Dispatcher<fake::Versions>;
 
 std::string interactive_room(const std::string& tag, const std::vector<std::string>& commit_records,
-                             const std::string& config = R"({"id":"r"})") {
+                             const std::string& config = config_of("r")) {
   std::string commits;
   for (const auto& c : commit_records) commits += (commits.empty() ? "" : ",") + c;
   return "{\"" + tag + R"(":{"interactive":{"initialConfiguration":)" + config + R"(,"commits":[)" + commits +
@@ -292,7 +249,7 @@ TEST(DataScienceDispatchRouting, CompileDataRoomEncodesWhatTheVersionCompilerRet
   auto result = Fake::compile_data_science_data_room(room_of(interactive_room(
       "v16", {record_of(commit_json("v16", "c1", p0)), record_of(commit_json("v16", "c2", p0)),
               record_of(commit_json("v16", "c3", p0))},
-      R"({ "id" : "r", "unknown": [1, 2] })")));
+      " { \"unknown\": [1, 2], " + config_of("r").substr(1))));
   ASSERT_TRUE(result.has_value()) << result.error().message;
   auto room = proto::decode_length_delimited<proto::DataRoom>(result->data_room);
   ASSERT_TRUE(room.has_value());
@@ -306,7 +263,7 @@ TEST(DataScienceDispatchRouting, CompileDataRoomEncodesWhatTheVersionCompilerRet
     EXPECT_EQ(commit->id, "c" + std::to_string(i + 1));
   }
   EXPECT_EQ(result->high_level.find(' '), std::string::npos);
-  EXPECT_TRUE(result->high_level.starts_with(R"({"v16":{"interactive":{"initialConfiguration":{"id":"r")"));
+  EXPECT_TRUE(result->high_level.starts_with(R"({"v16":{"interactive":{"initialConfiguration":{"id":"r",)"));
   ASSERT_EQ(result->commit_context.version_index(), 12u);
   const auto& context = std::get<12>(result->commit_context.value);
   EXPECT_TRUE(context.interactive);
@@ -327,7 +284,7 @@ TEST(DataScienceDispatchRouting, CompileDataRoomEncodesWhatTheVersionCompilerRet
   EXPECT_FALSE(std::get<11>(v15->commit_context.value).interactive);
 
   // A version compiler's error comes back unchanged.
-  auto failed = Fake::compile_data_science_data_room(room_of(static_room("v16", "[]")));
+  auto failed = Fake::compile_data_science_data_room(room_of(static_room("v16", config_of(""))));
   ASSERT_FALSE(failed.has_value());
   EXPECT_EQ(failed.error().message, "fake: configuration without id");
   auto unknown_pin = Fake::compile_data_science_data_room(
@@ -457,7 +414,7 @@ TEST(DataScienceDispatchRouting, VerifyDataRoomRecompilesAndCompares) {
   EXPECT_TRUE(extra.error().text().ends_with(", [])"));
 
   // A recompilation that fails.
-  auto failing = Fake::verify_data_room(compiled->data_room, {}, static_room("v16", "{}"));
+  auto failing = Fake::verify_data_room(compiled->data_room, {}, static_room("v16", config_of("")));
   ASSERT_FALSE(failing.has_value());
   EXPECT_EQ(failing.error().text(), "encoding to encoded type failed: fake: configuration without id");
 }
@@ -499,10 +456,10 @@ TEST(DataScienceDispatchRouting, VerifyDataRoomDecodesBytesThatDifferFromTheEnco
   const std::string bad_room = "\x05\x0a";
   const std::string room_error =
       "failed to decode DataRoom: " + proto::decode_length_delimited<proto::DataRoom>(bad_room).error().text();
-  auto failing = Fake::verify_data_room(bad_room, {}, static_room("v16", "{}"));
+  auto failing = Fake::verify_data_room(bad_room, {}, static_room("v16", config_of("")));
   ASSERT_FALSE(failing.has_value());
   EXPECT_EQ(failing.error().text(), room_error);
-  auto failing_commit = Fake::verify_data_room(compiled->data_room, {bad_room}, static_room("v16", "{}"));
+  auto failing_commit = Fake::verify_data_room(compiled->data_room, {bad_room}, static_room("v16", config_of("")));
   ASSERT_FALSE(failing_commit.has_value());
   EXPECT_TRUE(failing_commit.error().text().starts_with("failed to decode ConfigurationCommit: "));
   // A differing room is reported with the decoded given messages.
@@ -533,6 +490,48 @@ TEST(DataScienceDispatchRouting, UpgradeRunsTheStepsInOrder) {
   auto v14 = Fake::upgrade_data_science_data_room_to_latest(room_of(static_room("v14")));
   ASSERT_FALSE(v14.has_value());
   EXPECT_EQ(v14.error().message, "Data science data rooms of format version 'v14' are not supported by this build");
+}
+
+// A version the table does not build fails every operation naming it; the
+// build's own table wires every version (its rows are tested with the
+// versions' compilers).
+template <std::size_t... I>
+void check_unsupported(std::index_sequence<I...>) {
+  (
+      [] {
+        if constexpr (fake::Versions<I>::built) return;
+        const std::string tag(kVersionTags[I]);
+        SCOPED_TRACE(tag);
+        const std::string message =
+            "Data science data rooms of format version '" + tag + "' are not supported by this build";
+        auto compiled = Fake::compile_data_science_data_room(room_of(static_room(tag)));
+        ASSERT_FALSE(compiled.has_value());
+        EXPECT_EQ(compiled.error().message, message);
+
+        auto upgraded = Fake::upgrade_data_science_data_room_to_latest(room_of(static_room(tag)));
+        ASSERT_FALSE(upgraded.has_value());
+        EXPECT_EQ(upgraded.error().message, message);
+
+        auto verified = Fake::verify_data_room(kEmptyRoomBytes, {}, static_room(tag));
+        ASSERT_FALSE(verified.has_value());
+        EXPECT_EQ(verified.error(), VerificationError::message(message));
+
+        auto commit =
+            Fake::compile_data_science_commit(commit_of(commit_json(tag, "c", p0_hex())), context_of_index<I>());
+        ASSERT_FALSE(commit.has_value());
+        EXPECT_EQ(commit.error().message, message);
+
+        auto commit_verified = Fake::verify_configuration_commit(
+            proto::encode_length_delimited(proto::ConfigurationCommit{}), commit_json(tag, "c", p0_hex()),
+            context_of_index<I>());
+        ASSERT_FALSE(commit_verified.has_value());
+        EXPECT_EQ(commit_verified.error(), VerificationError::message(message));
+      }(),
+      ...);
+}
+
+TEST(DataScienceDispatchRouting, VersionsWithoutACompilerFailNamingTheVersion) {
+  check_unsupported(std::make_index_sequence<kVersionCount>());
 }
 
 }  // namespace

@@ -17,6 +17,14 @@ const std::string kCommit =
     R"({"id":"c1","name":"first","enclaveDataRoomId":"0011","historyPin":"ab","kind":)" + kKind + "}";
 const std::string kCommitArray = R"(["c1","first","0011","ab",)" + kKind + "]";
 
+// A configuration of versions 9 to 16: the 17 members.
+const std::string kConfig =
+    R"({"id":"r","title":"T","description":"D","participants":[],"nodes":[],"enableDevelopment":false,)"
+    R"("enclaveRootCertificatePem":"PEM","enclaveSpecifications":[],"dcrSecretIdBase64":null,)"
+    R"("enableServersideWasmValidation":false,"enableTestDatasets":false,"enablePostWorker":false,)"
+    R"("enableSqliteWorker":false,"enableSafePythonWorkerStacktrace":false,)"
+    R"("enableAllowEmptyFilesInValidation":false,"enableAirlock":false,"enableForceSparkValidation":false})";
+
 std::string versioned(const std::string& tag, const std::string& payload) {
   return "{\"" + tag + "\":" + payload + "}";
 }
@@ -52,7 +60,7 @@ const std::string kAllTags =
     "`v4`, `v5`, `v6`, `v7`, `v8`, `v9`, `v10`, `v11`, `v12`, `v13`, `v14`, `v15`, `v16`";
 
 TEST(DataScienceDocuments, VersionKeys) {
-  const std::string room = R"({"static":{"id":"r"}})";
+  const std::string room = R"({"static":)" + kConfig + "}";
   for (auto check : {+[](const std::vector<testing::JsonCase>& c) { check_cases<DataScienceDataRoom>(c); },
                      +[](const std::vector<testing::JsonCase>& c) { check_cases<DataScienceCommit>(c); }}) {
     check({
@@ -77,7 +85,7 @@ TEST(DataScienceDocuments, VersionKeys) {
 }
 
 TEST(DataScienceDataRoom, StaticAndInteractiveShapes) {
-  const std::string config = R"({"id":"r","nodes":[]})";
+  const std::string& config = kConfig;
   const std::string interactive = R"({"initialConfiguration":)" + config +
                                   R"(,"commits":[],"enableAutomergeFeature":true})";
   check_cases<DataScienceDataRoom>({
@@ -85,40 +93,36 @@ TEST(DataScienceDataRoom, StaticAndInteractiveShapes) {
       {"\t{ \"v16\" :\n { \"static\" : " + config + " } }\r\n", versioned("v16", R"({"static":)" + config + "}")},
       {versioned("v14", R"({"interactive":)" + interactive + "}"), "="},
       {versioned("v15", R"({"interactive":{"enableAutomergeFeature":false,"commits":[)" + kCommit +
-                           R"(],"initialConfiguration":{}}})"),
-       versioned("v15", R"({"interactive":{"initialConfiguration":{},"commits":[)" + kCommit +
+                           R"(],"initialConfiguration":)" + kConfig + R"(}})"),
+       versioned("v15", R"({"interactive":{"initialConfiguration":)" + kConfig + R"(,"commits":[)" + kCommit +
                            R"(],"enableAutomergeFeature":false}})")},
-      {versioned("v14", R"({"interactive":[{},[],true]})"),
-       versioned("v14", R"({"interactive":{"initialConfiguration":{},"commits":[],"enableAutomergeFeature":true}})")},
-      {R"({"v16":{"interactive":{"initialConfiguration":{},"commits":[]}^}})",
+      {versioned("v14", "{\"interactive\":[" + kConfig + ",[],true]}"),
+       versioned("v14", R"({"interactive":{"initialConfiguration":)" + kConfig + R"(,"commits":[],"enableAutomergeFeature":true}})")},
+      {R"({"v16":{"interactive":{"initialConfiguration":)" + kConfig + R"(,"commits":[]}^}})",
        "!missing field `enableAutomergeFeature`"},
-      {R"({"v15":{"interactive":[{},[]]^}})",
+      {"{\"v15\":{\"interactive\":[" + kConfig + ",[]]^}}",
        "!invalid length 2, expected struct InteractiveDataScienceDataRoomV15 with 3 elements"},
       {R"({"v16":{"dynamic"^:{}}})", "!unknown variant `dynamic`, expected `static` or `interactive`"},
       {R"({"v16":"static"^})", "!invalid type: unit variant, expected newtype variant"},
-      {R"({"v16":{"static":{},^"interactive":{}}})", "!expected value"},
+      {R"({"v16":{"static":)" + kConfig + R"(,^"interactive":{}}})", "!expected value"},
       // A commit of an interactive room is read in full whatever the version.
-      {R"({"v14":{"interactive":{"initialConfiguration":{},"commits":[{"id":"c"}^]}}})",
+      {R"({"v14":{"interactive":{"initialConfiguration":)" + kConfig + R"(,"commits":[{"id":"c"}^]}}})",
        "!missing field `name`"},
   });
 }
 
-TEST(DataScienceDocuments, NestingLimitHoldsForEveryVersion) {
-  auto nested = [](int depth) {
-    // The document and the room object take two levels, the configuration
-    // the rest.
-    std::string inner = std::string(depth - 2, '[') + std::string(depth - 2, ']');
-    return R"({"v16":{"static":)" + inner + "}}";
-  };
-  EXPECT_TRUE(DataScienceDataRoom::from_json(nested(127)).has_value());
-  auto deep = DataScienceDataRoom::from_json(nested(128));
-  ASSERT_FALSE(deep.has_value());
-  EXPECT_EQ(deep.error().message, "recursion limit exceeded");
-
+TEST(DataScienceDocuments, DeepValues) {
+  // An unknown member is skipped, however deep, without building anything.
+  const std::size_t depth = 100000;
+  auto skipped = DataScienceDataRoom::from_json(R"({"v16":{"static":{"x":)" + std::string(depth, '[') +
+                                                std::string(depth, ']') + "," + kConfig.substr(1) + "}}");
+  ASSERT_TRUE(skipped.has_value()) << skipped.error().display();
+  EXPECT_EQ(skipped->to_json(), versioned("v16", R"({"static":)" + kConfig + "}"));
+  // Arrays in place of records fail at the first member.
   auto v15 = DataScienceDataRoom::from_json(R"({"v15":{"interactive":[)" + std::string(125, '[') +
                                             std::string(125, ']') + "]}}");
   ASSERT_FALSE(v15.has_value());
-  EXPECT_EQ(v15.error().message, "recursion limit exceeded");
+  EXPECT_EQ(v15.error().message, "invalid type: sequence, expected a string");
 }
 
 }  // namespace

@@ -11,12 +11,6 @@ namespace {
 
 constexpr v4::VersionCompilersOf<NodeV9> kVersion{&v12::shared::compile_node, &v9::shared::compile_participant};
 
-DataScienceDataRoomConfigurationV13 copy_members(DataScienceDataRoomConfigurationV12 configuration) {
-  DataScienceDataRoomConfigurationV13 out;
-  static_cast<v9::ConfigurationMembers&>(out) = static_cast<v9::ConfigurationMembers&&>(configuration);
-  return out;
-}
-
 }  // namespace
 
 Result<std::pair<proto::DataRoom, CommitCompileContextV12>> compile_configuration(
@@ -43,7 +37,8 @@ Result<DataScienceDataRoomV12, VerificationError> verify(proto::DataRoom given_r
 }
 
 DataScienceDataRoomV13 upgrade(DataScienceDataRoomV12 room) {
-  return v4::upgrade_room<DataScienceDataRoomV13>(std::move(room), &copy_members);
+  return v4::upgrade_room<DataScienceDataRoomV13>(
+      std::move(room), &v9::move_members<DataScienceDataRoomConfigurationV13, DataScienceDataRoomConfigurationV12>);
 }
 
 }  // namespace tamric::data_science::v12::data_room

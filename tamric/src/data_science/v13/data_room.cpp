@@ -1,6 +1,7 @@
 #include "data_science/v13/data_room.h"
 
 #include "data_science/v4/data_room_impl.h"
+#include "data_science/v4/upgrade.h"
 #include "data_science/v13/shared/node.h"
 #include "data_science/v9/shared/participant.h"
 
@@ -31,6 +32,11 @@ Result<DataScienceDataRoomV13, VerificationError> verify(proto::DataRoom given_r
                                                          DataScienceDataRoomV13 room) {
   return v4::data_room::verify_with<DataScienceDataRoomV13, CommitCompileContextV13>(given_room, given_commits,
                                                                                      std::move(room), kVersion);
+}
+
+DataScienceDataRoomV14 upgrade(DataScienceDataRoomV13 room) {
+  return v4::upgrade_room<DataScienceDataRoomV14>(
+      std::move(room), &v9::move_members<DataScienceDataRoomConfigurationV14, DataScienceDataRoomConfigurationV13>);
 }
 
 }  // namespace tamric::data_science::v13::data_room

@@ -9,7 +9,7 @@
 #include "data_science/v13/commit.h"
 #include "data_science/v13/context.h"
 #include "data_science/v13/documents.h"
-#include "data_science/v12/data_room.h"
+#include "data_science/v14/documents.h"
 #include "data_science/verification_error.h"
 #include "data_science/version_compiler.h"
 #include "error.h"
@@ -33,9 +33,8 @@ Result<DataScienceDataRoomV13, VerificationError> verify(proto::DataRoom given_r
                                                          std::vector<proto::ConfigurationCommit> given_commits,
                                                          DataScienceDataRoomV13 room);
 
-// The step to version 14 joins this name with the version 14 documents;
-// until then dispatch.cpp does not wire this version's upgrade and the
-// chain ends here.
-using v12::data_room::upgrade;
+// Versions 13 and 14 share the configuration members, the node model and
+// the commit kind: every member is copied over as it is.
+DataScienceDataRoomV14 upgrade(DataScienceDataRoomV13 room);
 
 }  // namespace tamric::data_science::v13::data_room

@@ -14,6 +14,15 @@ struct ConfigurationMembers : v6::ConfigurationMembersOf<NodeV9> {
   bool operator==(const ConfigurationMembers&) const = default;
 };
 
+// The configuration of the next version that shares these members, with
+// every member moved over as it is.
+template <typename Next, typename Configuration>
+Next move_members(Configuration configuration) {
+  Next out;
+  static_cast<ConfigurationMembers&>(out) = static_cast<ConfigurationMembers&&>(configuration);
+  return out;
+}
+
 template <typename C>
 constexpr auto configuration_schema(std::string_view name) {
   return v6::configuration_schema<C>(

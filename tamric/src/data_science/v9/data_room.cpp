@@ -11,14 +11,6 @@ namespace {
 
 constexpr v4::VersionCompilersOf<NodeV9> kVersion{&shared::compile_node, &shared::compile_participant};
 
-// Moves the shared member block of one configuration into the next version's.
-template <typename Next, typename Configuration>
-Next move_members(Configuration configuration) {
-  Next out;
-  static_cast<ConfigurationMembers&>(out) = static_cast<ConfigurationMembers&&>(configuration);
-  return out;
-}
-
 template <typename Next, typename Room>
 Next upgrade_members(Room room) {
   return v4::upgrade_room<Next>(std::move(room),

@@ -80,12 +80,16 @@ TEST(DataScienceV4Dispatch, CompileVerifyAndContinue) {
   }
 }
 
-TEST(DataScienceV4Dispatch, UpgradeStopsAfterVersion13ForNow) {
+TEST(DataScienceV4Dispatch, UpgradeReachesTheLatestVersion) {
   auto v4_room = DataScienceDataRoom::from_json(room("v4", ""));
   ASSERT_TRUE(v4_room.has_value());
   auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*v4_room));
-  ASSERT_FALSE(upgraded.has_value());
-  EXPECT_EQ(upgraded.error().message, unsupported_version_message(10));
+  ASSERT_TRUE(upgraded.has_value()) << upgraded.error().message;
+  EXPECT_EQ(upgraded->version_index(), kLatestVersionIndex);
+  // The upgraded room compiles, and its commits keep their order.
+  auto compiled = compile_data_science_data_room(*upgraded);
+  ASSERT_TRUE(compiled.has_value()) << compiled.error().message;
+  EXPECT_EQ(compiled->commit_context.version_index(), kLatestVersionIndex);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "data_science/v10/data_room.h"
 #include "data_science/v11/data_room.h"
 #include "data_science/v13/data_room.h"
+#include "data_science/v14/data_room.h"
+#include "data_science/v15/data_room.h"
 #include "proto/codec.h"
 #include "proto/text_form.h"
 
@@ -583,18 +585,32 @@ TEST(DataScienceV6Upgrade, V6ToV7ToV8MovesMembers) {
     expected.insert(expected.find(airlock) + airlock.size(), ",\"enableForceSparkValidation\":false");
     EXPECT_EQ(json::to_string(v8), expected);
   }
-  // Through the dispatcher the chain ends after version 13.
-  for (const char* tag : {"v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11", "v12", "v13"}) {
+  // Through the dispatcher every version reaches version 16; the flags a
+  // version does not read come in as the steps set them (false), and a
+  // second upgrade changes nothing.
+  auto flags = [](bool allow_empty, bool airlock) {
+    return std::string(R"(,"enableAllowEmptyFilesInValidation":)") + (allow_empty ? "true" : "false") +
+           R"(,"enableAirlock":)" + (airlock ? "true" : "false") + R"(,"enableForceSparkValidation":false)";
+  };
+  for (const char* tag : {"v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11", "v12", "v13", "v14", "v15", "v16"}) {
+    SCOPED_TRACE(tag);
     auto room = DataScienceDataRoom::from_json(std::string(R"({")") + tag + R"(":{"static":)" +
                                                kConfiguration + "}}");
     ASSERT_TRUE(room.has_value()) << tag << room.error().display();
     auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
-    ASSERT_FALSE(upgraded.has_value());
-    EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v14' are not supported by this build");
+    ASSERT_TRUE(upgraded.has_value()) << upgraded.error().message;
+    const bool v4 = std::string_view(tag) == "v4";
+    const bool v5 = std::string_view(tag) == "v5";
+    std::string expected = kConfiguration;
+    expected.replace(expected.find(kV6Flags), kV6Flags.size(), flags(false, !v4 && !v5));
+    EXPECT_EQ(upgraded->to_json(), R"({"v16":{"static":)" + expected + "}}");
+    auto again = upgrade_data_science_data_room_to_latest(*upgraded);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(*again, *upgraded);
   }
 }
 
-TEST(DataScienceV9Upgrade, V9ToV13MovesEveryMember) {
+TEST(DataScienceV9Upgrade, V9ToV16MovesEveryMember) {
   // The same text under each version key, commits and pins as written.
   std::string configuration9 = kConfiguration;
   configuration9.insert(configuration9.size() - 1, R"(,"enableForceSparkValidation":true)");
@@ -613,14 +629,24 @@ TEST(DataScienceV9Upgrade, V9ToV13MovesEveryMember) {
     const auto v13 = v12::data_room::upgrade(v12);
     EXPECT_EQ(json::to_string(v13), body);
     EXPECT_EQ(json::to_string(read<DataScienceDataRoomV13>(body)), body);
-    auto room = DataScienceDataRoom::from_json(R"({"v9":)" + body + "}");
-    ASSERT_TRUE(room.has_value());
-    auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
-    ASSERT_FALSE(upgraded.has_value());
-    EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v14' are not supported by this build");
+    const auto v14 = v13::data_room::upgrade(v13);
+    EXPECT_EQ(json::to_string(v14), body);
+    const auto v15 = v14::data_room::upgrade(v14);
+    EXPECT_EQ(json::to_string(v15), body);
+    const auto v16 = v15::data_room::upgrade(v15);
+    EXPECT_EQ(json::to_string(v16), body);
+    EXPECT_EQ(json::to_string(read<DataScienceDataRoomV16>(body)), body);
+    // Versions 9, 10 and 11 give one version 16 text.
+    for (const char* tag : {"v9", "v10", "v11", "v15"}) {
+      auto room = DataScienceDataRoom::from_json(std::string(R"({")") + tag + R"(":)" + body + "}");
+      ASSERT_TRUE(room.has_value());
+      auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
+      ASSERT_TRUE(upgraded.has_value()) << upgraded.error().message;
+      EXPECT_EQ(upgraded->to_json(), R"({"v16":)" + body + "}");
+    }
   }
-  // The version 12 and 13 documents name their own type in reader messages.
-  for (const char* tag : {"V12", "V13"}) {
+  // The documents of versions 12 to 16 name their own type in reader messages.
+  for (const char* tag : {"V12", "V13", "V14", "V15", "V16"}) {
     const std::string text = std::string(R"({"v)") + (tag + 1) + R"(":{"static":[]}})";
     auto room = DataScienceDataRoom::from_json(text);
     ASSERT_FALSE(room.has_value());
@@ -663,12 +689,13 @@ TEST(DataScienceV8Upgrade, V8ToV9) {
     EXPECT_EQ(json::to_string(v9), json::to_string(read<DataScienceDataRoomV9>(as_v9(body))));
   }
   EXPECT_EQ(json::to_string(v8::data_room::upgrade_commit(read<DataScienceCommitV8>(commit8))), as_v9(commit8));
-  // Through the dispatcher the upgraded room is the version 9 room.
-  auto room = DataScienceDataRoom::from_json(R"({"v7":{"static":)" + kConfiguration + "}}");
+  // Through the dispatcher the upgraded room is the version 9 room under
+  // the latest version's key.
+  auto room = DataScienceDataRoom::from_json(R"({"v8":)" + interactive({commit8, commit8}, configuration8) + "}");
   ASSERT_TRUE(room.has_value());
   auto upgraded = upgrade_data_science_data_room_to_latest(std::move(*room));
-  ASSERT_FALSE(upgraded.has_value());
-  EXPECT_EQ(upgraded.error().message, "Data science data rooms of format version 'v14' are not supported by this build");
+  ASSERT_TRUE(upgraded.has_value()) << upgraded.error().message;
+  EXPECT_EQ(upgraded->to_json(), R"({"v16":)" + as_v9(interactive({commit8, commit8}, configuration8)) + "}");
 }
 
 TEST(DataScienceV6Upgrade, PinsStayAsWrittenSoTableCommitsMayNotCarryOver) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,9 @@
 #include "data_science/v11/shared/node.h"
 #include "data_science/v12/shared/node.h"
 #include "data_science/v13/shared/node.h"
+#include "data_science/v14/shared/node.h"
+#include "data_science/v15/shared/node.h"
+#include "data_science/v16/shared/node.h"
 #include "proto/codec.h"
 #include "proto/sink_configuration.h"
 #include "proto/worker_configuration.h"
@@ -917,6 +921,212 @@ TEST(DataScienceV12Nodes, TheValidationPackageAndTheSnowflakeTextDiffer) {
   EXPECT_EQ(v12::shared::resolve_node_output(table.at("r")), (v12::shared::ResolvedDependency{"r", {}}));
   EXPECT_EQ(v12::shared::scripting_dependency_pairs({"zz"}, table, dependencies).error().message, "Node not found");
   EXPECT_EQ(v13::shared::resolve_table_mappings({{"a", "zz"}}, table).error().message, "No node found for 'zz'");
+}
+
+// --- versions 14 to 16 -----------------------------------------------------------------
+
+CompiledV9 compile_first_with(NodeCompiler compile, const v9::shared::WorkerProtocols& protocols,
+                              const Strings& nodes) {
+  v9::shared::NodeTableV9 table;
+  for (const auto& n : nodes) {
+    auto node = read<NodeV9>(n);
+    table.insert_or_assign(node.id, std::move(node));
+  }
+  CompiledV9 out{ok(), {}};
+  out.status = compile(read<NodeV9>(nodes.front()), out.elements, protocols, table, false);
+  return out;
+}
+
+struct LatestVersion {
+  NodeCompiler compile;
+  std::string requirements;
+  std::string tag;
+};
+const std::vector<LatestVersion> kLatestVersions{
+    {&v14::shared::compile_node, "pv_validation==0.1.7\n", "v14"},
+    {&v15::shared::compile_node, "pv_validation==0.1.8\n", "v15"},
+    {&v16::shared::compile_node, "pv_validation==0.2.1\n", "v16"},
+};
+
+TEST(DataScienceV14Nodes, TableLeavesRunTheDriverSideOnItsOwnSpecification) {
+  const std::string validation = R"("validation":{}})";
+  std::string dropping = kTable;
+  dropping.replace(dropping.find(validation), validation.size(), R"("validation":{},"dropInvalidRows":true})");
+  for (const Strings& nodes : {Strings{kTable}, Strings{dropping}}) {
+    SCOPED_TRACE(nodes.front());
+    const auto v13 = compile_first_with(&v13::shared::compile_node, nodes);
+    ASSERT_TRUE(v13.status.has_value());
+    std::optional<CompiledV9> first;
+    for (const auto& version : kLatestVersions) {
+      SCOPED_TRACE(version.tag);
+      for (bool force_spark : {false, true}) {
+        const auto out = compile_first_with(version.compile, nodes, force_spark);
+        ASSERT_TRUE(out.status.has_value()) << out.status.error().message;
+        EXPECT_EQ(element_ids(out.elements), element_ids(v13.elements));
+        EXPECT_EQ(validation_requirements(out.elements), version.requirements);
+        // The static content side runs on "static" (1), the python side on 2;
+        // version 13 ran both on 2.
+        const std::string protocols = branch_protocols(out.elements);
+        EXPECT_NE(protocols.find(":1 "), std::string::npos) << protocols;
+        EXPECT_NE(protocols.find(":2 "), std::string::npos) << protocols;
+        EXPECT_EQ(branch_protocols(v13.elements).find(":1 "), std::string::npos);
+        if (force_spark) continue;
+        // The three versions differ in the validation package only.
+        if (!first) {
+          first = out;
+          continue;
+        }
+        for (std::size_t i = 0; i < out.elements.size(); ++i) {
+          if (out.elements[i].id == "__validation_python_env_env_requirements") continue;
+          EXPECT_TRUE(out.elements[i] == first->elements[i]) << out.elements[i].id;
+        }
+      }
+    }
+  }
+  // Dropping invalid rows reaches the builder.
+  const auto kept = compile_first_with(&v16::shared::compile_node, {kTable});
+  const auto dropped = compile_first_with(&v16::shared::compile_node, {dropping});
+  ASSERT_TRUE(kept.status.has_value() && dropped.status.has_value());
+  EXPECT_FALSE(kept.elements == dropped.elements);
+
+  // The python specification is looked up first, then the driver's, after
+  // the data element.
+  const v9::shared::WorkerProtocols no_static{{"python", 2}};
+  const v9::shared::WorkerProtocols none{};
+  for (const auto& version : kLatestVersions) {
+    SCOPED_TRACE(version.tag);
+    const auto no_driver = compile_first_with(version.compile, no_static, {kTable});
+    ASSERT_FALSE(no_driver.status.has_value());
+    EXPECT_EQ(no_driver.status.error().message, "No driver enclave specification found for 'static'");
+    EXPECT_EQ(element_ids(no_driver.elements), (Strings{"t_leaf"}));
+    EXPECT_EQ(compile_first_with(version.compile, none, {kTable}).status.error().message,
+              "No python enclave specification found for 'python'");
+  }
+  EXPECT_TRUE(compile_first_with(&v13::shared::compile_node, no_static, {kTable}).status.has_value());
+}
+
+TEST(DataScienceV14Nodes, OtherKindsAsVersion13ButASingleZipFileTakesTheDataSetName) {
+  const Strings others{kRaw, scripting_v9("p", R"({"python":{"customVirtualEnvironmentId":null}})", "[]"), kMatch,
+                       sql_node("q", "Q", {{"a", "r"}}), environment_node("E"), kTable};
+  const std::vector<Strings> same{
+      {kRaw},
+      {sql_node("s", "S", {{"a", "r"}, {"b", "p"}}, R"({"minimumRowsCount":3})")},
+      {sqlite_node("l", "L", {{"a", "r"}, {"b", "q"}})},
+      {scripting_v9("x", R"({"python":{"customVirtualEnvironmentId":"E"}})", R"(["r","m","t"])")},
+      {synthetic_node("y", "Y", "r")},
+      {s3_node("s", "r", "p", "Aws", "eu")},
+      {match_node("mm", "MM", R"(["p","r"])", R"({"query":)" + kQuery + "}")},
+      {preview("v", "m", "10")},
+      {sink_node("d", "r", "p", R"({"zip":{"files":["a.csv","b.csv"]}})")},
+      {sink_node("d", "r", "t", R"({"zip":{"files":[]}})")},
+      {sink_node("d", "r", "p", R"({"zip":{"all":[]}})")},
+      {sink_node("d", "r", "p", R"({"raw":[]})")},
+      {import_node("i", "r", aws(R"("k")"))},
+      {computation("e", "exportConnector",
+                   R"({"kind":{"aws":)" + aws(R"("k")") + R"(},"credentialsDependency":{"user":"r"},)"
+                   R"("specificationId":"io","dependency":{"name":"p","exportType":{"raw":[]}}})")},
+      {environment_node("E2")},
+      {environment_node("E3", "nostatic")},
+      {computation("z", "post", R"({"specificationId":"s","dependency":"d","useMockBackend":false})")},
+  };
+  for (const auto& row : same) {
+    SCOPED_TRACE(row.front());
+    Strings nodes = row;
+    nodes.insert(nodes.end(), others.begin(), others.end());
+    const auto v13 = compile_first_with(&v13::shared::compile_node, nodes);
+    for (const auto& version : kLatestVersions) {
+      SCOPED_TRACE(version.tag);
+      const auto out = compile_first_with(version.compile, nodes);
+      ASSERT_EQ(v13.status.has_value(), out.status.has_value());
+      if (!v13.status.has_value()) {
+        EXPECT_EQ(v13.status.error().message, out.status.error().message);
+      }
+      EXPECT_TRUE(v13.elements == out.elements);
+    }
+  }
+
+  // One listed file: its entry takes the data set name; version 13 leaves it
+  // unnamed.
+  const std::string single = sink_node("d", "r", "t", R"({"zip":{"files":["only.csv"]}})");
+  auto listed = [](const CompiledV9& compiled) {
+    const auto config = proto::decode_length_delimited<proto::DatasetSinkWorkerConfiguration>(
+        std::get<proto::ComputeNodeBranch>(*compute_node(compiled.elements.at(0)).node).config);
+    const auto& selection = std::get<proto::DatasetSinkZipSelection>(*config->inputs.at(0).input_type);
+    return std::get<proto::DatasetSinkZipFiles>(*selection.selection).files;
+  };
+  const auto v13 = compile_first_with(&v13::shared::compile_node, {single, kRaw, kTable});
+  ASSERT_TRUE(v13.status.has_value());
+  ASSERT_EQ(listed(v13).size(), 1u);
+  EXPECT_EQ(listed(v13)[0].dataset_name, std::nullopt);
+  for (const auto& version : kLatestVersions) {
+    SCOPED_TRACE(version.tag);
+    const auto out = compile_first_with(version.compile, {single, kRaw, kTable});
+    ASSERT_TRUE(out.status.has_value()) << out.status.error().message;
+    ASSERT_EQ(listed(out).size(), 1u);
+    EXPECT_EQ(listed(out)[0].path, "only.csv");
+    EXPECT_EQ(listed(out)[0].dataset_name, "Set");
+    EXPECT_EQ(branch(out.elements[0]).dependencies, branch(v13.elements[0]).dependencies);
+  }
+  const v9::shared::NodeTableV9 table{{"t", read<NodeV9>(kTable)}, {"r", read<NodeV9>(kRaw)}};
+  const auto sink = std::get<DatasetSinkComputationNode>(
+      std::get<ComputationNodeV9>(read<NodeV9>(single).kind.value).kind.value);
+  const auto input = v16::shared::resolve_dataset_sink_input(sink.input, table);
+  ASSERT_TRUE(input.has_value());
+  EXPECT_EQ(input->dependency, "t_validation");
+  EXPECT_EQ(input->dataset_name, "Set");
+  auto unknown = sink.input;
+  unknown.dependency = "zz";
+  EXPECT_EQ(v15::shared::resolve_dataset_sink_input(unknown, table).error().message, "No node found for 'zz'");
+
+  // The lookups and participants under the names of versions 14 to 16.
+  Strings dependencies;
+  const auto output = v16::shared::find_node_output("t", table);
+  ASSERT_TRUE(output.has_value());
+  EXPECT_EQ(v16::shared::push_node_output(*output, dependencies), "t_validation");
+  EXPECT_EQ(dependencies, (Strings{"t_validation", "t_validation_check"}));
+  EXPECT_EQ(v15::shared::node_output(table.at("r")), (v15::shared::NodeOutput{"r", {}}));
+  EXPECT_EQ(v14::shared::find_node_output("zz", table), std::nullopt);
+  EXPECT_EQ(v14::shared::resolve_dependency_ids({"zz"}, table, dependencies).error().message, "Node not found");
+  EXPECT_EQ(v15::shared::resolve_dependency_ids({"zz"}, table, dependencies).error().message, "Node not found");
+  EXPECT_EQ(v16::shared::resolve_table_mappings({{"a", "zz"}}, table).error().message, "No node found for 'zz'");
+  EXPECT_EQ(v16::shared::node_compute_id(table.at("t")), "t_validation");
+  v9::shared::Elements elements;
+  EXPECT_EQ(v16::shared::compile_participant(read<Participant>(participant("o@x", R"([{"dataOwner":{"nodeId":"zz"}}])")),
+                                             {}, elements, table)
+                .error()
+                .message,
+            "No node found for 'zz'");
+}
+
+TEST(DataScienceV14Nodes, SnowflakeImportsAreRefusedAfterTheirChecks) {
+  auto snowflake = [](const std::string& credentials, const std::string& spec) {
+    return computation("i", "importConnector",
+                       R"({"kind":{"snowflake":{"warehouseName":"w","databaseName":"d","schemaName":"s",)"
+                       R"("tableName":"t","stageName":"st"}},"credentialsDependency":")" +
+                           credentials + R"(","specificationId":")" + spec + R"("})");
+  };
+  const std::vector<std::string_view> refusals{v14::shared::kSnowflakeImportRefusal,
+                                               v15::shared::kSnowflakeImportRefusal,
+                                               v16::shared::kSnowflakeImportRefusal};
+  for (std::size_t i = 0; i < kLatestVersions.size(); ++i) {
+    const auto& version = kLatestVersions[i];
+    SCOPED_TRACE(version.tag);
+    const std::string text = "Snowflake import connector nodes of format version '" + version.tag +
+                             "' are not supported by this build";
+    EXPECT_EQ(refusals[i], text);
+    struct Row {
+      Strings nodes;
+      std::string error;
+    };
+    for (const auto& row : std::vector<Row>{{{snowflake("x", "nope")}, "No node found for 'x'"},
+                                            {{snowflake("r", "nope"), kRaw}, "No enclave specification found for 'nope'"},
+                                            {{snowflake("r", "io"), kRaw}, text}}) {
+      const auto refused = compile_first_with(version.compile, row.nodes);
+      ASSERT_FALSE(refused.status.has_value());
+      EXPECT_EQ(refused.status.error().message, row.error);
+      EXPECT_TRUE(refused.elements.empty());
+    }
+  }
 }
 
 }  // namespace

@@ -26,6 +26,10 @@
 #include "data_science/v11/data_room.h"
 #include "data_science/v12/data_room.h"
 #include "data_science/v13/data_room.h"
+#include "data_science/v14/data_room.h"
+#include "data_science/v15/data_room.h"
+#include "data_science/v16/data_room.h"
+#include "data_science/v16/shared/node.h"
 #include "data_science/v9/shared/participant.h"
 #include "proto/codec.h"
 #include "proto/text_form.h"
@@ -855,6 +859,79 @@ TEST(DataScienceV12Compile, RoomsAsVersion11ButTheValidationPackage) {
   const std::string validation = R"("validation":{}})";
   dropping.replace(dropping.find(validation), validation.size(), R"("validation":{},"dropInvalidRows":true})");
   EXPECT_TRUE(v12::data_room::compile(v9::data_room::upgrade(read<DataScienceDataRoomV11>(dropping))).has_value());
+}
+
+// --- versions 14 to 16 -----------------------------------------------------------------
+
+TEST(DataScienceV14Compile, RoomsAndCommitsAsVersion13ButTheirTableLeaves) {
+  // A room with a table leaf and one commit adding a query on it, read as
+  // version 13 and upgraded step by step.
+  const std::string nodes = "[" + table_leaf("t", "T") + "," + raw_leaf("r", "R") + "]";
+  const std::string people = "[" + participant("o@x", R"([{"dataOwner":{"nodeId":"t"}},{"manager":{}}])") + "]";
+  const std::string c1 = commit("c1", hex("room"), initial_pin("room"), sql_node("q", "Q", {{"a", "t"}}), R"(["a@x"])");
+  const std::string body = R"({"interactive":{"initialConfiguration":)" + v9_configuration(nodes, people) +
+                           R"(,"commits":[)" + c1 + R"(],"enableAutomergeFeature":true}})";
+  auto v13_room = read<DataScienceDataRoomV13>(body);
+  auto v14_room = v13::data_room::upgrade(v13_room);
+  auto v15_room = v14::data_room::upgrade(v14_room);
+  auto v16_room = v15::data_room::upgrade(v15_room);
+  EXPECT_EQ(json::to_string(v16_room), body);
+  auto v13 = v13::data_room::compile(v13_room);
+  auto v14 = v14::data_room::compile(v14_room);
+  auto v15 = v15::data_room::compile(v15_room);
+  auto v16 = v16::data_room::compile(v16_room);
+  ASSERT_TRUE(v13.has_value() && v14.has_value() && v15.has_value() && v16.has_value());
+  struct Row {
+    const proto::DataRoom* room;
+    const std::vector<proto::ConfigurationCommit>* commits;
+    std::string requirements;
+  };
+  const std::vector<Row> rows{{&v14->data_room, &v14->commits, "pv_validation==0.1.7\n"},
+                              {&v15->data_room, &v15->commits, "pv_validation==0.1.8\n"},
+                              {&v16->data_room, &v16->commits, "pv_validation==0.2.1\n"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.requirements);
+    const auto& elements = row.room->initial_configuration->elements;
+    ASSERT_EQ(ids(elements), ids(v13->data_room.initial_configuration->elements));
+    ASSERT_EQ(row.commits->size(), 1u);
+    // The commit's query reads the table as in version 13.
+    EXPECT_TRUE((*row.commits)[0] == v13->commits[0]);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const auto& e = elements[i];
+      const auto& mine = *rows[0].room;
+      if (e.id == "__validation_python_env_env_requirements") {
+        const auto& branch = std::get<proto::ComputeNodeBranch>(*std::get<proto::ComputeNode>(*e.element).node);
+        const auto content = *proto::decode_length_delimited<proto::StaticContentConfiguration>(branch.config);
+        EXPECT_EQ(std::get<proto::StaticContent>(*content.configuration).content, row.requirements);
+      } else {
+        EXPECT_TRUE(e == mine.initial_configuration->elements[i]) << e.id;
+      }
+    }
+  }
+  EXPECT_FALSE(v14->data_room == v13->data_room);
+  EXPECT_TRUE(v14::data_room::verify(v14->data_room, v14->commits, v14_room).has_value());
+  EXPECT_TRUE(v15::data_room::verify(v15->data_room, v15->commits, v15_room).has_value());
+  EXPECT_TRUE(v16::data_room::verify(v16->data_room, v16->commits, v16_room).has_value());
+  EXPECT_FALSE(v16::data_room::verify(v15->data_room, v15->commits, v16_room).has_value());
+  auto consumed = v16::data_room::compile_consumed(v16_room);
+  ASSERT_TRUE(consumed.has_value());
+  EXPECT_EQ(proto::encode_length_delimited(consumed->data_room), proto::encode_length_delimited(v16->data_room));
+
+  // A commit compiled on its own against the room's initial context, and
+  // verified; the pins of the context follow.
+  auto initial = v16::data_room::compile_configuration(std::get<1>(v16_room.value).initial_configuration, true);
+  ASSERT_TRUE(initial.has_value());
+  auto first = v16::commit::compile(read<DataScienceCommitV16>(c1), initial->second);
+  ASSERT_TRUE(first.has_value()) << first.error().message;
+  EXPECT_TRUE(first->configuration_commit == v16->commits[0]);
+  EXPECT_TRUE(v16::commit::verify(v16->commits[0], read<DataScienceCommitV16>(c1), initial->second).has_value());
+  EXPECT_FALSE(v16::commit::verify(v13->commits[0], read<DataScienceCommitV16>(c1), first->context).has_value());
+  const auto pins = v16::shared::known_history_pins(first->context, "room");
+  ASSERT_EQ(pins.size(), 2u);
+  EXPECT_EQ(hex(std::string_view(reinterpret_cast<const char*>(pins[0].data()), pins[0].size())), initial_pin("room"));
+  auto v14_first = v14::commit::compile(read<DataScienceCommitV14>(c1), std::move(v14->context));
+  ASSERT_FALSE(v14_first.has_value());
+  EXPECT_EQ(v14_first.error().message, "Merge conflict: Trying to add node that was added previously");
 }
 
 }  // namespace

@@ -43,15 +43,21 @@ inline constexpr auto& enclave_specification_not_found_error = v4::shared::forma
 inline constexpr auto& node_not_found_error = v4::shared::format_no_node_found;
 inline constexpr auto& dependency_not_found_error = v4::shared::format_no_node_found_for_item;
 
+// How a dataset sink names the entry of a zip "files" list that holds
+// exactly one file: not at all, as the other lists (versions 6 to 13), or
+// with the data set name (versions 14 on).
+enum class SingleZipFile { kUnnamed, kNamedAsDataSet };
+
 // A dataset sink's input as the worker takes it: the output id of the node
 // it names (its extra dependencies dropped), the data set name, and the input
-// type; zip files listed by name alone, one file too. "No node found for
-// '<id>'" for an unknown node.
+// type; zip files listed by name alone, a single one as single_zip_file says.
+// "No node found for '<id>'" for an unknown node.
 // Every node generation from NodeV6 on; instantiated for NodeV6 here and for
 // NodeV9 by the version 9 node compiler (bodies in nodes_impl.h).
 template <typename Node>
 Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput& input,
-                                                          const v4::shared::NodeMapOf<Node>& nodes);
+                                                          const v4::shared::NodeMapOf<Node>& nodes,
+                                                          SingleZipFile single_zip_file = SingleZipFile::kUnnamed);
 
 // The node compiler of versions 6 to 8, with the table leaf rule of the
 // version; force_spark_validation reaches only table leaves.

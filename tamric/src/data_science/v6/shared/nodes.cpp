@@ -68,7 +68,8 @@ Status compile_export_connector(const NodeV6& node, const ExportConnectorNode& c
 
 template Status compile_preview(const NodeV6&, const PreviewComputationNode&, Elements&, const NodeTableV6&);
 template Status compile_dataset_sink(const NodeV6&, const DatasetSinkComputationNode&, Elements&,
-                                     const WorkerProtocols&, const NodeTableV6&);
-template Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput&, const NodeTableV6&);
+                                     const WorkerProtocols&, const NodeTableV6&, SingleZipFile);
+template Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput&, const NodeTableV6&,
+                                                                  SingleZipFile);
 
 }  // namespace tamric::data_science::v6::shared

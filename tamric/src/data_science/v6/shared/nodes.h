@@ -26,7 +26,8 @@ Status compile_export_connector(const NodeV6& node, const ExportConnectorNode& c
 // node outputs.
 template <typename Node>
 Status compile_dataset_sink(const Node& node, const DatasetSinkComputationNode& sink, Elements& elements,
-                            const WorkerProtocols& worker_protocols, const v4::shared::NodeMapOf<Node>& nodes);
+                            const WorkerProtocols& worker_protocols, const v4::shared::NodeMapOf<Node>& nodes,
+                            SingleZipFile single_zip_file = SingleZipFile::kUnnamed);
 
 // Preview and dataset sink serve every node generation from NodeV6 on
 // (bodies in nodes_impl.h, instantiated for NodeV6 in nodes.cpp).

@@ -40,13 +40,17 @@ proto::ConfigurationElement raw_branch(const Node& node, std::string config, std
 
 template <typename Node>
 Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput& input,
-                                                          const v4::shared::NodeMapOf<Node>& nodes) {
+                                                          const v4::shared::NodeMapOf<Node>& nodes,
+                                                          SingleZipFile single_zip_file) {
   proto::DatasetSinkWorkerInput out;
   if (const auto* zip = std::get_if<ZipInputDataType>(&input.input_data_type.value)) {
     proto::DatasetSinkZipSelection selection;
     if (const auto* files = std::get_if<std::vector<std::string>>(&zip->value)) {
       proto::DatasetSinkZipFiles listed;
       for (const auto& file : *files) listed.files.push_back(proto::DatasetSinkZipFile{file, std::nullopt});
+      if (single_zip_file == SingleZipFile::kNamedAsDataSet && listed.files.size() == 1) {
+        listed.files.front().dataset_name = input.dataset_name;
+      }
       selection.selection = std::move(listed);
     } else {
       selection.selection = proto::DatasetSinkZipAll{};
@@ -73,11 +77,12 @@ Status compile_preview(const Node& node, const PreviewComputationNode& preview, 
 
 template <typename Node>
 Status compile_dataset_sink(const Node& node, const DatasetSinkComputationNode& sink, Elements& elements,
-                            const WorkerProtocols& worker_protocols, const v4::shared::NodeMapOf<Node>& nodes) {
+                            const WorkerProtocols& worker_protocols, const v4::shared::NodeMapOf<Node>& nodes,
+                            SingleZipFile single_zip_file) {
   std::vector<std::string> dependencies;
   std::string key = add_dependency(TRY(nodes_detail::target_of(sink.encryption_key_dependency.dependency, nodes)), dependencies);
   add_dependency(TRY(nodes_detail::target_of(sink.input.dependency, nodes)), dependencies);
-  proto::DatasetSinkWorkerInput input = TRY(resolve_dependency(sink.input, nodes));
+  proto::DatasetSinkWorkerInput input = TRY(resolve_dependency(sink.input, nodes, single_zip_file));
   const std::uint32_t protocol = TRY(v4::shared::lookup_worker_protocol(sink.specification_id, worker_protocols));
 
   proto::DatasetSinkWorkerConfiguration configuration;

@@ -29,8 +29,8 @@ namespace tamric::data_science::v6::shared {
 template Status compile_preview(const NodeV9&, const PreviewComputationNode&, Elements&,
                                 const v4::shared::NodeMapOf<NodeV9>&);
 template Status compile_dataset_sink(const NodeV9&, const DatasetSinkComputationNode&, Elements&,
-                                     const WorkerProtocols&, const v4::shared::NodeMapOf<NodeV9>&);
+                                     const WorkerProtocols&, const v4::shared::NodeMapOf<NodeV9>&, SingleZipFile);
 template Result<proto::DatasetSinkWorkerInput> resolve_dependency(const DatasetSinkInput&,
-                                                                  const v4::shared::NodeMapOf<NodeV9>&);
+                                                                  const v4::shared::NodeMapOf<NodeV9>&, SingleZipFile);
 
 }  // namespace tamric::data_science::v6::shared

@@ -41,7 +41,8 @@ Status compile_node_with(const NodeV9& node, Elements& elements, const WorkerPro
       case 9:
         return compile_export_connector(node, std::get<9>(kind), elements, worker_protocols, nodes);
       case 10:
-        return v6::shared::compile_dataset_sink(node, std::get<10>(kind), elements, worker_protocols, nodes);
+        return v6::shared::compile_dataset_sink(node, std::get<10>(kind), elements, worker_protocols, nodes,
+                                                rule.single_zip_file);
       case 11:
         return compile_environment(node, std::get<11>(kind), elements, worker_protocols);
       default:  // the kinds the older generations know

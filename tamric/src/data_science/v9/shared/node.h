@@ -40,7 +40,8 @@ inline constexpr auto& names_for_node_ids = v4::shared::dependency_mount_points<
 inline constexpr auto& dependency_mounts = v4::shared::dependency_mount_points<NodeV9>;
 // Fails with "No node found for '<id>'" at the first absent node id.
 inline constexpr auto& resolve_table_mappings = v4::shared::resolve_table_mappings<NodeV9>;
-// A dataset sink's input as the worker takes it (see version 6).
+// A dataset sink's input as the worker takes it (see version 6); the last
+// argument names a single listed zip file or not.
 inline constexpr auto& resolve_dependency = v6::shared::resolve_dependency<NodeV9>;
 using v4::shared::known_history_pins;
 
@@ -52,12 +53,13 @@ std::string enclave_specification_missing_error(std::string_view id);
 inline constexpr auto& node_not_found_error = v4::shared::format_no_node_found;
 inline constexpr auto& dependency_not_found_error = v4::shared::format_no_node_found_for_item;
 
-// What the versions that keep NodeV9 compile differently: table leaves, and
-// the refusal of a Snowflake import (after its credentials and
-// specification checks).
+// What the versions that keep NodeV9 compile differently: table leaves, the
+// refusal of a Snowflake import (after its credentials and specification
+// checks), and the name of a dataset sink's single listed zip file.
 struct NodeRule {
   v4::shared::TableLeafRule table_leaf;
   std::string_view snowflake_refusal;
+  v6::shared::SingleZipFile single_zip_file = v6::shared::SingleZipFile::kUnnamed;
 };
 // Version 9's (and version 10's): validation format version 6 into CSV, the
 // driver side on its own specification's protocol, dropped rows refused.

@@ -1,0 +1,11 @@
+// The JSON readers and writer of the version 14 room configuration, compiled
+// here once for all the units that read or write it.
+#include "data_science/v14/configuration.h"
+
+#include "json/json.h"
+
+namespace tamric::data_science {
+
+TAMRIC_JSON_COMPILE(DataScienceDataRoomConfigurationV14);
+
+}  // namespace tamric::data_science
