@@ -1,4 +1,4 @@
-// Compiling one v7, v8 or v9 commit against the context of a room with a history
+// Compiling one v7, v8, v9 or v16 commit against the context of a room with a history
 // of 1, 100 and 1,000 commits. Every compile hashes the encoding of each earlier
 // commit again, so the time grows with the history.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include "data_science/v7/data_room.h"
 #include "data_science/v8/data_room.h"
 #include "data_science/v9/data_room.h"
+#include "data_science/v16/data_room.h"
 #include "error.h"
 
 namespace data_science_commit_bench {
@@ -49,6 +50,15 @@ struct V9 {
   using Context = CommitCompileContextV9;
   static auto compile_configuration(Configuration c) { return v9::data_room::compile_configuration(std::move(c), true); }
   static auto compile_commit(Commit c, Context context) { return v9::commit::compile(std::move(c), std::move(context)); }
+};
+struct V16 {
+  using Node = NodeV9;
+  using Add = AddComputationCommitV9;
+  using Configuration = DataScienceDataRoomConfigurationV16;
+  using Commit = DataScienceCommitV16;
+  using Context = CommitCompileContextV16;
+  static auto compile_configuration(Configuration c) { return v16::data_room::compile_configuration(std::move(c), true); }
+  static auto compile_commit(Commit c, Context context) { return v16::commit::compile(std::move(c), std::move(context)); }
 };
 
 template <typename V>
@@ -129,6 +139,8 @@ BENCHMARK(CompileV7CommitAfterHistory)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchm
 void CompileV9CommitAfterHistory(benchmark::State& state) { compile_commit_after_history<V9>(state); }
 BENCHMARK(CompileV8CommitAfterHistory)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CompileV9CommitAfterHistory)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+void CompileV16CommitAfterHistory(benchmark::State& state) { compile_commit_after_history<V16>(state); }
+BENCHMARK(CompileV16CommitAfterHistory)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace data_science_commit_bench

@@ -1,9 +1,10 @@
 """End-to-end timings of the data science functions of _tamric_py.
 
-Compiles, commits to and verifies interactive v5 rooms of 1, 100, 1,000 and
-10,000 nodes, built of table leaves with validation sub-graphs or of raw leaves
-with SQL nodes, and times json.loads of the same input text in the same run, so
-the ratios say how much a call costs beyond reading its JSON in Python. A
+Compiles, commits to and verifies interactive v5 and v16 rooms of 1, 100,
+1,000 and 10,000 nodes, built of table leaves with validation sub-graphs (in
+v16 the tables share one validation environment) or of raw leaves with SQL
+nodes, and times json.loads of the same input text in the same run, so the
+ratios say how much a call costs beyond reading its JSON in Python. A
 one-node commit is timed against each room's context: its cost should follow
 the commit (and its output), not the room. The commit for the room's analyst
 rewrites that user's grants on every SQL node, so its output grows with the
@@ -20,6 +21,11 @@ import _tamric_py as tamric
 
 ROOM_ID = "00112233"
 SIZES = (1, 100, 1000, 10000)
+# The members a version's configuration has beyond those of v4.
+VERSION_FLAGS = {
+    "v5": {"enableAllowEmptyFilesInValidation": False},
+    "v16": {"enableAllowEmptyFilesInValidation": False, "enableAirlock": False, "enableForceSparkValidation": False},
+}
 
 
 def table_leaf(node_id):
@@ -45,8 +51,8 @@ def sql_node(node_id, table):
         "dependencies": [{"tableName": table, "nodeId": table}]}}}}}
 
 
-def room_text(node_count, leaf=table_leaf):
-    """An interactive v5 room of leaves, each but the last followed by a SQL node over it."""
+def room_text(node_count, leaf=table_leaf, version="v5"):
+    """An interactive room of leaves, each but the last followed by a SQL node over it."""
     nodes, owned, analysed = [], [], []
     for i in range(node_count):
         if i % 2 == 0:
@@ -66,21 +72,21 @@ def room_text(node_count, leaf=table_leaf):
             {"id": "sql", "attestationProtoBase64": "AA==", "workerProtocol": 3}],
         "dcrSecretIdBase64": "c2VjcmV0", "enableServersideWasmValidation": True, "enableTestDatasets": False,
         "enablePostWorker": False, "enableSqliteWorker": False, "enableSafePythonWorkerStacktrace": True,
-        "enableAllowEmptyFilesInValidation": False}
-    return json.dumps({"v5": {"interactive": {"initialConfiguration": configuration, "commits": [],
-                                               "enableAutomergeFeature": True}}})
+        **VERSION_FLAGS[version]}
+    return json.dumps({version: {"interactive": {"initialConfiguration": configuration, "commits": [],
+                                                 "enableAutomergeFeature": True}}})
 
 
-def commit_text(analyst="analyst@example.com"):
+def commit_text(analyst="analyst@example.com", version="v5"):
     """One SQL node for one analyst. The room's analyst already holds a grant
     on every other SQL node, and the commit rewrites that user's whole
     permission list, so its output grows with the room; a user new to the
     room gets a list of one node."""
     pin = hashlib.sha256(bytes.fromhex(ROOM_ID)).hexdigest()
-    return json.dumps({"v5": {"id": "c1", "name": "extra", "enclaveDataRoomId": ROOM_ID, "historyPin": pin,
-                              "kind": {"addComputation": {"node": sql_node("extra", "t0"),
-                                                          "analysts": [analyst],
-                                                          "enclaveSpecifications": []}}}})
+    return json.dumps({version: {"id": "c1", "name": "extra", "enclaveDataRoomId": ROOM_ID, "historyPin": pin,
+                                 "kind": {"addComputation": {"node": sql_node("extra", "t0"),
+                                                             "analysts": [analyst],
+                                                             "enclaveSpecifications": []}}}})
 
 
 def batch_size(call):
@@ -116,12 +122,13 @@ def micros(seconds):
 
 
 def main():
-    commit = commit_text()
-    new_user_commit = commit_text("newcomer@example.com")
     print(f"{'nodes':>6} {'operation':<28} {'call':>13} {'json.loads':>13} {'ratio':>8}")
-    for (leaf_name, leaf), size in ((kind, size) for kind in (("table", table_leaf), ("raw", raw_leaf))
-                                    for size in SIZES):
-        room = room_text(size, leaf)
+    for version, (leaf_name, leaf), size in ((version, kind, size) for version in VERSION_FLAGS
+                                             for kind in (("table", table_leaf), ("raw", raw_leaf))
+                                             for size in SIZES):
+        commit = commit_text(version=version)
+        new_user_commit = commit_text("newcomer@example.com", version)
+        room = room_text(size, leaf, version)
         out = tamric.compile_data_science_data_room(room)
         context = out.commit_context
         committed = tamric.compile_data_science_commit(commit, context)
@@ -139,7 +146,8 @@ def main():
         for name, call, text in rows:
             operation, loads = best_times(call, lambda: json.loads(text))
             print(f"{size:>6} {name:<28} {micros(operation)} {micros(loads)} {operation / loads:8.2f}")
-        print(f"{'':>6} ({leaf_name} leaves: room JSON {len(room)} bytes, data room {len(out.data_room)} bytes)")
+        print(f"{'':>6} ({version}, {leaf_name} leaves: room JSON {len(room)} bytes, "
+              f"data room {len(out.data_room)} bytes)")
 
 
 if __name__ == "__main__":

@@ -280,9 +280,14 @@ def test_a_room_of_the_latest_version_is_read_in_full():
 
 @pytest.mark.parametrize("version", ["v4", "v5"])
 def test_upgrade_reaches_the_latest_version(version):
-    upgraded = m.upgrade_data_science_data_room_to_latest(_room(version))
+    commits = [_commit_payload("c1", "c", P0), _commit_payload("c2", "d", P0)]
+    upgraded = m.upgrade_data_science_data_room_to_latest(_room(version, commits=commits))
     assert list(json.loads(upgraded)) == ["v16"]
     assert m.upgrade_data_science_data_room_to_latest(upgraded) == upgraded
+    # The interactive room keeps its commits in order and its automerge switch.
+    interactive = json.loads(upgraded)["v16"]["interactive"]
+    assert [c["id"] for c in interactive["commits"]] == ["c1", "c2"]
+    assert interactive["enableAutomergeFeature"] is True
 
 
 # --- interactive chains -------------------------------------------------------------------

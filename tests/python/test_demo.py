@@ -17,5 +17,6 @@ def test_demo_runs_every_example():
     assert done.returncode == 0, done.stderr
     for example in ("static_room_v5.json", "interactive_room_v4.json", "commit_v4.json", "static_room_v7.json",
                     "interactive_room_v6.json", "commit_v6.json", "interactive_room_v9.json", "commit_v9.json",
+                    "static_room_v16.json", "interactive_room_v16.json", "commit_v16.json",
                     "create_media_insights_v0.json", "create_media_insights_v5.json"):
         assert example in done.stdout, example

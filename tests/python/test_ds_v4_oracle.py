@@ -1,13 +1,15 @@
-"""Compiled v4 to v9 data science rooms read with python3-protobuf: the room,
+"""Compiled v4 to v16 data science rooms read with python3-protobuf: the room,
 its commits and every worker configuration inside them parse, and the values
 that matter to the enclave are where the compiler put them."""
 
 import hashlib
+import json
 import os
 import subprocess
 
 import pytest
 
+import _tamric_py as m
 import proto_api
 from proto_api import parse_delimited
 
@@ -502,3 +504,484 @@ def test_v10_to_v13_rooms_of_every_kind(classes, version):
         assert [e.id for e in elements] == [e.id for e in v11_elements]
         assert [e.SerializeToString() for e in elements if e.id != "__validation_python_env_env_requirements"] == \
             [e.SerializeToString() for e in v11_elements if e.id != "__validation_python_env_env_requirements"]
+
+
+# --- versions 14 to 16 ------------------------------------------------------------------
+# Compiled through _tamric_py: the module hands out the same length-delimited
+# encodings as the tool.
+
+NEWEST = ["v14", "v15", "v16"]
+REQUIREMENTS = {"v14": b"pv_validation==0.1.7\n", "v15": b"pv_validation==0.1.8\n", "v16": b"pv_validation==0.2.1\n"}
+
+
+def compiled(version, room):
+    return m.compile_data_science_data_room(json.dumps({version: room}))
+
+
+def newest_fixture(version):
+    with open(os.path.join(FIXTURES, version, "every_kind_room_%s.json" % version), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def outside_tables(elements, tables=("users",), also=()):
+    """The encodings of the elements outside the tables' validation
+    sub-graphs (and outside `also`), in order."""
+    prefixes = tuple(t + "_validation" for t in tables) + ("__validation",)
+    return [e.SerializeToString() for e in elements if not e.id.startswith(prefixes) and e.id not in also]
+
+
+@pytest.mark.parametrize("version", NEWEST)
+def test_v14_to_v16_rooms_of_every_kind(classes, version):
+    """Every element decodes on the protocol of its own specification (the
+    table's static files on the static one); outside the table's sub-graph
+    and the one-file dataset sink the elements are version 9's; the table
+    drops invalid rows; the versions differ only in the validation package."""
+    room = newest_fixture(version)
+    out = compiled(version, room)
+    assert out.commits == []
+    elements = parse_delimited(classes["DataRoom"], out.data_room).initial_configuration.elements
+    V9_CONNECTORS.update(export_raw="S3SinkWorkerConfiguration", store_one="DatasetSinkWorkerConfiguration")
+    configurations = v9_branches(classes, elements)
+    ids = [e.id for e in elements]
+    by_id = dict(zip(ids, elements))
+    # The table leaf: its data element first, then its sub-graph.
+    assert ids.index("users_leaf") < ids.index("users_validation")
+    assert by_id["users_leaf"].compute_node.node_name == "Users_leaf"
+    assert by_id["users_leaf"].compute_node.leaf.is_required
+    args = configurations["users_validation_args"].content.content
+    assert json.loads(args) == {"should_write_parquet": False, "force_spark_validation": True,
+                                "should_drop_invalid_rows": True}
+    assert configurations["__validation_python_env_env_requirements"].content.content == REQUIREMENTS[version]
+    # One file of a zip output is stored under the data set's name; two are not named.
+    [one] = configurations["store_one"].inputs
+    assert [(f.path, f.dataset_name, f.HasField("dataset_name")) for f in one.zip.files.files] == \
+        [("scores.csv", "Scores", True)]
+    [two] = configurations["store"].inputs
+    assert [(f.path, f.HasField("dataset_name")) for f in two.zip.files.files] == \
+        [("scores.csv", False), ("more.csv", False)]
+    # Version 9 keeps the rows and names no file; the rest is the same.
+    for node in room["static"]["nodes"]:
+        if "leaf" in node["kind"] and "table" in node["kind"]["leaf"]["kind"]:
+            node["kind"]["leaf"]["kind"]["table"]["validationNode"]["dropInvalidRows"] = False
+    v9 = parse_delimited(classes["DataRoom"], compiled("v9", room).data_room).initial_configuration.elements
+    assert outside_tables(elements, also={"store_one"}) == outside_tables(v9, also={"store_one"})
+    # Each version's text in its place: otherwise the same bytes.
+    newest = compiled("v16", newest_fixture(version)).data_room
+    assert out.data_room.replace(REQUIREMENTS[version], REQUIREMENTS["v16"]) == newest
+
+
+# Nodes of the equality table: small builders over the v9 node model.
+def raw_leaf(node_id):
+    return {"id": node_id, "name": node_id.upper(), "kind": {"leaf": {"isRequired": False, "kind": {"raw": {}}}}}
+
+
+def table_leaf(node_id, static="static", python="python", **validation_node):
+    validation = {"staticContentSpecificationId": static, "pythonSpecificationId": python,
+                  "validation": {"allowEmpty": False}, **validation_node}
+    return {"id": node_id, "name": node_id.upper(), "kind": {"leaf": {"isRequired": True, "kind": {"table": {
+        "columns": [{"name": "email", "dataFormat": {"isNullable": False, "dataType": "string"},
+                     "validation": {"formatType": "EMAIL", "allowNull": False}}],
+        "validationNode": validation}}}}}
+
+
+def computation(node_id, kind, payload, name=None):
+    return {"id": node_id, "name": name or node_id.upper(), "kind": {"computation": {"kind": {kind: payload}}}}
+
+
+def sql(node_id, *over, privacy=None, spec="sql"):
+    return computation(node_id, "sql", {"specificationId": spec, "statement": "SELECT 1", "privacyFilter": privacy,
+                                        "dependencies": [{"tableName": "t_" + o, "nodeId": o} for o in over]})
+
+
+def sqlite(node_id, *over):
+    return computation(node_id, "sqlite", {
+        "staticContentSpecificationId": "static", "sqliteSpecificationId": "sqlite", "statement": "SELECT 1",
+        "dependencies": [{"tableName": "users", "nodeId": o} for o in over],
+        "enableLogsOnError": True, "enableLogsOnSuccess": False})
+
+
+def script(node_id, *over, language=None, scripts=(), spec="python", **extra):
+    return computation(node_id, "scripting", {
+        "staticContentSpecificationId": "static", "scriptingSpecificationId": spec,
+        "scriptingLanguage": language or {"python": {"customVirtualEnvironmentId": None}}, "output": "/elsewhere",
+        "mainScript": {"name": "main", "content": "print(1)\n"},
+        "additionalScripts": [{"name": s, "content": "x = 1\n"} for s in scripts], "dependencies": list(over),
+        "enableLogsOnError": False, "enableLogsOnSuccess": True, **extra})
+
+
+def synthetic(node_id, over, masked=True, spec="synth", epsilon=1.0, statistics=False):
+    columns = [{"index": 0, "name": "email", "shouldMaskColumn": masked,
+                "dataFormat": {"isNullable": False, "dataType": "string"}, "maskType": "email"},
+               {"index": 1, "name": "amount", "shouldMaskColumn": masked,
+                "dataFormat": {"isNullable": True, "dataType": "float"}, "maskType": "iban"}]
+    return computation(node_id, "syntheticData", {
+        "staticContentSpecificationId": "static", "synthSpecificationId": spec, "columns": columns,
+        "dependency": over, "outputOriginalDataStatistics": statistics, "epsilon": epsilon,
+        "enableLogsOnError": False, "enableLogsOnSuccess": False})
+
+
+def s3_sink(node_id, credentials, upload, **members):
+    payload = {"specificationId": "io", "endpoint": "https://s3.example", "region": "eu-west-1",
+               "credentialsDependencyId": credentials, "uploadDependencyId": upload, "s3Provider": "Aws"}
+    payload.update(members)
+    return computation(node_id, "s3Sink", {k: v for k, v in payload.items() if v is not None})
+
+
+def match(node_id, *over, spec="python", query_round=10):
+    config = json.dumps({"query": {"==": [{"var": "a.email"}, {"var": "b.email"}]}, "round": query_round,
+                         "epsilon": 1.0, "sensitivity": 1})
+    return computation(node_id, "match", {
+        "staticContentSpecificationId": "static", "specificationId": spec, "output": "/output",
+        "dependencies": list(over), "config": config, "enableLogsOnError": True, "enableLogsOnSuccess": True})
+
+
+def export(node_id, kind, credentials, over, export_type, spec="io", bucket="outbound.bucket"):
+    location = {"aws": {"objectKey": "out/x", "bucket": bucket, "region": "eu-central-1"},
+                "aws_no_key": {"objectKey": None, "bucket": bucket, "region": "eu-central-1"},
+                "aws_no_region": {"objectKey": "out/x", "bucket": bucket, "region": ""},
+                "gcs": {"objectKey": "out/x", "bucket": bucket},
+                "gcs_no_key": {"objectKey": None, "bucket": bucket}, "azure": []}[kind]
+    kind = kind.split("_")[0]
+    return computation(node_id, "exportConnector", {
+        "kind": {kind: location},
+        "credentialsDependency": credentials if credentials == "vavirudDsp" else {"user": credentials},
+        "specificationId": spec, "dependency": {"name": over, "exportType": export_type}})
+
+
+def dataset_sink(node_id, over, key, data_type, import_id="import-7", hex_key=True):
+    return computation(node_id, "datasetSink", {
+        "input": {"dependency": over, "datasetName": "Scores", "inputDataType": data_type},
+        "encryptionKeyDependency": {"dependency": key, "isKeyHexEncoded": hex_key},
+        "specificationId": "io", "datasetImportId": import_id})
+
+
+def environment(node_id, static="static", scripting="python"):
+    return computation(node_id, "environment", {"kind": {"python": {
+        "staticContentSpecificationId": static, "scriptingSpecificationId": scripting,
+        "requirementsTxtContent": "pandas\n"}}})
+
+
+def import_aws(node_id, credentials):
+    return computation(node_id, "importConnector", {
+        "kind": {"aws": {"objectKey": "in/x", "bucket": "inbound-bucket", "region": "eu-west-1"}},
+        "credentialsDependency": credentials, "specificationId": "io"})
+
+
+def person(user, *grants):
+    kinds = {"o": "dataOwner", "a": "analyst"}
+    return {"user": user, "permissions": [{"manager": {}} if g == "manager" else {kinds[g[0]]: {"nodeId": g[2:]}}
+                                          for g in grants]}
+
+
+SPECIFICATIONS = [("static", 1), ("python", 2), ("sql", 3), ("sqlite", 4), ("synth", 5), ("io", 6)]
+T, K, C = table_leaf("t"), raw_leaf("k"), raw_leaf("c")
+ZIP_ONE = {"zip": {"files": ["scores.csv"]}}
+
+# Rooms whose nodes compile in versions 14 to 16 as in version 9 (outside the
+# tables' validation sub-graphs): (case, nodes, participants, the failure or
+# None, specifications when not all).
+SAME_AS_V9 = [
+    ("raw leaf, one element", [K], [], None, None),
+    ("one node id twice", [K, dict(K, name="K2"), sql("q", "k")], [person("o@x", "o:k")], None, None),
+    ("table leaf", [T], [], None, None),
+    ("no specifications: a SQL node", [K, sql("q", "k")], [], "No enclave specification found for 'sql'", []),
+    ("SQL over a table leaf", [T, sql("q", "t")], [], None, None),
+    ("SQL over SQL and SQLite", [K, sql("a", "k"), sqlite("b", "k"), sql("q", "a", "b")], [], None, None),
+    ("SQL without and with a zero privacy filter",
+     [K, sql("q", "k"), sql("z", "k", privacy={"minimumRowsCount": 0})], [], None, None),
+    ("SQL with a negative privacy filter", [K, sql("q", "k", privacy={"minimumRowsCount": -1})], [],
+     "Invalid minimumRowsCount '-1': it cannot be negative", None),
+    ("SQL and SQLite without dependencies", [sql("q"), sqlite("l")], [], None, None),
+    ("SQLite over a table leaf", [T, sqlite("l", "t")], [], None, None),
+    ("preview with no quota", [K, sql("q", "k"), computation("p", "preview", {"dependency": "q", "quotaBytes": 0})],
+     [], None, None),
+    ("post", [K, computation("p", "post", {"specificationId": "sql", "dependency": "k", "useMockBackend": True})],
+     [], "Post computation nodes no longer supported", None),
+    ("Python script alone", [script("s")], [], None, None),
+    ("R script with two additional scripts", [script("s", language="r", scripts=("a.py", "b.py"))], [],
+     None, None),
+    ("script over a table leaf, listed twice", [T, script("s", "t", "t")], [], None, None),
+    ("script in an environment that does not exist",
+     [script("s", language={"python": {"customVirtualEnvironmentId": "nowhere"}})], [], None, None),
+    ("script with zero memory and ratio",
+     [script("s", minimumContainerMemorySize=0, extraChunkCacheSizeToAvailableMemoryRatio=0.0)], [], None, None),
+    ("script without its specification", [K, script("s", "k", spec="gone")], [],
+     "No enclave specification found for 'gone'", None),
+    ("script over a missing node", [script("s", "gone")], [], "Node not found", None),
+    ("script file name unusable", [script("s", scripts=("../x",))], [],
+     "Invalid name '../x': it cannot be used as a file name", None),
+    ("script over a leaf whose name is no file name", [dict(K, name=".."), script("s", "k")], [],
+     "Invalid name '..': it cannot be used as a file name", None),
+    ("synthetic data over a table leaf", [T, synthetic("y", "t")], [], None, None),
+    ("synthetic data, nothing masked, no epsilon", [K, synthetic("y", "k", masked=False, epsilon=0.0)], [],
+     None, None),
+    ("synthetic data: specification before dependency", [synthetic("y", "gone", spec="gone")], [],
+     "No enclave specification found for 'gone'", None),
+    ("S3 sink on GCS without region", [C, K, s3_sink("s", "c", "k", s3Provider="Gcs", region="")], [], None, None),
+    ("S3 sink on AWS without region", [C, K, s3_sink("s", "c", "k", region="")], [],
+     "AWS S3Sink Computation requires region to be set", None),
+    ("S3 sink without region and provider", [C, K, s3_sink("s", "c", "k", region=None, s3Provider=None)], [],
+     "AWS S3Sink Computation requires region to be set", None),
+    ("S3 sink: credentials looked up first", [s3_sink("s", "gone1", "gone2")], [], "No node found for 'gone1'", None),
+    ("S3 sink of its credentials, no endpoint", [C, s3_sink("s", "c", "c", endpoint="")], [], None, None),
+    ("S3 sink of a table leaf and of SQLite", [C, T, sqlite("l", "t"), s3_sink("s", "c", "t"),
+                                               s3_sink("s2", "c", "l")], [], None, None),
+    ("match without dependencies, round 7", [match("m", query_round=7)], [], None, None),
+    ("match over a table leaf twice", [T, match("m", "t", "t")], [], None, None),
+    ("match on an unknown specification", [K, match("m", "k", spec="gone")], [],
+     "No enclave specification found for 'gone'", None),
+    ("Azure export of all files with platform credentials",
+     [K, export("e", "azure", "vavirudDsp", "k", {"zipAllFiles": []})], [],
+     "Exporting multiple zip files to Azure is not supported", None),
+    ("Azure export without its specification", [C, K, export("e", "azure", "c", "k", {"raw": []}, spec="gone")],
+     [], "No enclave specification found for 'gone'", None),
+    ("export: credentials looked up first", [export("e", "aws", "gone1", "gone2", {"raw": []})], [],
+     "No node found for 'gone1'", None),
+    ("export with platform credentials: the exported node first",
+     [export("e", "aws", "vavirudDsp", "gone2", {"raw": []})], [], "No node found for 'gone2'", None),
+    ("exports of every location", [C, K, T, sqlite("l", "k"),
+                                   export("e1", "aws_no_key", "c", "t", {"zipAllFiles": []}),
+                                   export("e2", "aws_no_region", "c", "k", {"raw": []}),
+                                   export("e3", "gcs", "c", "t", {"raw": []}),
+                                   export("e4", "aws", "vavirudDsp", "l", {"zipSingleFile": "a.csv"}),
+                                   export("e5", "gcs_no_key", "vavirudDsp", "k", {"zipAllFiles": []})], [], None, None),
+    ("export to an unsafe bucket", [C, K, export("e", "gcs_no_key", "c", "k", {"zipAllFiles": []}, bucket="a/b?")], [],
+     "Invalid bucket name 'a/b?': it cannot be used in an endpoint address", None),
+    ("dataset sinks of one key and input, of a table leaf",
+     [K, T, dataset_sink("d1", "k", "k", {"raw": []}, import_id=None, hex_key=False),
+      dataset_sink("d2", "t", "k", {"zip": {"all": []}}, import_id=""),
+      dataset_sink("d3", "t", "k", {"zip": {"files": ["a.csv", "b.csv"]}})], [], None, None),
+    ("dataset sink: the key first", [dataset_sink("d", "gone2", "gone1", {"raw": []})], [],
+     "No node found for 'gone1'", None),
+    ("environment", [environment("e")], [], None, None),
+    ("environment without either specification", [environment("e", static="gone1", scripting="gone2")], [],
+     "no enclave specification found for 'gone1'", None),
+    ("participants of every grant",
+     [K, T, environment("e"), match("m", "k"), import_aws("i", "k"), sql("q", "k")],
+     [person("none@x"), person("o@x", "o:k", "o:t"), person("a@x", "a:k", "a:t", "a:e", "a:m", "a:i", "a:q"),
+      person("m@x", "manager", "manager")], None, None),
+    ("a data owner of a SQL node", [K, sql("q", "k")], [person("o@x", "o:q")], "No node found for 'q'", None),
+]
+
+
+def configuration_of(nodes, participants, specifications, **flags):
+    configuration = {"id": "r", "title": "", "description": "", "participants": participants, "nodes": nodes,
+                     "enableDevelopment": True, "enclaveRootCertificatePem": "pem",
+                     "enclaveSpecifications": [{"id": i, "attestationProtoBase64": "AA==", "workerProtocol": p}
+                                               for i, p in (SPECIFICATIONS if specifications is None
+                                                            else specifications)],
+                     "dcrSecretIdBase64": None, "enableServersideWasmValidation": False, "enableTestDatasets": False,
+                     "enablePostWorker": True, "enableSqliteWorker": False, "enableSafePythonWorkerStacktrace": False,
+                     "enableAllowEmptyFilesInValidation": False, "enableAirlock": False,
+                     "enableForceSparkValidation": False}
+    configuration.update(flags)
+    return configuration
+
+
+def compile_or_fail(version, room):
+    try:
+        return compiled(version, room)
+    except OSError as error:
+        return str(error)
+
+
+@pytest.mark.parametrize("version", NEWEST)
+@pytest.mark.parametrize("case,nodes,participants,failure,specifications", SAME_AS_V9, ids=[c[0] for c in SAME_AS_V9])
+def test_v14_to_v16_kinds_compile_as_in_v9(classes, version, case, nodes, participants, failure, specifications):
+    room = {"static": configuration_of(nodes, participants, specifications)}
+    reference, got = compile_or_fail("v9", room), compile_or_fail(version, room)
+    if failure is None:
+        assert not isinstance(got, str), got
+        tables = [n["id"] for n in nodes if "table" in n["kind"].get("leaf", {}).get("kind", {})]
+        elements = [parse_delimited(classes["DataRoom"], r.data_room).initial_configuration.elements
+                    for r in (reference, got)]
+        assert outside_tables(elements[1], tables) == outside_tables(elements[0], tables)
+        assert any(e.id == nodes[-1]["id"] or e.id.startswith(nodes[-1]["id"] + "_") for e in elements[1])
+    else:
+        assert got == reference == "Failed to compile: " + failure
+
+
+def permission_kinds(element):
+    return [p.WhichOneof("permission").replace("_permission", "") for p in element.user_permission.permissions]
+
+
+@pytest.mark.parametrize("version", NEWEST)
+def test_v14_to_v16_room_frames(classes, version):
+    def decoded_as(version, configuration, interactive=False):
+        room = {"interactive": {"initialConfiguration": configuration, "commits": [],
+                                "enableAutomergeFeature": False}} if interactive else {"static": configuration}
+        out = compiled(version, room)
+        assert out.commits == []
+        return parse_delimited(classes["DataRoom"], out.data_room)
+
+    def decoded(configuration, interactive=False):
+        return decoded_as(version, configuration, interactive)
+
+    empty = decoded(configuration_of([], [], [], enclaveRootCertificatePem=""))
+    assert empty == decoded_as("v16", configuration_of([], [], [], enclaveRootCertificatePem=""))
+    assert [e.id for e in empty.initial_configuration.elements] == ["authentication_method"]
+    assert empty.governance_protocol.WhichOneof("policy") == "static_data_room_policy"
+    method = empty.initial_configuration.elements[0].authentication_method
+    assert method.HasField("pv_pki") and method.pv_pki.root_certificate_pem == b""
+    assert not method.HasField("dcr_secret")
+    without = configuration_of([], [], [])
+    del without["dcrSecretIdBase64"]
+    assert decoded(without) == decoded(configuration_of([], [], []))
+    method = decoded(configuration_of([], [], [], dcrSecretIdBase64="")).initial_configuration.elements[0]
+    assert method.authentication_method.HasField("dcr_secret")
+    assert method.authentication_method.dcr_secret.dcr_secret_id == b""
+
+    # Interactive: the policy, and two more base grants before the roles.
+    people = [person("o@x", "o:k"), person("m@x", "manager")]
+    static = decoded(configuration_of([K], people, None))
+    interactive = decoded(configuration_of([K], people, None), interactive=True)
+    assert interactive.governance_protocol.WhichOneof("policy") == "affected_data_owners_approve_policy"
+    pairs = list(zip(static.initial_configuration.elements, interactive.initial_configuration.elements))
+    assert len(pairs) == len(interactive.initial_configuration.elements)
+    for before, after in pairs:
+        if before.id.startswith("participant_"):
+            kinds = permission_kinds(before)
+            at = kinds.index("execute_development_compute") + 1
+            assert kinds[at - 2] == "read_auxiliary_state"
+            assert permission_kinds(after) == kinds[:at] + ["generate_merge_signature",
+                                                            "merge_configuration_commit"] + kinds[at:]
+        else:
+            assert before == after
+    assert permission_kinds(static.initial_configuration.elements[-1])[-1] == "update_data_room_status"
+
+    # One specification id twice: two elements, and the node sees the later protocol.
+    twice = decoded(configuration_of([K, sql("q", "k")], [], [("sql", 3), ("sql", 9)]))
+    elements = twice.initial_configuration.elements
+    assert [e.id for e in elements] == ["sql", "sql", "k", "q", "authentication_method"]
+    assert elements[3].compute_node.branch.protocol.version == 9
+
+
+def modifications(classes, commit):
+    decoded = parse_delimited(classes["ConfigurationCommit"], commit)
+    return [(m.WhichOneof("modification"), getattr(m, m.WhichOneof("modification")).element)
+            for m in decoded.modifications]
+
+
+@pytest.mark.parametrize("version", NEWEST)
+def test_v14_to_v16_commits(classes, version):
+    room_id = "00112233"
+    pin = hashlib.sha256(bytes.fromhex(room_id)).hexdigest()
+    start = compiled(version, {"interactive": {
+        "initialConfiguration": configuration_of([K, sql("q", "k")], [person("a@x", "a:q")], None),
+        "commits": [], "enableAutomergeFeature": True}})
+
+    def commit(node, analysts=(), specifications=(), **members):
+        payload = {"id": "c1", "name": "first", "enclaveDataRoomId": room_id, "historyPin": pin,
+                   "kind": {"addComputation": {"node": node, "analysts": list(analysts), "enclaveSpecifications": [
+                       {"id": i, "attestationProtoBase64": "AA==", "workerProtocol": p} for i, p in specifications]}}}
+        payload.update(members)
+        return json.dumps({version: payload})
+
+    def compile_commit(text, context=start.commit_context):
+        return m.compile_data_science_commit(text, context)
+
+    # No analysts, no specifications: the node's elements, each added.
+    plain = compile_commit(commit(sql("s", "k")))
+    assert [(kind, e.id) for kind, e in modifications(classes, plain.commit)] == [("add", "s")]
+    # A repeated specification id is added again; a new analyst named twice
+    # is added with one grant and changed with two; a known one is changed.
+    out = compile_commit(commit(sql("s", "k", spec="sql"), ["n@x", "a@x", "n@x"], [("sql", 7)]))
+    found = modifications(classes, out.commit)
+    assert [(kind, e.id) for kind, e in found] == [
+        ("add", "sql"), ("add", "s"), ("add", "participant_n@x"), ("change", "participant_a@x"),
+        ("change", "participant_n@x")]
+    assert found[1][1].compute_node.branch.protocol.version == 7
+    assert permission_kinds(found[2][1])[-2:] == ["execute_compute", "retrieve_compute_result"]
+    assert permission_kinds(found[4][1])[-4:] == ["execute_compute", "retrieve_compute_result"] * 2
+    assert permission_kinds(found[3][1])[-4:] == ["execute_compute", "retrieve_compute_result"] * 2
+    # A commit's table leaf never forces Spark, whatever the room says.
+    forced = compiled(version, {"interactive": {
+        "initialConfiguration": configuration_of([K], [], None, enableForceSparkValidation=True),
+        "commits": [], "enableAutomergeFeature": True}})
+    leaf = compile_commit(commit(table_leaf("t")), forced.commit_context)
+    assert b'"force_spark_validation":false' in leaf.commit and REQUIREMENTS[version] in leaf.commit
+    added = [e for kind, e in modifications(classes, leaf.commit)]
+    assert added[0].id == "t_leaf" and len(v9_branches(classes, added)) > 5
+
+    # One user listed twice: the latest state grants on top of the first
+    # entry; an older state looks the user up in the room's index by user,
+    # which keeps the later entry.
+    twice = compiled(version, {"interactive": {
+        "initialConfiguration": configuration_of([K, sql("q", "k")], [person("a@x", "a:q"), person("a@x", "o:k")],
+                                                 None),
+        "commits": [], "enableAutomergeFeature": True}})
+    first = compile_commit(commit(sql("s", "k"), ["a@x"]), twice.commit_context)
+    second = compile_commit(commit(sql("s2", "k"), ["a@x"], id="c2"), first.commit_context)
+    changed = [[permission_kinds(e) for kind, e in modifications(classes, c.commit) if kind == "change"]
+               for c in (first, second)]
+    assert changed[0][0][-4:] == ["execute_compute", "retrieve_compute_result"] * 2
+    assert "leaf_crud" not in changed[0][0]
+    assert changed[1][0][-5:] == ["leaf_crud"] + ["execute_compute", "retrieve_compute_result"] * 2
+
+    # Upper-case digits give the same commit; a bad room id is reported first.
+    assert compile_commit(commit(sql("s", "k"), enclaveDataRoomId=room_id.upper(),
+                                 historyPin=pin.upper())).commit == plain.commit
+    for members, message in (
+            ({"enclaveDataRoomId": "0g", "historyPin": "zz"},
+             "Failed to decode enclave_data_room_id: Invalid character 'g' at position 1"),
+            ({"historyPin": pin[:63]}, "Failed to decode history_pin: Odd number of digits"),
+            ({"historyPin": pin[:62]}, "History pin does not refer to an existing history")):
+        with pytest.raises(OSError) as info:
+            compile_commit(commit(sql("s", "k"), **members))
+        assert str(info.value) == "Failed to compile: " + message
+    # Another room id names its own first state, and chains from its bytes.
+    other = compile_commit(commit(sql("s", "k"), enclaveDataRoomId="aabb",
+                                  historyPin=hashlib.sha256(b"\xaa\xbb").hexdigest()))
+    assert parse_delimited(classes["ConfigurationCommit"], other.commit).data_room_id == b"\xaa\xbb"
+    after = hashlib.sha256(b"\xaa\xbb" + hashlib.sha256(proto_api.strip_length(other.commit)).digest()).hexdigest()
+    assert compile_commit(commit(sql("s2", "k"), id="c2", enclaveDataRoomId="aabb", historyPin=after),
+                          other.commit_context).commit
+
+    # Verification compares the modifications in order.
+    decoded = parse_delimited(classes["ConfigurationCommit"], out.commit)
+    decoded.modifications[0].CopyFrom(parse_delimited(classes["ConfigurationCommit"], out.commit).modifications[1])
+    decoded.modifications[1].CopyFrom(parse_delimited(classes["ConfigurationCommit"], out.commit).modifications[0])
+    swapped = proto_api.delimited(decoded)
+    with pytest.raises(OSError) as info:
+        m.verify_configuration_commit(swapped, out.high_level, start.commit_context)
+    assert str(info.value).startswith("Failed to verify: Expected: ConfigurationCommit { ")
+    assert m.verify_configuration_commit(out.commit, out.high_level, start.commit_context) == \
+        out.high_level.decode()
+
+
+@pytest.mark.parametrize("version", NEWEST)
+def test_v14_to_v16_room_verification(classes, version):
+    room = {"interactive": {"initialConfiguration": configuration_of([K, sql("q", "k")], [person("a@x", "a:q")], None),
+                            "commits": [], "enableAutomergeFeature": True}}
+    pin = hashlib.sha256(bytes.fromhex("00112233")).hexdigest()
+    room["interactive"]["commits"] = [{"id": "c1", "name": "first", "enclaveDataRoomId": "00112233",
+                                       "historyPin": pin, "kind": {"addComputation": {
+                                           "node": sql("s", "k"), "analysts": ["a@x"], "enclaveSpecifications": []}}}]
+    whole = compiled(version, room)
+    assert json.loads(whole.high_level) == {version: room}
+    assert m.verify_data_room(whole.data_room, whole.commits, whole.high_level) == whole.high_level.decode()
+
+    def mismatch(data_room, commits, high_level=whole.high_level):
+        with pytest.raises(OSError) as info:
+            m.verify_data_room(data_room, commits, high_level)
+        assert str(info.value).startswith("Failed to verify: Expected: (DataRoom {"), str(info.value)
+
+    mismatch(whole.data_room, [])
+    decoded = parse_delimited(classes["DataRoom"], whole.data_room)
+    elements = list(decoded.initial_configuration.elements)
+    del decoded.initial_configuration.elements[:]
+    decoded.initial_configuration.elements.extend([elements[1], elements[0]] + elements[2:])
+    mismatch(proto_api.delimited(decoded), whole.commits)
+    decoded = parse_delimited(classes["DataRoom"], whole.data_room)
+    decoded.ClearField("governance_protocol")
+    mismatch(proto_api.delimited(decoded), whole.commits)
+    static = compiled(version, {"static": room["interactive"]["initialConfiguration"]})
+    mismatch(static.data_room, whole.commits, static.high_level)
+    # A room that does not compile, whatever low-level room is given (the
+    # module decodes the given bytes first: an empty message here).
+    room["interactive"]["commits"][0]["historyPin"] = "00"
+    for data_room in (whole.data_room, static.data_room, b"\x00"):
+        with pytest.raises(OSError) as info:
+            m.verify_data_room(data_room, whole.commits, json.dumps({version: room}).encode())
+        assert str(info.value) == ("Failed to verify: encoding to encoded type failed: "
+                                   "History pin does not refer to an existing history")

@@ -1,4 +1,4 @@
-"""Data science rooms and commits of versions 6 to 13 through _tamric_py:
+"""Data science rooms and commits of versions 6 to 16 through _tamric_py:
 compile, verify, keep and reuse contexts, and upgrade."""
 
 import copy
@@ -95,6 +95,7 @@ def test_upgrade_reaches_version_16(version):
         # Members those versions do not read come in as the steps set them.
         expected.update(enableAllowEmptyFilesInValidation=False, enableAirlock=False)
     assert json.loads(upgraded) == {"v16": {"static": expected}}
+    assert list(json.loads(upgraded)["v16"]["static"]) == list(empty_configuration())
     assert m.upgrade_data_science_data_room_to_latest(upgraded) == upgraded
     assert m.compile_data_science_data_room(upgraded).commits == []
 
@@ -233,16 +234,10 @@ def test_interactive_v9_room_and_its_commits_on_kept_contexts():
     assert got == "Failed to compile: Incompatible compile context"
 
 
-def test_v9_upgrade_moves_every_member():
-    room = fixture("v9", "interactive_room_v9.json")
-    # Every member as written, under the latest version's key (the v16 room
-    # itself comes back normalised).
-    latest = m.upgrade_data_science_data_room_to_latest(versioned("v16", room))
-    for version in ("v9", "v10", "v11", "v12", "v13", "v14", "v15"):
-        assert m.upgrade_data_science_data_room_to_latest(versioned(version, room)) == latest
+# --- versions 10 to 16 -------------------------------------------------------------------
 
 
-# --- versions 10 to 13 -------------------------------------------------------------------
+LATER = ["v10", "v11", "v12", "v13", "v14", "v15", "v16"]
 
 
 def empty_configuration(**changes):
@@ -256,14 +251,14 @@ def empty_configuration(**changes):
     return configuration
 
 
-@pytest.mark.parametrize("version", ["v10", "v11", "v12", "v13"])
-def test_interactive_v10_to_v13_rooms_on_kept_contexts(version):
+@pytest.mark.parametrize("version", LATER)
+def test_interactive_v10_to_v16_rooms_on_kept_contexts(version):
     room = fixture("v9", "interactive_room_v9.json")
     commits = room["interactive"]["commits"]
     whole = m.compile_data_science_data_room(versioned(version, room))
     nine = m.compile_data_science_data_room(versioned("v9", room))
     assert len(whole.commits) == 3
-    # Versions 11 to 13 differ in table leaves only: the room's and the
+    # Versions 11 to 16 differ in table leaves only: the room's and the
     # third commit's.
     assert whole.commits[:2] == nine.commits[:2]
     assert (whole.commits[2] == nine.commits[2]) == (version == "v10")
@@ -304,16 +299,16 @@ def test_interactive_v10_to_v13_rooms_on_kept_contexts(version):
     assert got.startswith("Failed to verify: Expected: (DataRoom {")
     got = os_error(lambda: m.verify_configuration_commit(whole.commits[2], versioned(version, commits[0]).encode(), first))
     assert got.startswith("Failed to verify: Expected: ConfigurationCommit {")
-    other_version = "v11" if version == "v10" else "v10"
+    other_version = LATER[LATER.index(version) - 1] if version != "v10" else "v11"
     got = os_error(lambda: m.compile_data_science_commit(versioned(other_version, commits[0]), first))
     assert got == "Failed to compile: Incompatible compile context"
 
 
-@pytest.mark.parametrize("version", ["v10", "v11", "v12", "v13"])
-def test_v10_to_v13_room_frames(version):
-    def compiled(configuration, interactive=False):
+@pytest.mark.parametrize("version", LATER)
+def test_v10_to_v16_room_frames(version):
+    def compiled(configuration, interactive=False, automerge=False):
         room = {"interactive": {"initialConfiguration": configuration, "commits": [],
-                                "enableAutomergeFeature": False}} if interactive else {"static": configuration}
+                                "enableAutomergeFeature": automerge}} if interactive else {"static": configuration}
         return m.compile_data_science_data_room(versioned(version, room))
 
     def failure(configuration):
@@ -329,6 +324,7 @@ def test_v10_to_v13_room_frames(version):
         "enableSafePythonWorkerStacktrace", "enableAllowEmptyFilesInValidation", "enableAirlock")})
     assert compiled(switched).data_room == empty.data_room
     assert compiled(empty_configuration(), True).data_room != empty.data_room
+    assert compiled(switched, True, True).data_room == compiled(empty_configuration(), True).data_room
     # A participant listed twice gives two elements with one id.
     twice = compiled(empty_configuration(participants=[{"user": "a@x", "permissions": []}] * 2))
     assert twice.data_room.count(b"participant_a@x") == 2
@@ -356,8 +352,8 @@ def test_v10_to_v13_room_frames(version):
     assert got == "Failed to compile: Node not found"
 
 
-@pytest.mark.parametrize("version", ["v10", "v11", "v12", "v13"])
-def test_v10_to_v13_documents(version):
+@pytest.mark.parametrize("version", LATER)
+def test_v10_to_v16_documents(version):
     written = m.compile_data_science_data_room(versioned(version, {"static": empty_configuration()})).high_level
     expected = ('{"%s":{"static":{"id":"r","title":"","description":"","participants":[],"nodes":[],'
                 '"enableDevelopment":false,"enclaveRootCertificatePem":"","enclaveSpecifications":[],'
@@ -376,6 +372,12 @@ def test_v10_to_v13_documents(version):
          "invalid length 14, expected struct %s with 17 elements" % name),
         ('{"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false,false,false,1]}',
          "trailing characters"),
+        ('{"static":%s}' % json.dumps({k: v for k, v in empty_configuration().items() if k != "enableAirlock"}),
+         "missing field `enableAirlock`"),
+        ('{"static":%s}' % json.dumps(empty_configuration())[:-1] + ',"x":[1,}}', "expected value"),
+        ('{"static":["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false]}',
+         "invalid length 15, expected struct %s with 17 elements" % name),
+        ('{"static":%s,"interactive":{}}' % json.dumps(empty_configuration()), "expected value"),
         ('{"static":1}', "invalid type: integer `1`, expected struct " + name),
         ('"static"', "invalid type: unit variant, expected newtype variant"),
         ('{"Static":{}}', "unknown variant `Static`, expected `static` or `interactive`"),
@@ -384,10 +386,25 @@ def test_v10_to_v13_documents(version):
         ('{"interactive":{"initialConfiguration":%s,"commits":[["c","n","00","00"]],'
          '"enableAutomergeFeature":true}}' % json.dumps(empty_configuration()),
          "invalid length 4, expected struct DataScienceCommitV%s with 5 elements" % version[1:]),
+        ('{"interactive":{"initialConfiguration":%s,"commits":[1],'
+         '"enableAutomergeFeature":true}}' % json.dumps(empty_configuration()),
+         "invalid type: integer `1`, expected struct DataScienceCommitV" + version[1:]),
+        ('{"interactive":1}', "invalid type: integer `1`, expected struct InteractiveDataScienceDataRoomV" + version[1:]),
+        ('{"interactive":[%s,[]]}' % json.dumps(empty_configuration()),
+         "invalid length 2, expected struct InteractiveDataScienceDataRoomV%s with 3 elements" % version[1:]),
     ]
     for text, message in cases:
         got = os_error(lambda: m.compile_data_science_data_room('{"%s":%s}' % (version, text)))
         assert got.startswith("Failed to decode input: ") and message in got, (text, got)
+    # Unknown members are skipped, also twice, and gone when written back;
+    # a missing secret id is written as null; texts are escaped where JSON
+    # needs it, and other characters are kept.
+    configuration = empty_configuration(title='a\n"b"', description="\u00fc\u20ac")
+    del configuration["dcrSecretIdBase64"]
+    text = json.dumps(configuration, ensure_ascii=False)[:-1] + ',"x":[1,{"y":2}],"x":null}'
+    written = m.compile_data_science_data_room('{"%s":{"static":%s}}' % (version, text)).high_level
+    assert written.decode() == expected.replace('"title":""', '"title":"a\\n\\"b\\""').replace(
+        '"description":""', '"description":"\u00fc\u20ac"')
     # The array form with 16 elements, and a null spark flag refused.
     short = '["i","t","d",[],[],false,"p",[],null,false,false,false,false,false,false,false]'
     out = m.compile_data_science_data_room('{"%s":{"static":%s}}' % (version, short))
@@ -395,6 +412,13 @@ def test_v10_to_v13_documents(version):
     configuration = empty_configuration(enableForceSparkValidation=None)
     got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))
     assert "invalid type: null, expected a boolean" in got
+
+
+CREDENTIALS = {"id": "creds", "name": "Creds", "kind": {"leaf": {"isRequired": False, "kind": {"raw": {}}}}}
+SNOWFLAKE = {"id": "snow", "name": "Snow", "kind": {"computation": {"kind": {"importConnector": {
+    "kind": {"snowflake": {"warehouseName": "w", "databaseName": "d", "schemaName": "s", "tableName": "t",
+                           "stageName": "st"}},
+    "credentialsDependency": "creds", "specificationId": "python"}}}}}
 
 
 def test_v12_and_v13_differ_from_v11_in_the_validation_package_and_the_snowflake_text():
@@ -406,11 +430,6 @@ def test_v12_and_v13_differ_from_v11_in_the_validation_package_and_the_snowflake
         assert requirements in out.data_room and requirements in out.commits[2]
         assert out.commits[:2] == rooms["v11"].commits[:2]
     specifications = room["interactive"]["initialConfiguration"]["enclaveSpecifications"]
-    credentials = {"id": "creds", "name": "Creds", "kind": {"leaf": {"isRequired": False, "kind": {"raw": {}}}}}
-    snowflake = {"id": "snow", "name": "Snow", "kind": {"computation": {"kind": {"importConnector": {
-        "kind": {"snowflake": {"warehouseName": "w", "databaseName": "d", "schemaName": "s", "tableName": "t",
-                               "stageName": "st"}},
-        "credentialsDependency": "creds", "specificationId": "python"}}}}}
     texts = {"v11": "Snowflake import connector nodes are not supported in v11",
              "v12": "Snowflake import connector nodes are not supported in v12",
              "v13": "Snowflake connector nodes can only be added to Davedore Rarididuz AVA >= v14"}
@@ -419,10 +438,79 @@ def test_v12_and_v13_differ_from_v11_in_the_validation_package_and_the_snowflake
         texts[version] = ("Snowflake import connector nodes of format version '" + version +
                           "' are not supported by this build")
     for version, text in texts.items():
-        configuration = empty_configuration(nodes=[snowflake, credentials], enclaveSpecifications=specifications)
+        configuration = empty_configuration(nodes=[SNOWFLAKE, CREDENTIALS], enclaveSpecifications=specifications)
         got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))
         assert got == "Failed to compile: " + text
         # The credentials node is looked up first.
-        configuration["nodes"] = [snowflake]
+        configuration["nodes"] = [SNOWFLAKE]
         got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))
         assert got != "Failed to compile: " + text
+
+
+# --- versions 14 to 16 -------------------------------------------------------------------
+
+NEWEST = ["v14", "v15", "v16"]
+REQUIREMENTS = {"v14": b"pv_validation==0.1.7\n", "v15": b"pv_validation==0.1.8\n", "v16": b"pv_validation==0.2.1\n"}
+
+
+@pytest.mark.parametrize("version", NEWEST)
+def test_v14_to_v16_table_leaves(version):
+    room = fixture("v9", "interactive_room_v9.json")
+    out = m.compile_data_science_data_room(versioned(version, room))
+    # The room's table and the third commit's install the version's package;
+    # only the room's own table is forced, and neither writes parquet.
+    assert REQUIREMENTS[version] in out.data_room and REQUIREMENTS[version] in out.commits[2]
+    assert b'"force_spark_validation":true' in out.data_room
+    assert b'"force_spark_validation":false' in out.commits[2]
+    for data in (out.data_room, out.commits[2]):
+        assert data.count(b'"should_write_parquet":false,') == 1
+        assert data.count(b'"should_drop_invalid_rows":false}') == 1
+    # Invalid rows are dropped when asked; absent means no.
+    configuration = room["interactive"]["initialConfiguration"]
+    validation_node = configuration["nodes"][0]["kind"]["leaf"]["kind"]["table"]["validationNode"]
+    validation_node["dropInvalidRows"] = True
+    dropped = m.compile_data_science_data_room(versioned(version, room))
+    assert b'"should_drop_invalid_rows":true}' in dropped.data_room and dropped.commits == out.commits
+    del validation_node["dropInvalidRows"]
+    assert m.compile_data_science_data_room(versioned(version, room)).data_room == out.data_room
+    # The python specification is looked up before the static one.
+    specifications = configuration["enclaveSpecifications"]
+    for kept, message in (([], "No python enclave specification found for 'python'"),
+                          (["static", "sql"], "No python enclave specification found for 'python'"),
+                          (["python", "sql"], "No driver enclave specification found for 'static'")):
+        static = dict(configuration, enclaveSpecifications=[s for s in specifications if s["id"] in kept])
+        got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": static})))
+        assert got == "Failed to compile: " + message
+
+
+@pytest.mark.parametrize("version", NEWEST)
+def test_v14_to_v16_commits_refuse_snowflake_imports_for_now(version):
+    room = fixture("v9", "interactive_room_v9.json")
+    text = ("Failed to compile: Snowflake import connector nodes of format version '%s' are not supported by this "
+            "build" % version)
+    start = copy.deepcopy(room)
+    start["interactive"]["commits"] = []
+    context = m.compile_data_science_data_room(versioned(version, start)).commit_context
+    commit = copy.deepcopy(room["interactive"]["commits"][0])
+    node = commit["kind"]["addComputation"]["node"] = copy.deepcopy(SNOWFLAKE)
+    node["kind"]["computation"]["kind"]["importConnector"]["credentialsDependency"] = "users"
+    got = os_error(lambda: m.compile_data_science_commit(versioned(version, commit), context))
+    assert got == text
+
+
+def test_v9_to_v16_rooms_upgrade_to_one_text():
+    room = fixture("v9", "interactive_room_v9.json")
+    texts = {m.upgrade_data_science_data_room_to_latest(versioned(v, room))
+             for v in ("v9", "v10", "v11", "v12", "v13", "v14", "v15", "v16")}
+    assert len(texts) == 1
+    [text] = texts
+    written = m.compile_data_science_data_room(versioned("v14", room)).high_level.decode()
+    # The room, written as it was read; only the version differs.
+    assert text == '{"v16":' + written[len('{"v14":'):]
+    assert len(json.loads(text)["v16"]["interactive"]["commits"]) == 3
+    # No commits stay no commits; an invalid room moves as it is.
+    room["interactive"]["commits"] = []
+    room["interactive"]["initialConfiguration"]["participants"][0]["permissions"] = [{"dataOwner": {"nodeId": "nn"}}]
+    text = m.upgrade_data_science_data_room_to_latest(versioned("v14", room))
+    assert json.loads(text)["v16"]["interactive"]["commits"] == []
+    assert os_error(lambda: m.compile_data_science_data_room(text)) == "Failed to compile: No node found for 'nn'"
