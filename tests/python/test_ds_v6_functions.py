@@ -1,5 +1,6 @@
 """Data science rooms and commits of versions 6 to 16 through _tamric_py:
-compile, verify, keep and reuse contexts, and upgrade."""
+compile, verify, keep and reuse contexts, and upgrade; the Snowflake imports
+of versions 14 to 16."""
 
 import copy
 import json
@@ -433,10 +434,9 @@ def test_v12_and_v13_differ_from_v11_in_the_validation_package_and_the_snowflake
     texts = {"v11": "Snowflake import connector nodes are not supported in v11",
              "v12": "Snowflake import connector nodes are not supported in v12",
              "v13": "Snowflake connector nodes can only be added to Davedore Rarididuz AVA >= v14"}
-    # Until this build compiles them, versions 14 to 16 refuse them in their own words.
+    # Versions 14 to 16 build them: this room lacks the driver they need.
     for version in ("v14", "v15", "v16"):
-        texts[version] = ("Snowflake import connector nodes of format version '" + version +
-                          "' are not supported by this build")
+        texts[version] = "no enclave specification found for 'parvel.driver'"
     for version, text in texts.items():
         configuration = empty_configuration(nodes=[SNOWFLAKE, CREDENTIALS], enclaveSpecifications=specifications)
         got = os_error(lambda: m.compile_data_science_data_room(versioned(version, {"static": configuration})))
@@ -484,10 +484,8 @@ def test_v14_to_v16_table_leaves(version):
 
 
 @pytest.mark.parametrize("version", NEWEST)
-def test_v14_to_v16_commits_refuse_snowflake_imports_for_now(version):
+def test_v14_to_v16_commits_add_snowflake_imports(version):
     room = fixture("v9", "interactive_room_v9.json")
-    text = ("Failed to compile: Snowflake import connector nodes of format version '%s' are not supported by this "
-            "build" % version)
     start = copy.deepcopy(room)
     start["interactive"]["commits"] = []
     context = m.compile_data_science_data_room(versioned(version, start)).commit_context
@@ -495,7 +493,17 @@ def test_v14_to_v16_commits_refuse_snowflake_imports_for_now(version):
     node = commit["kind"]["addComputation"]["node"] = copy.deepcopy(SNOWFLAKE)
     node["kind"]["computation"]["kind"]["importConnector"]["credentialsDependency"] = "users"
     got = os_error(lambda: m.compile_data_science_commit(versioned(version, commit), context))
-    assert got == text
+    assert got == "Failed to compile: no enclave specification found for 'parvel.driver'"
+    # With the driver the commit brings: credentials are named by output id,
+    # and a table leaf's is not its id.
+    commit["kind"]["addComputation"]["enclaveSpecifications"] = [
+        {"id": "parvel.driver", "attestationProtoBase64": "AA==", "workerProtocol": 1}]
+    got = os_error(lambda: m.compile_data_science_commit(versioned(version, commit), context))
+    assert got == "Failed to compile: Node not found"
+    # A raw leaf's is: the import compiles.
+    node["kind"]["computation"]["kind"]["importConnector"]["credentialsDependency"] = "notes"
+    out = m.compile_data_science_commit(versioned(version, commit), context)
+    assert b"snow_container" in out.commit and b"snowflake-config" in out.commit
 
 
 def test_v9_to_v16_rooms_upgrade_to_one_text():
@@ -514,3 +522,95 @@ def test_v9_to_v16_rooms_upgrade_to_one_text():
     text = m.upgrade_data_science_data_room_to_latest(versioned("v14", room))
     assert json.loads(text)["v16"]["interactive"]["commits"] == []
     assert os_error(lambda: m.compile_data_science_data_room(text)) == "Failed to compile: No node found for 'nn'"
+
+# --- Snowflake imports (versions 14 to 16) -------------------------------------------------
+
+
+def snowflake_room(version, **changes):
+    spec = lambda id, protocol: {"id": id, "attestationProtoBase64": "AA==", "workerProtocol": protocol}
+    settings = {"warehouseName": "WH", "databaseName": "DB", "schemaName": "PUBLIC", "tableName": "T",
+                "stageName": "S"}
+    nodes = [
+        {"id": "creds", "name": "creds", "kind": {"leaf": {"isRequired": True, "kind": {"raw": {}}}}},
+        {"id": "imp", "name": "Import", "kind": {"computation": {"kind": {"importConnector": {
+            "kind": {"snowflake": settings}, "credentialsDependency": "creds", "specificationId": "py"}}}}},
+        {"id": "q", "name": "Q", "kind": {"computation": {"kind": {"sql": {
+            "specificationId": "py", "statement": "SELECT * FROM t",
+            "dependencies": [{"tableName": "t", "nodeId": "imp"}], "privacyFilter": None}}}}},
+    ]
+    participants = [{"user": "owner@example.com", "permissions": [{"dataOwner": {"nodeId": "creds"}}]},
+                    {"user": "analyst@example.com", "permissions": [{"analyst": {"nodeId": "imp"}}]}]
+    configuration = empty_configuration(
+        enclaveSpecifications=[spec("parvel.driver", 1), spec("py", 2)], nodes=nodes, participants=participants)
+    configuration.update(changes)
+    return versioned(version, {"static": configuration})
+
+
+def test_a_v16_room_with_a_snowflake_import_decodes_with_the_published_files():
+    from proto_api import classes, parse_delimited
+
+    out = m.compile_data_science_data_room(snowflake_room("v16"))
+    assert m.verify_data_room(out.data_room, [], out.high_level) == out.high_level.decode()
+    room = parse_delimited(classes()["DataRoom"], out.data_room)
+    env = "snowflake-python-environment"
+    elements = {e.id: e for e in room.initial_configuration.elements}
+    assert [e.id for e in room.initial_configuration.elements] == [
+        "parvel.driver", "py", "creds",
+        env + "_env_creation_script", env + "_env_requirements", env + "_env_create", env + "_env_report",
+        env + "_env_activation_script", "imp_script_0", "imp_script_1", "imp_main_script",
+        "imp_main_script_wrapped", "imp_container", "q",
+        "authentication_method", "participant_owner@example.com", "participant_analyst@example.com"]
+    # Every worker configuration decodes and re-encodes byte for byte.
+    tasks, files = {}, {}
+    for e in room.initial_configuration.elements:
+        if not e.HasField("compute_node") or not e.compute_node.HasField("branch"):
+            continue
+        branch = e.compute_node.branch
+        if branch.attestation_specification_id == "parvel.driver":
+            files[e.id] = parse_delimited(classes()["StaticContentConfiguration"], branch.config).content.content
+        elif e.id == "q":
+            # A SQL node reading the import reads its container.
+            sql = parse_delimited(classes()["SqlWorkerConfiguration"], branch.config)
+            assert list(branch.dependencies) == ["imp_container"]
+            assert sql.computation.table_dependency_mappings[0].dependency == "imp_container"
+        else:
+            tasks[e.id] = parse_delimited(classes()["ContainerWorkerConfiguration"], branch.config).task
+    templates = os.path.join(SOURCE_DIR, "tamric", "templates", "data_science", "v14")
+    for element, name in (("imp_main_script_wrapped", "snowflake_import.py"), ("imp_script_1", "compute_sql_pb2.py"),
+                          (env + "_env_requirements", "requirements.txt")):
+        with open(os.path.join(templates, name), "rb") as f:
+            assert files[element] == f.read(), element
+    assert files["imp_script_0"] == (b'{"credentialsDependency":"creds","databaseName":"DB","schemaName":"PUBLIC",'
+                                     b'"stageName":"S","tableName":"T","warehouseName":"WH"}')
+    assert [elements[id].compute_node.node_name for id in ("imp_script_0", "imp_script_1", "imp_main_script",
+                                                           "imp_main_script_wrapped", "imp_container")] == [
+        "snowflake-config", "compute_sql_pb2.py", "snowflake_import", "snowflake_import_wrapped", "Import"]
+    task = tasks["imp_container"]
+    assert task.network_access.HasField("unrestricted")
+    assert list(task.command) == ["bash", "/input/env_activation.sh", "/input/script.py"]
+    assert [(p.path, p.dependency) for p in task.mount_points][:4] == [
+        ("script.py", "imp_main_script"), ("code/snowflake-config", "imp_script_0"),
+        ("code/compute_sql_pb2.py", "imp_script_1"), ("creds", "creds")]
+    # Beside it only the environment's creation reaches out.
+    assert [id for id, t in tasks.items() if t.HasField("network_access")] == [env + "_env_create", "imp_container"]
+    # An analyst of the import may run and read its container.
+    analyst = elements["participant_analyst@example.com"].user_permission
+    granted = [getattr(p, p.WhichOneof("permission")).compute_node_id for p in analyst.permissions
+               if p.WhichOneof("permission") in ("execute_compute_permission", "retrieve_compute_result_permission")]
+    assert granted == ["imp_container", "imp_container"]
+    # Versions 14 and 15 build the same room.
+    for version in ("v14", "v15"):
+        assert m.compile_data_science_data_room(snowflake_room(version)).data_room == out.data_room
+
+
+def test_snowflake_imports_need_the_driver_and_credentials_that_are_nodes():
+    room = json.loads(snowflake_room("v16"))
+    room["v16"]["static"]["enclaveSpecifications"] = room["v16"]["static"]["enclaveSpecifications"][1:]
+    got = os_error(lambda: m.compile_data_science_data_room(json.dumps(room)))
+    assert got == "Failed to compile: no enclave specification found for 'parvel.driver'"
+    # The room's own order: a missing credentials node first.
+    room = json.loads(snowflake_room("v16"))
+    nodes = room["v16"]["static"]["nodes"]
+    nodes[1]["kind"]["computation"]["kind"]["importConnector"]["credentialsDependency"] = "nope"
+    got = os_error(lambda: m.compile_data_science_data_room(json.dumps(room)))
+    assert got == "Failed to compile: No node found for 'nope'"

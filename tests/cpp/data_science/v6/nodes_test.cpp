@@ -22,6 +22,7 @@
 #include "data_science/v12/shared/node.h"
 #include "data_science/v13/shared/node.h"
 #include "data_science/v14/shared/node.h"
+#include "data_science/v14/shared/snowflake_import.h"
 #include "data_science/v15/shared/node.h"
 #include "data_science/v16/shared/node.h"
 #include "proto/codec.h"
@@ -1098,34 +1099,245 @@ TEST(DataScienceV14Nodes, OtherKindsAsVersion13ButASingleZipFileTakesTheDataSetN
             "No node found for 'zz'");
 }
 
-TEST(DataScienceV14Nodes, SnowflakeImportsAreRefusedAfterTheirChecks) {
-  auto snowflake = [](const std::string& credentials, const std::string& spec) {
-    return computation("i", "importConnector",
-                       R"({"kind":{"snowflake":{"warehouseName":"w","databaseName":"d","schemaName":"s",)"
-                       R"("tableName":"t","stageName":"st"}},"credentialsDependency":")" +
-                           credentials + R"(","specificationId":")" + spec + R"("})");
-  };
-  const std::vector<std::string_view> refusals{v14::shared::kSnowflakeImportRefusal,
-                                               v15::shared::kSnowflakeImportRefusal,
-                                               v16::shared::kSnowflakeImportRefusal};
-  for (std::size_t i = 0; i < kLatestVersions.size(); ++i) {
-    const auto& version = kLatestVersions[i];
-    SCOPED_TRACE(version.tag);
-    const std::string text = "Snowflake import connector nodes of format version '" + version.tag +
-                             "' are not supported by this build";
-    EXPECT_EQ(refusals[i], text);
-    struct Row {
-      Strings nodes;
-      std::string error;
-    };
-    for (const auto& row : std::vector<Row>{{{snowflake("x", "nope")}, "No node found for 'x'"},
-                                            {{snowflake("r", "nope"), kRaw}, "No enclave specification found for 'nope'"},
-                                            {{snowflake("r", "io"), kRaw}, text}}) {
-      const auto refused = compile_first_with(version.compile, row.nodes);
-      ASSERT_FALSE(refused.status.has_value());
-      EXPECT_EQ(refused.status.error().message, row.error);
-      EXPECT_TRUE(refused.elements.empty());
+// --- Snowflake imports (versions 14 to 16) ---------------------------------------------
+
+const v9::shared::WorkerProtocols kProtocolsV14{
+    {"static", 1}, {"python", 2}, {"sql", 3}, {"io", 9}, {"parvel.driver", 7}};
+
+// Compiles the first `count` nodes in order into one list, each against all
+// of them, as versions 14, 15 and 16: all must give the same result.
+CompiledV9 compile_all_v14(const Strings& nodes, std::size_t count = 1,
+                           const v9::shared::WorkerProtocols& protocols = kProtocolsV14) {
+  v9::shared::NodeTableV9 table;
+  std::vector<NodeV9> decoded;
+  for (const auto& n : nodes) decoded.push_back(read<NodeV9>(n));
+  for (const auto& n : decoded) table.insert_or_assign(n.id, n);
+  std::optional<CompiledV9> first;
+  for (const auto& version : kLatestVersions) {
+    CompiledV9 out{ok(), {}};
+    for (std::size_t i = 0; i < count && out.status.has_value(); ++i) {
+      out.status = version.compile(decoded[i], out.elements, protocols, table, false);
     }
+    if (!first) {
+      first = std::move(out);
+      continue;
+    }
+    EXPECT_EQ(first->status.has_value(), out.status.has_value()) << version.tag;
+    if (!first->status.has_value() && !out.status.has_value()) {
+      EXPECT_EQ(first->status.error().message, out.status.error().message) << version.tag;
+    }
+    EXPECT_TRUE(first->elements == out.elements) << version.tag;
+  }
+  return std::move(*first);
+}
+
+std::string snowflake_import(const std::string& id, const std::string& credentials, const std::string& spec = "python",
+                             const std::string& stage = "S") {
+  return computation(id, "importConnector",
+                     R"({"kind":{"snowflake":{"warehouseName":"WH","databaseName":"DB","schemaName":"PUBLIC",)"
+                     R"("tableName":"T","stageName":")" + stage + R"("}},"credentialsDependency":")" + credentials +
+                         R"(","specificationId":")" + spec + R"("})");
+}
+
+std::string static_content_of(const proto::ConfigurationElement& e) {
+  const auto config = proto::decode_length_delimited<proto::StaticContentConfiguration>(branch(e).config);
+  return std::get<proto::StaticContent>(*config->configuration).content;
+}
+
+proto::ContainerTaskConfiguration task_of(const proto::ConfigurationElement& e) {
+  return *proto::decode_length_delimited<proto::ContainerWorkerConfiguration>(branch(e).config)->task;
+}
+
+TEST(DataScienceV14Snowflake, ElementsOfAnImport) {
+  const auto c = compile_all_v14({snowflake_import("imp", "creds"), raw_leaf("creds", "Creds")});
+  ASSERT_TRUE(c.status.has_value()) << c.status.error().message;
+  const std::string env = "snowflake-python-environment";
+  EXPECT_EQ(element_ids(c.elements),
+            (Strings{env + "_env_creation_script", env + "_env_requirements", env + "_env_create", env + "_env_report",
+                     env + "_env_activation_script", "imp_script_0", "imp_script_1", "imp_main_script",
+                     "imp_main_script_wrapped", "imp_container"}));
+  // The environment: driver side on "parvel.driver", containers on the
+  // import's specification; it installs the connector alone.
+  EXPECT_EQ(static_content_of(c.elements[1]), "snowflake-connector-python==3.15.0");
+  for (std::size_t i : {0u, 1u, 4u, 5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE(c.elements[i].id);
+    EXPECT_EQ(branch(c.elements[i]).attestation_specification_id, "parvel.driver");
+    EXPECT_EQ(branch(c.elements[i]).protocol->version, 7u);
+  }
+  for (std::size_t i : {2u, 3u, 9u}) {
+    SCOPED_TRACE(c.elements[i].id);
+    EXPECT_EQ(branch(c.elements[i]).attestation_specification_id, "python");
+    EXPECT_EQ(branch(c.elements[i]).protocol->version, 2u);
+  }
+  // The program's files, by node name.
+  const std::pair<std::string, std::string> files[] = {
+      {"snowflake-config",
+       R"({"credentialsDependency":"creds","databaseName":"DB","schemaName":"PUBLIC","stageName":"S",)"
+       R"("tableName":"T","warehouseName":"WH"})"},
+      {"compute_sql_pb2.py", std::string(templates::get("data_science/v14/compute_sql_pb2.py"))},
+      {"snowflake_import", std::string(templates::get("data_science/shared/main_script_wrapper.py"))},
+      {"snowflake_import_wrapped", std::string(templates::get("data_science/v14/snowflake_import.py"))},
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(files[i].first);
+    EXPECT_EQ(compute_node(c.elements[5 + i]).node_name, files[i].first);
+    EXPECT_EQ(static_content_of(c.elements[5 + i]), files[i].second);
+  }
+  // The container: the import's name, the program in the environment, the
+  // credentials node's output under that node's name, network access.
+  const auto& container = c.elements[9];
+  EXPECT_EQ(compute_node(container).node_name, "imp name");
+  EXPECT_EQ(branch(container).output_format, proto::ComputeNodeFormat::Zip);
+  EXPECT_EQ(branch(container).dependencies,
+            (Strings{"imp_main_script", "imp_script_0", "imp_script_1", "creds", "imp_main_script_wrapped",
+                     env + "_env_create", env + "_env_activation_script"}));
+  const auto task = task_of(container);
+  EXPECT_EQ(task.command, (Strings{"bash", "/input/env_activation.sh", "/input/script.py"}));
+  Strings mounts;
+  for (const auto& m : task.mount_points) mounts.push_back(m.path + "=" + m.dependency);
+  EXPECT_EQ(mounts, (Strings{"script.py=imp_main_script", "code/snowflake-config=imp_script_0",
+                             "code/compute_sql_pb2.py=imp_script_1", "Creds=creds",
+                             "__main_script.py=imp_main_script_wrapped", "custom_environment=" + env + "_env_create",
+                             "env_activation.sh=" + env + "_env_activation_script"}));
+  EXPECT_EQ(task.output_path, "/output");
+  EXPECT_TRUE(task.include_logs_on_error);
+  EXPECT_FALSE(task.include_logs_on_success);
+  EXPECT_FALSE(task.minimum_container_memory_size.has_value());
+  EXPECT_FALSE(task.extra_chunk_cache_size_to_available_memory_ratio.has_value());
+  // Field 8, the task's last: the unrestricted rule.
+  const std::string& config = branch(container).config;
+  ASSERT_GE(config.size(), 4u);
+  EXPECT_EQ(config.substr(config.size() - 4), std::string("\x42\x02\x0a\x00", 4));
+  // Beside it, only the environment's creation reaches out.
+  EXPECT_TRUE(task_of(c.elements[2]).network_access.has_value());
+  EXPECT_FALSE(task_of(c.elements[3]).network_access.has_value());
+
+  // Two imports each append the environment, with the same ids.
+  const auto two = compile_all_v14({snowflake_import("a", "creds"), snowflake_import("b", "creds"),
+                                    raw_leaf("creds", "Creds")},
+                                   2);
+  ASSERT_TRUE(two.status.has_value()) << two.status.error().message;
+  ASSERT_EQ(two.elements.size(), 20u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(two.elements[i].id, two.elements[10 + i].id);
+  EXPECT_EQ(two.elements[19].id, "b_container");
+}
+
+TEST(DataScienceV14Snowflake, ChecksInOrder) {
+  const std::string aws_no_key = R"({"aws":{"objectKey":null,"bucket":"b","region":"eu"}})";
+  auto import_with = [](const std::string& kind, const std::string& credentials, const std::string& spec) {
+    return computation("i", "importConnector",
+                       R"({"kind":)" + kind + R"(,"credentialsDependency":")" + credentials +
+                           R"(","specificationId":")" + spec + R"("})");
+  };
+  v9::shared::WorkerProtocols no_driver = kProtocolsV14;
+  no_driver.erase("parvel.driver");
+  struct Failure {
+    Strings nodes;
+    std::string error;
+    std::size_t appended;
+    v9::shared::WorkerProtocols protocols = kProtocolsV14;
+  };
+  const std::vector<Failure> failures{
+      {{import_with(aws_no_key, "x", "nope")}, "No node found for 'x'", 0},
+      {{import_with(aws_no_key, "r", "nope"), kRaw}, "No enclave specification found for 'nope'", 0},
+      {{snowflake_import("i", "x")}, "No node found for 'x'", 0},
+      {{snowflake_import("i", "r", "nope"), kRaw}, "No enclave specification found for 'nope'", 0},
+      // The environment's own lower-case text, before anything is appended.
+      {{snowflake_import("i", "r"), kRaw}, "no enclave specification found for 'parvel.driver'", 0, no_driver},
+      // The program's node looks the credentials output id up as a node id:
+      // only nodes whose output is their id pass. The environment and the
+      // program's files are appended by then.
+      {{snowflake_import("i", "t"), kTable}, "Node not found", 9},
+      {{snowflake_import("i", "p"), scripting_v9("p", R"({"python":{}})", "[]")}, "Node not found", 9},
+      {{snowflake_import("i", "c"), snowflake_import("c", "r"), kRaw}, "Node not found", 9},
+      // The credentials land under their node's name.
+      {{snowflake_import("i", "bad"), raw_leaf("bad", "..")},
+       "Invalid name '..': it cannot be used as a file name", 9},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(f.nodes.front() + " | " + f.error);
+    const auto failed = compile_all_v14(f.nodes, 1, f.protocols);
+    ASSERT_FALSE(failed.status.has_value());
+    EXPECT_EQ(failed.status.error().message, f.error);
+    EXPECT_EQ(failed.elements.size(), f.appended);
+  }
+}
+
+TEST(DataScienceV14Snowflake, OutputsAndDependents) {
+  const v9::shared::NodeTableV9 table{
+      {"imp", read<NodeV9>(snowflake_import("imp", "r"))},
+      {"aws", read<NodeV9>(import_node("aws", "r", aws(R"("k")")))},
+      {"r", read<NodeV9>(kRaw)},
+  };
+  // One rule for every version: a dependent and an analyst of a Snowflake
+  // import use its container.
+  EXPECT_EQ(v9::shared::node_output(table.at("imp")), (v9::shared::NodeOutput{"imp_container", {}}));
+  EXPECT_EQ(v9::shared::permission_target_id(table.at("imp")), "imp_container");
+  EXPECT_EQ(v16::shared::node_output(table.at("imp")), (v9::shared::NodeOutput{"imp_container", {}}));
+  EXPECT_EQ(v14::shared::node_compute_id(table.at("imp")), "imp_container");
+  EXPECT_EQ(v9::shared::node_output(table.at("aws")), (v9::shared::NodeOutput{"aws", {}}));
+  EXPECT_EQ(v9::shared::permission_target_id(table.at("aws")), "aws");
+
+  struct Row {
+    Strings nodes;
+    Strings dependencies;
+    std::string credentials;  // of the import's configuration, if any
+  };
+  const std::vector<Row> rows{
+      {{sql_node("q", "Q", {{"a", "imp"}}), snowflake_import("imp", "r"), kRaw}, {"imp_container"}, ""},
+      // Credentials held by other import nodes: their output ids.
+      {{import_node("i", "imp", aws(R"("k")")), snowflake_import("imp", "r"), kRaw}, {"imp_container"},
+       "imp_container"},
+      {{import_node("i", "aws", aws(R"("k")")), import_node("aws", "r", aws(R"("k")")), kRaw}, {"aws"}, "aws"},
+      {{import_node("i", "t", aws(R"("k")")), kTable}, {"t_validation"}, "t_validation"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.nodes.front());
+    const auto c = compile_all_v14(row.nodes);
+    ASSERT_TRUE(c.status.has_value()) << c.status.error().message;
+    ASSERT_EQ(c.elements.size(), 1u);
+    EXPECT_EQ(branch(c.elements[0]).dependencies, row.dependencies);
+    if (!row.credentials.empty()) {
+      const auto config = proto::decode_length_delimited<proto::ObjectStorageImportWorkerConfiguration>(
+          branch(c.elements[0]).config);
+      ASSERT_TRUE(config.has_value());
+      EXPECT_EQ(config->credentials_dependency, row.credentials);
+    }
+  }
+}
+
+TEST(DataScienceV14Snowflake, ContainerExtensionForms) {
+  // The scripting kind writes the extension as field 8 of its task, the
+  // last field; without one, nothing.
+  struct Row {
+    std::optional<v9::shared::ContainerExtension> extension;
+    std::string tail;
+  };
+  const std::vector<Row> rows{
+      {v9::shared::ContainerExtension{proto::ContainerNetworkAccessUnrestricted{}}, std::string("\x42\x02\x0a\x00", 4)},
+      {v9::shared::ContainerExtension{}, std::string("\x42\x00", 2)},
+      {v9::shared::ContainerExtension{proto::ContainerNetworkAccessList{{"a", "b"}}},
+       std::string("\x42\x08\x12\x06\x0a\x01\x61\x0a\x01\x62", 10)},
+  };
+  const v9::shared::NodeTableV9 table{{"x", read<NodeV9>(scripting_v9("x", R"({"python":{}})", "[]"))}};
+  v9::shared::Elements plain;
+  ASSERT_TRUE(v16::shared::compile_node(table.at("x"), plain, kProtocolsV14, table, false).has_value());
+  EXPECT_FALSE(task_of(plain.back()).network_access.has_value());
+  v9::shared::Elements absent;
+  ASSERT_TRUE(v14::shared::compile_node(table.at("x"), absent, kProtocolsV14, table, false, std::nullopt).has_value());
+  EXPECT_TRUE(absent == plain);
+  for (const auto& row : rows) {
+    v9::shared::Elements elements;
+    ASSERT_TRUE(v15::shared::compile_node(table.at("x"), elements, kProtocolsV14, table, false, row.extension)
+                    .has_value());
+    ASSERT_EQ(elements.size(), plain.size());
+    const std::string& with = branch(elements.back()).config;
+    ASSERT_GE(with.size(), row.tail.size());
+    EXPECT_EQ(with.substr(with.size() - row.tail.size()), row.tail);
+    // Nothing else differs.
+    auto task = task_of(elements.back());
+    task.network_access.reset();
+    EXPECT_EQ(proto::encode_length_delimited(task), proto::encode_length_delimited(task_of(plain.back())));
   }
 }
 

@@ -2,13 +2,13 @@
 // versions 14 to 16 share: version 9's node compiler with this version's row
 // (validation format version 13, the driver side of a table's sub-graph on
 // the static content specification's own protocol, "dropInvalidRows" passed,
-// a dataset sink's single listed zip file named after the data set) and the
-// interim refusal of a Snowflake import. Versions 15 and 16 change only the
-// validation format version and the refusal's version; the names below are
-// version 9's under the names these versions' callers use.
+// a dataset sink's single listed zip file named after the data set) and
+// Snowflake imports built (snowflake_import.h). Versions 15 and 16 change
+// only the validation format version; the names below are version 9's under
+// the names these versions' callers use.
 #pragma once
 
-#include <string_view>
+#include <optional>
 
 #include "data_science/v14/shared/snowflake_import.h"
 #include "data_science/v9/shared/node.h"
@@ -45,26 +45,27 @@ inline constexpr auto& node_compute_id = v9::shared::permission_target_id;
 Result<proto::DatasetSinkWorkerInput> resolve_dataset_sink_input(const DatasetSinkInput& input,
                                                                  const NodeTableV9& nodes);
 
-// The row of a version from 14 on, given its table validation builder and
-// its refusal of a Snowflake import.
-constexpr v9::shared::NodeRule node_rule(v4::shared::ValidationBuilder build_validation_node,
-                                         std::string_view snowflake_refusal) {
+// The row of a version from 14 on, given its table validation builder.
+constexpr v9::shared::NodeRule node_rule(v4::shared::ValidationBuilder build_validation_node) {
   return {{build_validation_node, v4::shared::ValidationDriverProtocol::kStaticContentSpecification,
            v4::shared::DropInvalidRows::kPassed},
-          snowflake_refusal,
+          &compile_snowflake_import,
           v6::shared::SingleZipFile::kNamedAsDataSet};
 }
 
-// Until this build compiles Snowflake imports.
-inline constexpr std::string_view kSnowflakeImportRefusal =
-    "Snowflake import connector nodes of format version 'v14' are not supported by this build";
+using v9::shared::ContainerExtension;
 
 // Validation format version 13.
 extern const v9::shared::NodeRule kNodeRule;
 
 // force_spark_validation is the room's "enableForceSparkValidation"; the
-// commit compilers pass false.
+// commit compilers pass false. The room and commit compilers pass no
+// container extension (the first form); a scripting node's container takes
+// the one given.
 Status compile_node(const NodeV9& node, Elements& elements, const WorkerProtocols& worker_protocols,
                     const NodeTableV9& nodes, bool force_spark_validation);
+Status compile_node(const NodeV9& node, Elements& elements, const WorkerProtocols& worker_protocols,
+                    const NodeTableV9& nodes, bool force_spark_validation,
+                    std::optional<ContainerExtension> container_extension);
 
 }  // namespace tamric::data_science::v14::shared

@@ -1,5 +1,8 @@
 #include "data_science/v14/shared/snowflake_import.h"
 
+#include <utility>
+#include <variant>
+
 #include "codec/utf8.h"
 #include "data_science/connectors.h"
 #include "json/json.h"
@@ -98,6 +101,51 @@ std::string snowflake_config_text(const SnowflakeConfig& settings, std::string_v
                                      settings.schema_name,               settings.stage_name,
                                      settings.table_name,                settings.warehouse_name};
   return json::to_string(config);
+}
+
+v9::shared::ContainerExtension snowflake_container_extension() {
+  return v9::shared::ContainerExtension{proto::ContainerNetworkAccessUnrestricted{}};
+}
+
+Status compile_snowflake_import(const NodeV9& node, const ImportConnectorNodeV9& connector,
+                                std::string credentials_output_id, v9::shared::Elements& elements,
+                                const v9::shared::WorkerProtocols& worker_protocols,
+                                const v9::shared::NodeTableV9& nodes, bool force_spark_validation,
+                                const v9::shared::NodeRule& rule) {
+  const auto& settings = std::get<SnowflakeConfig>(connector.kind.value);
+  const std::string_view requirements = TRY(requirements_txt());
+
+  PythonEnvironmentComputationNode python;
+  python.static_content_specification_id = std::string(kSnowflakeDriverSpecificationId);
+  python.scripting_specification_id = connector.specification_id;
+  python.requirements_txt_content = std::string(requirements);
+  const NodeV9 environment{std::string(kSnowflakeEnvironmentId), std::string(kSnowflakeEnvironmentId),
+                           NodeKindV9{ComputationNodeV9{
+                               ComputationNodeKindV9{EnvironmentComputationNode{std::move(python)}}}}};
+  TRY(v9::shared::compile_node_with(environment, elements, worker_protocols, nodes, force_spark_validation, rule));
+
+  const std::string_view program = TRY(snowflake_import_py());
+  std::string config = snowflake_config_text(settings, credentials_output_id);
+  const std::string_view schema_module = TRY(compute_sql_pb2_py());
+
+  ScriptingComputationNodeV9 scripting;
+  scripting.static_content_specification_id = std::string(kSnowflakeDriverSpecificationId);
+  scripting.scripting_specification_id = connector.specification_id;
+  scripting.scripting_language.value = PythonOptions{std::string(kSnowflakeEnvironmentId)};
+  scripting.output = std::string(kSnowflakeOutputDirectory);
+  scripting.main_script = Script{std::string(kSnowflakeMainScriptName), std::string(program)};
+  scripting.additional_scripts.push_back(Script{std::string(kSnowflakeConfigFileName), std::move(config)});
+  scripting.additional_scripts.push_back(Script{std::string(kComputeSqlModuleFileName), std::string(schema_module)});
+  // The program opens "/input/<credentials output id>", the name the
+  // settings give; the scripting node mounts the credentials node's output
+  // under that node's name.
+  scripting.dependencies.push_back(std::move(credentials_output_id));
+  scripting.enable_logs_on_error = true;
+  scripting.enable_logs_on_success = false;
+  const NodeV9 program_node{node.id, node.name,
+                            NodeKindV9{ComputationNodeV9{ComputationNodeKindV9{std::move(scripting)}}}};
+  return v9::shared::compile_node_with(program_node, elements, worker_protocols, nodes, force_spark_validation, rule,
+                                       snowflake_container_extension());
 }
 
 }  // namespace tamric::data_science::v14::shared

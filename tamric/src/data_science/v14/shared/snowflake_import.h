@@ -8,11 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "data_science/v9/shared/node.h"
 #include "error.h"
-
-namespace tamric::data_science {
-struct SnowflakeConfig;  // data_science/connectors.h
-}  // namespace tamric::data_science
 
 namespace tamric::data_science::v14::shared {
 
@@ -62,5 +59,26 @@ Result<std::string_view> protobuf_schema_text(std::string_view bytes);
 // tableName, warehouseName). The writer cannot fail on six texts, so the
 // "Failed to convert snowflake-config to string: " failure never occurs.
 std::string snowflake_config_text(const SnowflakeConfig& settings, std::string_view credentials_output_id);
+
+// The network rule of the import's container: it reaches Snowflake, so it
+// is unrestricted (field 1 holding an empty message).
+v9::shared::ContainerExtension snowflake_container_extension();
+
+// The Snowflake import of the versions that have it, called after the
+// credentials and specification checks with the credentials node's output
+// id. It builds a Python environment "snowflake-python-environment" holding
+// the connector (its five elements come first; two imports in one room
+// repeat them) and a Python scripting node under the import's id and name
+// that runs the import program over "snowflake-config" and the schema
+// module, and compiles both under rule: the environment without a network
+// rule, the program's container with snowflake_container_extension(). Its
+// output is "<id>_container". A failure of either compilation is passed on
+// unchanged (a missing "parvel.driver" is the environment's; credentials
+// whose output id is not a node id are the program's "Node not found").
+Status compile_snowflake_import(const NodeV9& node, const ImportConnectorNodeV9& connector,
+                                std::string credentials_output_id, v9::shared::Elements& elements,
+                                const v9::shared::WorkerProtocols& worker_protocols,
+                                const v9::shared::NodeTableV9& nodes, bool force_spark_validation,
+                                const v9::shared::NodeRule& rule);
 
 }  // namespace tamric::data_science::v14::shared

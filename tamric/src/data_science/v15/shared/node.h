@@ -1,10 +1,9 @@
 // Compiling one node of a v15 room or commit: version 14's row with
-// validation format version 14 and this version's interim refusal of a
-// Snowflake import. The lookups and participants are version 14's (version
-// 9's) under this version's names.
+// validation format version 14. The lookups and participants are version
+// 14's (version 9's) under this version's names.
 #pragma once
 
-#include <string_view>
+#include <optional>
 
 #include "data_science/v14/shared/node.h"
 
@@ -26,16 +25,19 @@ using v14::shared::resolve_dataset_sink_input;
 using v14::shared::resolve_dependency_ids;
 using v14::shared::resolve_table_mappings;
 
-// Until this build compiles Snowflake imports.
-inline constexpr std::string_view kSnowflakeImportRefusal =
-    "Snowflake import connector nodes of format version 'v15' are not supported by this build";
+using v14::shared::ContainerExtension;
 
 // Validation format version 14.
 extern const v9::shared::NodeRule kNodeRule;
 
 // force_spark_validation is the room's "enableForceSparkValidation"; the
-// commit compilers pass false.
+// commit compilers pass false. The room and commit compilers pass no
+// container extension (the first form); a scripting node's container takes
+// the one given.
 Status compile_node(const NodeV9& node, Elements& elements, const WorkerProtocols& worker_protocols,
                     const NodeTableV9& nodes, bool force_spark_validation);
+Status compile_node(const NodeV9& node, Elements& elements, const WorkerProtocols& worker_protocols,
+                    const NodeTableV9& nodes, bool force_spark_validation,
+                    std::optional<ContainerExtension> container_extension);
 
 }  // namespace tamric::data_science::v15::shared

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "compiler/text.h"
@@ -39,6 +40,21 @@ std::optional<std::string> resolve_leaf_node_id(std::string_view id, const data_
   auto found = nodes.find(id);
   if (found == nodes.end()) return std::nullopt;
   return leaf_node_id(found->second);
+}
+
+// A Snowflake import (NodeV9 only): its data is the output of the
+// container that the import builds, "<id>_container", for dependents and
+// permissions alike. The versions that refuse the node never get that far.
+template <typename Node>
+bool is_snowflake_import(const Node& node) {
+  if constexpr (std::is_same_v<Node, NodeV9>) {
+    const auto* computation = std::get_if<ComputationNodeV9>(&node.kind.value);
+    if (computation == nullptr) return false;
+    const auto* connector = std::get_if<ImportConnectorNodeV9>(&computation->kind.value);
+    return connector != nullptr && std::holds_alternative<SnowflakeConfig>(connector->kind.value);
+  } else {
+    return false;
+  }
 }
 
 // The name of the node stored under id, or "Node not found" (which names no

@@ -192,6 +192,9 @@ NodeOutput node_output(const Node& node) {
                 return {compiler::concat(node.id, "_match_node"), {}};
               case 11:  // environment (NodeV9): dependents use the built environment
                 return {compiler::concat(node.id, "_env_create"), {}};
+              case 8:  // importConnector: a Snowflake import's data comes from its container
+                if (is_snowflake_import(node)) return {compiler::concat(node.id, "_container"), {}};
+                return {node.id, {}};
               default:  // sql, s3Sink, post; preview and the connector and sink kinds of NodeV6
                 return {node.id, {}};
             }

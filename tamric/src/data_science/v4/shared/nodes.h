@@ -4,6 +4,7 @@
 // failure (elements appended before it are abandoned with the compilation).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,11 +29,14 @@ using ActivateEnvironment = std::vector<std::string> (*)(std::string_view enviro
 // program runs inside the safe-error wrapper. Scripting is the payload of the
 // node generation (ScriptingComputationNode or ScriptingComputationNodeV9);
 // a V9 Python program naming a custom environment runs inside it through
-// activate_environment, which that caller must give.
+// activate_environment, which that caller must give. network_access goes
+// into the container's task as it is; only the containers that the compiler
+// builds for its own programs carry one (no input sets it).
 template <typename Node, typename Scripting>
 Status compile_scripting(const Node& node, const Scripting& scripting, Elements& elements,
                          const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes,
-                         ActivateEnvironment activate_environment = nullptr);
+                         ActivateEnvironment activate_environment = nullptr,
+                         std::optional<proto::ContainerNetworkAccess> network_access = std::nullopt);
 
 // "generate-synth-data" over the output of one node.
 template <typename Node>

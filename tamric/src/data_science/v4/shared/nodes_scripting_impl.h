@@ -3,6 +3,7 @@
 // NodeV6, the version 9 node compiler for NodeV9).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,7 +40,8 @@ using namespace scripting_detail;  // NOLINT: the helpers of the bodies below
 template <typename Node, typename Scripting>
 Status compile_scripting(const Node& node, const Scripting& scripting, Elements& elements,
                          const WorkerProtocols& worker_protocols, const NodeMapOf<Node>& nodes,
-                         ActivateEnvironment activate_environment) {
+                         ActivateEnvironment activate_environment,
+                         std::optional<proto::ContainerNetworkAccess> network_access) {
   const std::uint32_t static_protocol =
       TRY(lookup_worker_protocol(scripting.static_content_specification_id, worker_protocols));
   const bool python = is_python(scripting.scripting_language);
@@ -103,6 +105,7 @@ Status compile_scripting(const Node& node, const Scripting& scripting, Elements&
   task.include_logs_on_success = scripting.enable_logs_on_success;
   task.minimum_container_memory_size = scripting.minimum_container_memory_size;
   task.extra_chunk_cache_size_to_available_memory_ratio = scripting.extra_chunk_cache_size_to_available_memory_ratio;
+  task.network_access = std::move(network_access);
 
   const std::uint32_t scripting_protocol =
       TRY(lookup_worker_protocol(scripting.scripting_specification_id, worker_protocols));

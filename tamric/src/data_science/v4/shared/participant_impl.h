@@ -71,6 +71,9 @@ std::string permission_compute_node_id(const Node& node) {
       return compiler::concat(node.id, "_match_filter_node");
     case 11:  // environment (NodeV9)
       return compiler::concat(node.id, "_env_create");
+    case 8:  // importConnector: a Snowflake import runs as its container
+      if (is_snowflake_import(node)) return compiler::concat(node.id, "_container");
+      return node.id;
     default:  // sql, s3Sink, post; preview and the connector and sink kinds of NodeV6
       return node.id;
   }

@@ -14,7 +14,8 @@ namespace tamric::data_science::v4::shared {
 TAMRIC_DS_V4_NODE_FUNCTIONS(NodeV9);
 TAMRIC_DS_V4_PARTICIPANT_FUNCTIONS(NodeV9);
 template Status compile_scripting(const NodeV9&, const ScriptingComputationNodeV9&, Elements&, const WorkerProtocols&,
-                                  const NodeMapOf<NodeV9>&, ActivateEnvironment);
+                                  const NodeMapOf<NodeV9>&, ActivateEnvironment,
+                                  std::optional<proto::ContainerNetworkAccess>);
 template Status compile_synthetic_data(const NodeV9&, const SyntheticDataComputationNode&, Elements&,
                                        const WorkerProtocols&, const NodeMapOf<NodeV9>&);
 template Status compile_s3_sink(const NodeV9&, const S3SinkComputationNode&, Elements&, const WorkerProtocols&,

@@ -1,5 +1,6 @@
 #include "data_science/v9/shared/node.h"
 
+#include <utility>
 #include <variant>
 
 #include "data_science/v4/shared/nodes.h"
@@ -26,18 +27,19 @@ Status compile_node(const NodeV9& node, Elements& elements, const WorkerProtocol
 }
 
 Status compile_node_with(const NodeV9& node, Elements& elements, const WorkerProtocols& worker_protocols,
-                         const NodeTableV9& nodes, bool force_spark_validation, const NodeRule& rule) {
+                         const NodeTableV9& nodes, bool force_spark_validation, const NodeRule& rule,
+                         std::optional<ContainerExtension> container_extension) {
   if (const auto* computation = std::get_if<ComputationNodeV9>(&node.kind.value)) {
     const auto& kind = computation->kind.value;
     switch (kind.index()) {
       case 2:  // scripting, which may run in a custom environment
         return v4::shared::compile_scripting(node, std::get<2>(kind), elements, worker_protocols, nodes,
-                                             &env::activate_environment);
+                                             &env::activate_environment, std::move(container_extension));
       case 7:
         return v6::shared::compile_preview(node, std::get<7>(kind), elements, nodes);
       case 8:
         return compile_import_connector(node, std::get<8>(kind), elements, worker_protocols, nodes,
-                                        rule.snowflake_refusal);
+                                        force_spark_validation, rule);
       case 9:
         return compile_export_connector(node, std::get<9>(kind), elements, worker_protocols, nodes);
       case 10:

@@ -5,14 +5,17 @@
 // use the lookups below under these names.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "data_science/node.h"
 #include "data_science/v4/shared/history.h"
 #include "data_science/v4/shared/lookups.h"
 #include "data_science/v4/shared/node.h"
 #include "data_science/v6/shared/node.h"
+#include "proto/worker_configuration.h"
 
 namespace tamric::data_science::v9::shared {
 
@@ -53,21 +56,40 @@ std::string enclave_specification_missing_error(std::string_view id);
 inline constexpr auto& node_not_found_error = v4::shared::format_no_node_found;
 inline constexpr auto& dependency_not_found_error = v4::shared::format_no_node_found_for_item;
 
-// What the versions that keep NodeV9 compile differently: table leaves, the
-// refusal of a Snowflake import (after its credentials and specification
-// checks), and the name of a dataset sink's single listed zip file.
+// The network rule of a container: field 8 of its task. Only the containers
+// that the compiler builds for a program of its own carry one (a Snowflake
+// import's, with the unrestricted rule); no input sets it, and the room and
+// commit compilers pass none. Its forms: the unrestricted rule, an empty
+// rule, or a list of allowed entries.
+using ContainerExtension = proto::ContainerNetworkAccess;
+
+struct NodeRule;
+// Builds the nodes of a Snowflake import once its credentials node and
+// specification are known (credentials_output_id is that node's output id),
+// compiling them under the same rule.
+using SnowflakeImportBuilder = Status (*)(const NodeV9& node, const ImportConnectorNodeV9& connector,
+                                          std::string credentials_output_id, Elements& elements,
+                                          const WorkerProtocols& worker_protocols, const NodeTableV9& nodes,
+                                          bool force_spark_validation, const NodeRule& rule);
+
+// What the versions that keep NodeV9 compile differently: table leaves, a
+// Snowflake import (refused with the version's text after its credentials
+// and specification checks, or built), and the name of a dataset sink's
+// single listed zip file.
 struct NodeRule {
   v4::shared::TableLeafRule table_leaf;
-  std::string_view snowflake_refusal;
+  std::variant<std::string_view, SnowflakeImportBuilder> snowflake;
   v6::shared::SingleZipFile single_zip_file = v6::shared::SingleZipFile::kUnnamed;
 };
 // Version 9's (and version 10's): validation format version 6 into CSV, the
 // driver side on its own specification's protocol, dropped rows refused.
 extern const NodeRule kNodeRule;
 
-// compile_node under another version's rule.
+// compile_node under another version's rule. A scripting node's container
+// gets container_extension as its network rule; other kinds ignore it.
 Status compile_node_with(const NodeV9& node, Elements& elements, const WorkerProtocols& worker_protocols,
-                         const NodeTableV9& nodes, bool force_spark_validation, const NodeRule& rule);
+                         const NodeTableV9& nodes, bool force_spark_validation, const NodeRule& rule,
+                         std::optional<ContainerExtension> container_extension = std::nullopt);
 
 // force_spark_validation is the room's "enableForceSparkValidation"; the
 // commit compilers pass false.

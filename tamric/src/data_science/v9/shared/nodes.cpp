@@ -55,7 +55,7 @@ proto::S3Upload upload_of(std::string exported, const ExportType& export_type, c
 
 Status compile_import_connector(const NodeV9& node, const ImportConnectorNodeV9& connector, Elements& elements,
                                 const WorkerProtocols& worker_protocols, const NodeTableV9& nodes,
-                                std::string_view snowflake_refusal) {
+                                bool force_spark_validation, const NodeRule& rule) {
   // The worker reads the credentials node's own output; a table leaf's
   // validation check is no dependency of it.
   std::string credentials = TRY(output_of(connector.credentials_dependency, nodes)).output;
@@ -75,8 +75,12 @@ Status compile_import_connector(const NodeV9& node, const ImportConnectorNodeV9&
         proto::ObjectStorageProvider::Gcs});
   } else if (std::holds_alternative<AzureLocation>(connector.kind.value)) {
     config = proto::encode_length_delimited(proto::ConnectorWorkerConfiguration{credentials, proto::ConnectorImport{}});
+  } else if (const auto* refusal = std::get_if<std::string_view>(&rule.snowflake)) {
+    return fail(std::string(*refusal));
   } else {
-    return fail(std::string(snowflake_refusal));
+    // The import builds its own nodes; it appends nothing under its id.
+    return std::get<SnowflakeImportBuilder>(rule.snowflake)(node, connector, std::move(credentials), elements,
+                                                            worker_protocols, nodes, force_spark_validation, rule);
   }
   elements.push_back(raw_branch(node, std::move(config), {std::move(credentials)}, protocol, connector.specification_id));
   return ok();

@@ -11,11 +11,11 @@
 namespace tamric::data_science::v9::shared {
 
 // Reads one object of a bucket (S3, Google Cloud Storage) or an Azure store
-// with the credentials another node outputs; a Snowflake import fails with
-// the version's refusal.
+// with the credentials another node outputs; a Snowflake import is the
+// rule's: refused with its text, or built by its builder.
 Status compile_import_connector(const NodeV9& node, const ImportConnectorNodeV9& connector, Elements& elements,
                                 const WorkerProtocols& worker_protocols, const NodeTableV9& nodes,
-                                std::string_view snowflake_refusal);
+                                bool force_spark_validation, const NodeRule& rule);
 
 // Writes the output of one node (or one or all of its files) to a bucket or
 // an Azure store.
