@@ -7,10 +7,14 @@
 //   ds_v4_rooms v4|v5|v6|v7|v8|v9|v10|v11|v12|v13|v9-nodes FILE
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "codec/hex.h"
+#include "data_science/documents.h"
 #include "data_science/v4/data_room.h"
 #include "data_science/v5/data_room.h"
 #include "data_science/v6/data_room.h"
@@ -31,13 +35,26 @@
 namespace ds_v4_rooms {
 namespace {
 
+// A version's room is read through the versioned document ({"v6": ...}),
+// whose reader the library compiles once, instead of compiling every
+// version's room reader in this unit again.
+template <typename Room>
+std::optional<Room> read_room(const std::string& text) {
+  namespace ds = tamric::data_science;
+  static_assert(std::is_same_v<std::variant_alternative_t<Room::version_index, ds::DataScienceDataRoom::Value>, Room>);
+  auto read = ds::DataScienceDataRoom::from_json(R"({"v)" + std::to_string(Room::version_index + 4) + R"(":)" + text +
+                                                 "}");
+  if (!read.has_value()) {
+    std::cerr << read.error().display() << "\n";
+    return std::nullopt;
+  }
+  return std::get<Room::version_index>(std::move(read->value));
+}
+
 template <typename Room, typename Compile>
 int run(const std::string& text, Compile compile) {
-  auto room = tamric::json::from_str<Room>(text);
-  if (!room.has_value()) {
-    std::cerr << room.error().display() << "\n";
-    return 1;
-  }
+  auto room = read_room<Room>(text);
+  if (!room.has_value()) return 1;
   auto out = compile(std::move(*room));
   if (!out.has_value()) {
     std::cerr << out.error().message << "\n";
@@ -52,11 +69,8 @@ int run(const std::string& text, Compile compile) {
 
 int v9_nodes(const std::string& text) {
   namespace ds = tamric::data_science;
-  auto room = tamric::json::from_str<ds::DataScienceDataRoomV9>(text);
-  if (!room.has_value()) {
-    std::cerr << room.error().display() << "\n";
-    return 1;
-  }
+  auto room = read_room<ds::DataScienceDataRoomV9>(text);
+  if (!room.has_value()) return 1;
   const auto& configuration = std::get<0>(room->value);
   ds::v9::shared::Elements elements;
   ds::v9::shared::WorkerProtocols protocols;

@@ -4,6 +4,7 @@
 // the unknown-tag message lists.
 #pragma once
 
+#include <type_traits>
 #include <variant>
 
 #include "data_science/connectors.h"
@@ -19,11 +20,27 @@
 
 namespace tamric::data_science {
 
+// Each kind's copy, move, destruction and comparison are compiled once, in
+// node_members.cpp: generated inline, the visits over a dozen payloads
+// were a large part of every unit that passes a node on (tests, tools and
+// the compilers of every version).
+
 struct ComputationNodeKindV2 {
-  std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNode, SyntheticDataComputationNode,
-               S3SinkComputationNode, MatchingComputationNode, PostComputationNode>
-      value;
-  bool operator==(const ComputationNodeKindV2&) const = default;
+  using Value = std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNode,
+                             SyntheticDataComputationNode, S3SinkComputationNode, MatchingComputationNode,
+                             PostComputationNode>;
+  Value value;
+
+  ComputationNodeKindV2();
+  ComputationNodeKindV2(Value value);  // NOLINT: converts, as the aggregate did
+  ComputationNodeKindV2(const ComputationNodeKindV2& other);
+  ComputationNodeKindV2(ComputationNodeKindV2&& other)
+      noexcept(std::is_nothrow_move_constructible_v<Value>);
+  ComputationNodeKindV2& operator=(const ComputationNodeKindV2& other);
+  ComputationNodeKindV2& operator=(ComputationNodeKindV2&& other)
+      noexcept(std::is_nothrow_move_assignable_v<Value>);
+  ~ComputationNodeKindV2();
+  bool operator==(const ComputationNodeKindV2& other) const;
 };
 
 constexpr auto json_schema(json::Tag<ComputationNodeKindV2>) {
@@ -33,11 +50,22 @@ constexpr auto json_schema(json::Tag<ComputationNodeKindV2>) {
 }
 
 struct ComputationNodeKindV6 {
-  std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNode, SyntheticDataComputationNode,
-               S3SinkComputationNode, MatchingComputationNode, PostComputationNode, PreviewComputationNode,
-               ImportConnectorNode, ExportConnectorNode, DatasetSinkComputationNode>
-      value;
-  bool operator==(const ComputationNodeKindV6&) const = default;
+  using Value = std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNode,
+                             SyntheticDataComputationNode, S3SinkComputationNode, MatchingComputationNode,
+                             PostComputationNode, PreviewComputationNode, ImportConnectorNode, ExportConnectorNode,
+                             DatasetSinkComputationNode>;
+  Value value;
+
+  ComputationNodeKindV6();
+  ComputationNodeKindV6(Value value);  // NOLINT: converts, as the aggregate did
+  ComputationNodeKindV6(const ComputationNodeKindV6& other);
+  ComputationNodeKindV6(ComputationNodeKindV6&& other)
+      noexcept(std::is_nothrow_move_constructible_v<Value>);
+  ComputationNodeKindV6& operator=(const ComputationNodeKindV6& other);
+  ComputationNodeKindV6& operator=(ComputationNodeKindV6&& other)
+      noexcept(std::is_nothrow_move_assignable_v<Value>);
+  ~ComputationNodeKindV6();
+  bool operator==(const ComputationNodeKindV6& other) const;
 };
 
 constexpr auto json_schema(json::Tag<ComputationNodeKindV6>) {
@@ -49,11 +77,22 @@ constexpr auto json_schema(json::Tag<ComputationNodeKindV6>) {
 }
 
 struct ComputationNodeKindV9 {
-  std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNodeV9, SyntheticDataComputationNode,
-               S3SinkComputationNode, MatchingComputationNode, PostComputationNode, PreviewComputationNode,
-               ImportConnectorNodeV9, ExportConnectorNodeV9, DatasetSinkComputationNode, EnvironmentComputationNode>
-      value;
-  bool operator==(const ComputationNodeKindV9&) const = default;
+  using Value = std::variant<SqlComputationNode, SqliteComputationNode, ScriptingComputationNodeV9,
+                             SyntheticDataComputationNode, S3SinkComputationNode, MatchingComputationNode,
+                             PostComputationNode, PreviewComputationNode, ImportConnectorNodeV9,
+                             ExportConnectorNodeV9, DatasetSinkComputationNode, EnvironmentComputationNode>;
+  Value value;
+
+  ComputationNodeKindV9();
+  ComputationNodeKindV9(Value value);  // NOLINT: converts, as the aggregate did
+  ComputationNodeKindV9(const ComputationNodeKindV9& other);
+  ComputationNodeKindV9(ComputationNodeKindV9&& other)
+      noexcept(std::is_nothrow_move_constructible_v<Value>);
+  ComputationNodeKindV9& operator=(const ComputationNodeKindV9& other);
+  ComputationNodeKindV9& operator=(ComputationNodeKindV9&& other)
+      noexcept(std::is_nothrow_move_assignable_v<Value>);
+  ~ComputationNodeKindV9();
+  bool operator==(const ComputationNodeKindV9& other) const;
 };
 
 constexpr auto json_schema(json::Tag<ComputationNodeKindV9>) {

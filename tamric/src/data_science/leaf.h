@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -65,9 +66,20 @@ constexpr auto json_schema(json::Tag<TableLeafNodeV2>) {
                       json::member("validationNode", &TableLeafNodeV2::validation_node));
 }
 
+// Copied, moved, destroyed and compared by functions compiled once, in
+// node_members.cpp, as the computation kinds are (computation_kind.h).
 struct LeafNodeKindV2 {
-  std::variant<RawLeafNode, TableLeafNodeV2> value;
-  bool operator==(const LeafNodeKindV2&) const = default;
+  using Value = std::variant<RawLeafNode, TableLeafNodeV2>;
+  Value value;
+
+  LeafNodeKindV2();
+  LeafNodeKindV2(Value value);  // NOLINT: converts, as the aggregate did
+  LeafNodeKindV2(const LeafNodeKindV2& other);
+  LeafNodeKindV2(LeafNodeKindV2&& other) noexcept(std::is_nothrow_move_constructible_v<Value>);
+  LeafNodeKindV2& operator=(const LeafNodeKindV2& other);
+  LeafNodeKindV2& operator=(LeafNodeKindV2&& other) noexcept(std::is_nothrow_move_assignable_v<Value>);
+  ~LeafNodeKindV2();
+  bool operator==(const LeafNodeKindV2& other) const;
 };
 
 constexpr auto json_schema(json::Tag<LeafNodeKindV2>) {
