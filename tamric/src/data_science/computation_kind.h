@@ -15,6 +15,7 @@
 #include "data_science/s3_sink.h"
 #include "data_science/scripting.h"
 #include "data_science/sql.h"
+#include "data_science/union_members.h"
 #include "data_science/synthetic_data.h"
 #include "json/schema.h"
 
@@ -31,16 +32,7 @@ struct ComputationNodeKindV2 {
                              PostComputationNode>;
   Value value;
 
-  ComputationNodeKindV2();
-  ComputationNodeKindV2(Value value);  // NOLINT: converts, as the aggregate did
-  ComputationNodeKindV2(const ComputationNodeKindV2& other);
-  ComputationNodeKindV2(ComputationNodeKindV2&& other)
-      noexcept(std::is_nothrow_move_constructible_v<Value>);
-  ComputationNodeKindV2& operator=(const ComputationNodeKindV2& other);
-  ComputationNodeKindV2& operator=(ComputationNodeKindV2&& other)
-      noexcept(std::is_nothrow_move_assignable_v<Value>);
-  ~ComputationNodeKindV2();
-  bool operator==(const ComputationNodeKindV2& other) const;
+  TAMRIC_UNION_MEMBERS_DECLARED(ComputationNodeKindV2);  // NOLINT: converts from Value, as the aggregate did
 };
 
 constexpr auto json_schema(json::Tag<ComputationNodeKindV2>) {
@@ -56,16 +48,7 @@ struct ComputationNodeKindV6 {
                              DatasetSinkComputationNode>;
   Value value;
 
-  ComputationNodeKindV6();
-  ComputationNodeKindV6(Value value);  // NOLINT: converts, as the aggregate did
-  ComputationNodeKindV6(const ComputationNodeKindV6& other);
-  ComputationNodeKindV6(ComputationNodeKindV6&& other)
-      noexcept(std::is_nothrow_move_constructible_v<Value>);
-  ComputationNodeKindV6& operator=(const ComputationNodeKindV6& other);
-  ComputationNodeKindV6& operator=(ComputationNodeKindV6&& other)
-      noexcept(std::is_nothrow_move_assignable_v<Value>);
-  ~ComputationNodeKindV6();
-  bool operator==(const ComputationNodeKindV6& other) const;
+  TAMRIC_UNION_MEMBERS_DECLARED(ComputationNodeKindV6);  // NOLINT: converts from Value, as the aggregate did
 };
 
 constexpr auto json_schema(json::Tag<ComputationNodeKindV6>) {
@@ -83,16 +66,7 @@ struct ComputationNodeKindV9 {
                              ExportConnectorNodeV9, DatasetSinkComputationNode, EnvironmentComputationNode>;
   Value value;
 
-  ComputationNodeKindV9();
-  ComputationNodeKindV9(Value value);  // NOLINT: converts, as the aggregate did
-  ComputationNodeKindV9(const ComputationNodeKindV9& other);
-  ComputationNodeKindV9(ComputationNodeKindV9&& other)
-      noexcept(std::is_nothrow_move_constructible_v<Value>);
-  ComputationNodeKindV9& operator=(const ComputationNodeKindV9& other);
-  ComputationNodeKindV9& operator=(ComputationNodeKindV9&& other)
-      noexcept(std::is_nothrow_move_assignable_v<Value>);
-  ~ComputationNodeKindV9();
-  bool operator==(const ComputationNodeKindV9& other) const;
+  TAMRIC_UNION_MEMBERS_DECLARED(ComputationNodeKindV9);  // NOLINT: converts from Value, as the aggregate did
 };
 
 constexpr auto json_schema(json::Tag<ComputationNodeKindV9>) {

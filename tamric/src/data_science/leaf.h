@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data_science/column_data_format.h"
+#include "data_science/union_members.h"
 #include "json/schema.h"
 #include "validation_config/validation_config.h"
 
@@ -72,14 +73,7 @@ struct LeafNodeKindV2 {
   using Value = std::variant<RawLeafNode, TableLeafNodeV2>;
   Value value;
 
-  LeafNodeKindV2();
-  LeafNodeKindV2(Value value);  // NOLINT: converts, as the aggregate did
-  LeafNodeKindV2(const LeafNodeKindV2& other);
-  LeafNodeKindV2(LeafNodeKindV2&& other) noexcept(std::is_nothrow_move_constructible_v<Value>);
-  LeafNodeKindV2& operator=(const LeafNodeKindV2& other);
-  LeafNodeKindV2& operator=(LeafNodeKindV2&& other) noexcept(std::is_nothrow_move_assignable_v<Value>);
-  ~LeafNodeKindV2();
-  bool operator==(const LeafNodeKindV2& other) const;
+  TAMRIC_UNION_MEMBERS_DECLARED(LeafNodeKindV2);  // NOLINT: converts from Value, as the aggregate did
 };
 
 constexpr auto json_schema(json::Tag<LeafNodeKindV2>) {
