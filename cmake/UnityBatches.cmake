@@ -25,7 +25,7 @@
 # twice the release tree's seconds of headers, and its total matters more
 # than its longest unit.
 option(TAMRIC_UNITY_BY_COST "Cut unity batches by the files' measured costs" ON)
-set(TAMRIC_UNITY_UNIT_SECONDS 30 CACHE STRING
+set(TAMRIC_UNITY_UNIT_SECONDS 28 CACHE STRING
     "Estimated compile time (release, CPU seconds) a unity batch stays under")
 set(TAMRIC_UNITY_ALONE_SECONDS 13 CACHE STRING
     "Compile time (release, CPU seconds) from which a file is a unit of its own")
