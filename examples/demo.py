@@ -1,4 +1,8 @@
-"""Compiles the example rooms through _tamric_py and verifies the results.
+"""Compiles every example in EXAMPLES_DIR through _tamric_py and verifies
+the results: each data science room (with its commits), the commit file of
+an interactive room against that room's context, then each media insights
+creation request. Files are found by name (see examples_by_kind), so a new
+example needs no change here.
 
 Usage: demo.py EXAMPLES_DIR [TOOLS_DIR]
 
@@ -7,6 +11,7 @@ are left out.
 """
 
 import os
+import re
 import subprocess
 import sys
 
@@ -66,34 +71,58 @@ def create_media_insights_room(examples, tools, name):
     show_text_form(tools, "data_room", data_room)
 
 
+# The example files, by kind; N is the format version.
+ROOM = re.compile(r"(static|interactive)_room_v(\d+)\.json")
+COMMIT = re.compile(r"commit_v(\d+)\.json")
+MEDIA_INSIGHTS = re.compile(r"create_media_insights_v(\d+)\.json")
+
+
+def examples_by_kind(examples):
+    """The data science rooms in version order (static before interactive),
+    each interactive one with its commit file; then the media insights
+    creation requests in version order. A file of no known kind, or a commit
+    without its interactive room, stops the demo."""
+    rooms, commits, media_insights = [], {}, []
+    for name in sorted(os.listdir(examples)):
+        if not name.endswith(".json"):
+            continue
+        if match := ROOM.fullmatch(name):
+            rooms.append((int(match[2]), match[1] == "interactive", name))
+        elif match := COMMIT.fullmatch(name):
+            commits[int(match[1])] = name
+        elif match := MEDIA_INSIGHTS.fullmatch(name):
+            media_insights.append((int(match[1]), name))
+        else:
+            sys.exit(f"demo: {name} is not an example kind this demo knows")
+    interactive = {version for version, is_interactive, _ in rooms if is_interactive}
+    for version, name in commits.items():
+        if version not in interactive:
+            sys.exit(f"demo: {name} has no interactive_room_v{version}.json")
+    return ([(name, commits.get(version) if is_interactive else None) for version, is_interactive, name in sorted(rooms)],
+            [name for _, name in sorted(media_insights)])
+
+
 def main():
     examples = sys.argv[1]
     tools = sys.argv[2] if len(sys.argv) > 2 else None
-    compile_room(examples, tools, "static_room_v5.json")
-    print()
-    room = compile_room(examples, tools, "interactive_room_v4.json")
-    print()
-    compile_commit(examples, tools, room, "commit_v4.json")
-    print()
-    compile_room(examples, tools, "static_room_v7.json")
-    print()
-    room = compile_room(examples, tools, "interactive_room_v6.json")
-    print()
-    compile_commit(examples, tools, room, "commit_v6.json")
-    print()
-    room = compile_room(examples, tools, "interactive_room_v9.json")
-    print()
-    compile_commit(examples, tools, room, "commit_v9.json")
-    print()
-    compile_room(examples, tools, "static_room_v16.json")
-    print()
-    room = compile_room(examples, tools, "interactive_room_v16.json")
-    print()
-    compile_commit(examples, tools, room, "commit_v16.json")
-    print()
-    create_media_insights_room(examples, tools, "create_media_insights_v0.json")
-    print()
-    create_media_insights_room(examples, tools, "create_media_insights_v5.json")
+    rooms, media_insights = examples_by_kind(examples)
+    first = True
+
+    def blank_line_between():
+        nonlocal first
+        if not first:
+            print()
+        first = False
+
+    for room_name, commit_name in rooms:
+        blank_line_between()
+        room = compile_room(examples, tools, room_name)
+        if commit_name:
+            blank_line_between()
+            compile_commit(examples, tools, room, commit_name)
+    for name in media_insights:
+        blank_line_between()
+        create_media_insights_room(examples, tools, name)
 
 
 if __name__ == "__main__":
