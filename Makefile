@@ -47,7 +47,7 @@ sanitize: clang-tree
 	  ctest --output-on-failure -j $(JOBS)
 
 # A fixed budget of FUZZ_BUDGET_SECONDS, shared by the targets over JOBS
-# processes (each target at least 10 s); FUZZ_SECONDS, when given, runs each
+# processes (each target at least 5 s); FUZZ_SECONDS, when given, runs each
 # target that long instead.
 fuzz: clang-tree
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/run-fuzz $(CLANG_TREE)/fuzz fuzz/corpus $(FUZZ_BUDGET_SECONDS) $(JOBS)
