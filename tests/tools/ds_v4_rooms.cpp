@@ -10,11 +10,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <type_traits>
-#include <variant>
+#include <utility>
 
 #include "codec/hex.h"
-#include "data_science/documents.h"
 #include "data_science/v4/data_room.h"
 #include "data_science/v5/data_room.h"
 #include "data_science/v6/data_room.h"
@@ -29,26 +27,23 @@
 #include "data_science/v9/shared/node.h"
 #include "json/json.h"
 #include "proto/codec.h"
+#include "support/versioned_document.h"
 
 #include "driver/tool.h"
 
 namespace ds_v4_rooms {
 namespace {
 
-// A version's room is read through the versioned document ({"v6": ...}),
-// whose reader the library compiles once, instead of compiling every
-// version's room reader in this unit again.
+// A version's room is read through the versioned document, whose reader
+// the library compiles once.
 template <typename Room>
 std::optional<Room> read_room(const std::string& text) {
-  namespace ds = tamric::data_science;
-  static_assert(std::is_same_v<std::variant_alternative_t<Room::version_index, ds::DataScienceDataRoom::Value>, Room>);
-  auto read = ds::DataScienceDataRoom::from_json(R"({"v)" + std::to_string(Room::version_index + 4) + R"(":)" + text +
-                                                 "}");
+  auto read = tamric::data_science::testing::read_version<Room>(text);
   if (!read.has_value()) {
     std::cerr << read.error().display() << "\n";
     return std::nullopt;
   }
-  return std::get<Room::version_index>(std::move(read->value));
+  return std::move(*read);
 }
 
 template <typename Room, typename Compile>

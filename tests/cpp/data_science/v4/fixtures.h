@@ -5,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "codec/hex.h"
 #include "codec/sha256.h"
-#include "data_science/documents.h"
 #include "json/json.h"
+#include "support/versioned_document.h"
 
 namespace tamric::data_science::testing {
 
@@ -136,38 +134,18 @@ inline std::string commit(const std::string& id, const std::string& room_id_hex,
          R"(,"analysts":)" + analysts + R"(,"enclaveSpecifications":)" + specs + "}}}";
 }
 
-// A format version's room or commit is read through the versioned document
-// ({"v6": ...}), whose reader the library compiles once: reading it as its
-// own type compiled the room's reader again in every test unit, for each
-// version a test covers.
-template <typename T, typename Variant>
-inline constexpr bool is_versioned_document_v = false;
-template <typename T, typename... Alternatives>
-inline constexpr bool is_versioned_document_v<T, std::variant<Alternatives...>> =
-    (std::is_same_v<T, Alternatives> || ...);
-
-template <typename Versioned, typename T>
-T read_versioned(const std::string& text) {
-  static_assert(std::is_same_v<std::variant_alternative_t<T::version_index, typename Versioned::Value>, T>);
-  auto r = Versioned::from_json(R"({"v)" + std::to_string(T::version_index + 4) + R"(":)" + text + "}");
-  if (!r.has_value()) {
-    ADD_FAILURE() << r.error().display() << "\n" << text;
-    return T{};
-  }
-  return std::get<T::version_index>(std::move(r->value));
-}
-
 template <typename T>
 T read(const std::string& text) {
-  if constexpr (is_versioned_document_v<T, DataScienceDataRoom::Value>) {
-    return read_versioned<DataScienceDataRoom, T>(text);
-  } else if constexpr (is_versioned_document_v<T, DataScienceCommit::Value>) {
-    return read_versioned<DataScienceCommit, T>(text);
-  } else {
-    auto r = json::from_str<T>(text);
-    if (!r.has_value()) ADD_FAILURE() << r.error().display() << "\n" << text;
-    return r.has_value() ? std::move(*r) : T{};
-  }
+  // A version's room or commit: through the versioned document's reader.
+  auto r = [&] {
+    if constexpr (is_versioned_document_v<T>) {
+      return read_version<T>(text);
+    } else {
+      return json::from_str<T>(text);
+    }
+  }();
+  if (!r.has_value()) ADD_FAILURE() << r.error().display() << "\n" << text;
+  return r.has_value() ? std::move(*r) : T{};
 }
 
 }  // namespace tamric::data_science::testing
